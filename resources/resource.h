@@ -1,0 +1,4 @@
+// Resource numbers of the program.
+#pragma once
+
+#define IDI_VRKTICON 101

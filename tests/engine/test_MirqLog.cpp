@@ -1,0 +1,153 @@
+#include "MirqLog.h"
+#include "support/TestSupport.h"
+
+#include <cstring>
+#include <set>
+
+namespace {
+
+struct CodeCase {
+    uint32_t code;
+    const char* stringArg;  // kind 5 argument, or null
+    int intArg;
+    bool useInt;
+    const char* expected;
+};
+
+// Lines as written to the file (text mode), time stamps off.
+const CodeCase kCases[] = {
+    // warning level, no argument
+    { 0x00020052, nullptr, 0, false, "Warn:Direct3Dデバイスの描画の開始処理に失敗しました。WarningCode[00020052]" },
+    // information with a string: no suffix
+    { 0x00030100, "letter.png", 0, false, "Info:画像ファイル[letter.png]の読込に成功しました。" },
+    // tag and level disagree: the level decides the suffix
+    { 0x00030006, nullptr, 0, false, "Warn:指定された画像IDが確保された範囲外です。ErrorCode[00030006]" },
+    { 0x0004000A, nullptr, 0, false, "Info:アニメーションデータが存在しないので、アニメーションは行いません。WarningCode[0004000A]" },
+    { 0x00010104, nullptr, 0, false, "Info:フォント生成に失敗しました。ErrorCode[00010104]" },
+    // duplicates: first entry wins (the shader entries serve the script host too)
+    { 0x00080106, nullptr, 3, true, "Info:ジョイスティックデバイス[3]の設定を開始します。" },
+    { 0x00110001, "a.fx", 0, false, "Err:シェーダーファイルの読み込みに失敗しました。[a.fx]ErrorCode[00110001]" },
+    { 0x00110004, "f", 0, false, "Err:シェーダーファイルが設定されていません。ErrorCode[00110004]" },
+    // kind 2 with no conversion in its text
+    { 0x000A0007, nullptr, 5, true, "Warn:既に解放されています。WarningCode[000A0007]" },
+    { 0x00030101, nullptr, -42, true, "Info:  Width [-42]" },
+    // generic code
+    { 0xFFFFFFF0, "anything", 0, false, "Err :anythingErrorCode[FFFFFFF0]" },
+    // a null string prints (null)
+    { 0x00110005, nullptr, 0, false, "Err :スクリプトファイル[(null)]のロードに失敗しました。ErrorCode[00110005]" },
+    // unknown codes: three lines, lower-case hex
+    { 0x00040006, nullptr, 0, false, "存在しないエラーコードです。\nライブラリの開発元に連絡して下さい。\nErrorCode[00040006]" },
+    { 0xFFFFFFFF, nullptr, 0, false, "存在しないエラーコードです。\nライブラリの開発元に連絡して下さい。\nErrorCode[ffffffff]" },
+    { 0x0002000A, nullptr, 0, false, "Err :レンダーテクスチャとサーフェースの関連付けに失敗しました。ErrorCode[0002000A]" },
+};
+
+std::string LogPath(const std::string& dir)
+{
+    return dir + "/test.log";
+}
+
+} // namespace
+
+TEST(MirqLog, TableHasEveryEntryInOrder)
+{
+    EXPECT_EQ(MirqErrorTableCount, 117);
+    EXPECT_EQ(MirqErrorTable[0].code, 0x00010001);
+    EXPECT_EQ(MirqErrorTable[116].code, static_cast<int32_t>(0xFFFFFFF0));
+    EXPECT_EQ(MirqErrorTable[117].code, -1);
+    std::set<int> kinds;
+    for (int i = 0; i < MirqErrorTableCount; ++i) {
+        kinds.insert(MirqErrorTable[i].argKind);
+        EXPECT_GE(MirqErrorTable[i].level, 1);
+        EXPECT_LE(MirqErrorTable[i].level, 3);
+    }
+    EXPECT_EQ(kinds, (std::set<int>{ 0, 2, 5 }));
+}
+
+TEST(MirqLog, CodedLinesAreExact)
+{
+    std::string dir = zvtest::FreshDir();
+    MirqLogOpen(LogPath(dir).c_str(), 0);
+    std::string expected;
+    for (const CodeCase& c : kCases) {
+        const void* arg = c.useInt ? static_cast<const void*>(&c.intArg) : c.stringArg;
+        EXPECT_EQ(MirqLogFormatCode(static_cast<int32_t>(c.code), "Ctx::Op", arg), c.expected) << std::hex << c.code;
+        MirqLogCode(static_cast<int32_t>(c.code), "Ctx::Op", arg);
+        expected += std::string(c.expected) + "\n";
+    }
+    EXPECT_EQ(zvtest::ReadFile(LogPath(dir), false), expected);
+}
+
+TEST(MirqLog, WriteAppendsLinesAndNullPrintsNull)
+{
+    std::string dir = zvtest::FreshDir();
+    MirqLogOpen(LogPath(dir).c_str(), 0);
+    MirqLogWrite("first");
+    MirqLogWrite(nullptr);
+    MirqLogWrite("[Scene] 日本語");
+    EXPECT_EQ(zvtest::ReadFile(LogPath(dir), false), "first\n(null)\n[Scene] 日本語\n");
+}
+
+TEST(MirqLog, OpenDeletesTheOldFileAndMissingFileIsNoError)
+{
+    std::string dir = zvtest::FreshDir();
+    zvtest::WriteFile(LogPath(dir), "old run\n");
+    MirqLogOpen(LogPath(dir).c_str(), 0);
+    EXPECT_FALSE(zvtest::FileExists(LogPath(dir)));
+    MirqLogWrite("new");
+    EXPECT_EQ(zvtest::ReadFile(LogPath(dir), false), "new\n");
+    std::string other = dir + "/none.log";
+    MirqLogOpen(other.c_str(), 0);
+    MirqLogWrite("x");
+    EXPECT_EQ(zvtest::ReadFile(other, false), "x\n");
+}
+
+TEST(MirqLog, NothingIsWrittenBeforeOpenOrWithoutWritableFile)
+{
+    MirqLogOpen("", 0);  // the state before any open: empty path
+    MirqLogWrite("lost");
+    MirqLogCode(0x00020052, nullptr, nullptr);
+    std::string dir = zvtest::FreshDir();
+    MirqLogOpen((dir + "/no/such/folder/x.log").c_str(), 0);
+    MirqLogWrite("lost too");  // must not fail
+    EXPECT_FALSE(zvtest::FileExists(dir + "/no"));
+}
+
+TEST(MirqLog, TimeStampPrefix)
+{
+    std::string dir = zvtest::FreshDir();
+    MirqLogOpen(LogPath(dir).c_str(), 1);
+    MirqLogWrite("stamped");
+    MirqLogCode(0x00020052, nullptr, nullptr);
+    std::string text = zvtest::ReadFile(LogPath(dir), false);
+    // 2010/08/20 04:52:54 stamped
+    ASSERT_GE(text.size(), 20u);
+    for (int i : { 4, 7 }) {
+        EXPECT_EQ(text[i], '/');
+    }
+    EXPECT_EQ(text[10], ' ');
+    EXPECT_EQ(text[13], ':');
+    EXPECT_EQ(text.substr(19, 9), " stamped\n");
+    size_t second = text.find('\n') + 1;
+    EXPECT_EQ(text.substr(second + 19), " Warn:Direct3Dデバイスの描画の開始処理に失敗しました。WarningCode[00020052]\n");
+    MirqLogOpen("", 0);
+}
+
+TEST(MirqLog, LongInputsAreBounded)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string longPath = dir + "/" + std::string(1500, 'a');
+    MirqLogOpen(longPath.c_str(), 0);  // cut to 1023 characters; nothing overruns
+    std::string huge(5000, 'x');
+    std::string line = MirqLogFormatCode(static_cast<int32_t>(0xFFFFFFF0), huge.c_str(), huge.c_str());
+    EXPECT_LT(line.size(), 2048u);
+    EXPECT_EQ(line.substr(line.size() - 19), "ErrorCode[FFFFFFF0]");
+    EXPECT_EQ(line.substr(0, 5), "Err :");
+    MirqLogOpen("", 0);
+}
+
+TEST(MirqLog, ContextIsKeptOnlyWhereNoTextIsFormatted)
+{
+    // Every table entry formats its text over the context.
+    EXPECT_EQ(MirqLogFormatCode(0x00010100, "CVRKT::Init", nullptr), "Info:メインループを開始します。");
+    EXPECT_EQ(MirqLogFormatCode(0x00010100, nullptr, nullptr), "Info:メインループを開始します。");
+}

@@ -1,0 +1,50 @@
+# Shared by tools/test and tools/run: build locations and the Wine environment.
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD:-$top/build}
+native=${BUILD_NATIVE:-$top/build-native}
+jobs=${JOBS:-$(nproc)}
+export BUILD=$build
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+configure_cross() {
+  cmake -S "$top" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" \
+    -DPROJECT_DEPS="$build/deps" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+}
+
+# Starts Xvfb on a free display unless one is given; sets DISPLAY and xvfb_pid.
+xvfb_pid=
+start_xvfb() {
+  local fifo
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  local n
+  read -r n <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=:$n
+}
+
+wineserver_started=0
+start_wine() {
+  mkdir -p "$WINEPREFIX"
+  # Persistent: every Wine start after this one takes a fraction of a second.
+  wineserver -p >/dev/null 2>&1 </dev/null
+  wineserver_started=1
+  if [ ! -f "$WINEPREFIX/.ready" ]; then
+    wineboot -i >/dev/null 2>&1 </dev/null && touch "$WINEPREFIX/.ready"
+  fi
+}
+
+stop_all() {
+  if [ "$wineserver_started" = 1 ]; then
+    wineserver -k >/dev/null 2>&1 || true
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
