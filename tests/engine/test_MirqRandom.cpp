@@ -1,0 +1,67 @@
+#include "MirqRandom.h"
+
+#include <gtest/gtest.h>
+
+// The shared state makes the order of these tests matter only within one process;
+// each test seeds what it checks, except the first, which must run before any seed.
+TEST(MirqRandom, UnseededStartsFromTheReferenceSeed)
+{
+    CMirqRandom r;
+    EXPECT_EQ(r.NextUInt(), 3499211612u);
+}
+
+TEST(MirqRandom, ReferenceValuesAfterSeeding)
+{
+    CMirqRandom r;
+    r.SetSeed(1);
+    EXPECT_EQ(r.GetSeed(), 1u);
+    EXPECT_EQ(r.NextUInt(), 577090037u);
+    r.SetSeed(1);
+    EXPECT_EQ(r.RandomInt(100), 18);
+}
+
+TEST(MirqRandom, StateIsSharedByAllObjects)
+{
+    CMirqRandom a, b;
+    a.SetSeed(1);
+    a.NextUInt();
+    b.SetSeed(1);  // reseeding through b restarts a as well
+    EXPECT_EQ(a.NextUInt(), 577090037u);
+    EXPECT_EQ(b.GetSeed(), 1u);
+}
+
+TEST(MirqRandom, EveryDrawTakesOneOutputAndRegenerationIsSeamless)
+{
+    CMirqRandom r;
+    r.SetSeed(42);
+    uint32_t outputs[1300];
+    for (uint32_t& o : outputs) {
+        o = r.NextUInt();
+    }
+    r.SetSeed(42);
+    for (int i = 0; i < 1300; i += 5) {
+        EXPECT_EQ(r.NextInt(), static_cast<int32_t>(outputs[i] >> 1)) << i;
+        EXPECT_EQ(r.RandomInt(7), static_cast<int32_t>((outputs[i + 1] >> 1) % 7)) << i;
+        EXPECT_EQ(r.RandomInt(0), 0);   // n < 1: 0, still one draw
+        EXPECT_EQ(r.RandomInt(-3), 0);
+        double real = r.NextReal();
+        EXPECT_DOUBLE_EQ(real, outputs[i + 4] / 4294967295.0);
+        EXPECT_GE(real, 0.0);
+        EXPECT_LE(real, 1.0);
+    }
+}
+
+TEST(MirqRandom, RandomFloatStaysInTheClosedRange)
+{
+    CMirqRandom r;
+    r.SetSeed(7);
+    for (int i = 0; i < 2000; ++i) {
+        float f = r.RandomFloat(3.5f);
+        EXPECT_GE(f, 0.0f);
+        EXPECT_LE(f, 3.5f);
+    }
+    r.SetSeed(7);
+    uint32_t u = r.NextUInt();
+    r.SetSeed(7);
+    EXPECT_FLOAT_EQ(r.RandomFloat(2.0f), static_cast<float>(static_cast<float>(u / 4294967295.0) * 2.0f));
+}
