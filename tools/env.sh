@@ -37,6 +37,8 @@ start_wine() {
   if [ ! -f "$WINEPREFIX/.ready" ]; then
     wineboot -i >/dev/null 2>&1 </dev/null && touch "$WINEPREFIX/.ready"
   fi
+  # The first program of a server session starts Wine's services; do it before any timed run.
+  wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
 }
 
 stop_all() {
