@@ -39,6 +39,16 @@ enum MirqScreenShotFormat : uint8_t {
     MirqScreenShotJpg = 3,
 };
 
+// Releases a COM interface the caller holds and clears the pointer.
+template <class T>
+void MirqReleaseInterface(T*& p)
+{
+    if (p) {
+        p->Release();
+        p = nullptr;
+    }
+}
+
 const float MIRQ_LEVEL_PLANE_Z = 100.0f;  // ScreenToWorld's plane for a level ray
 
 // WorldToScreen with a given viewport: identity world, the given projection and view.

@@ -1,0 +1,312 @@
+#include "MirqShader.h"
+
+#include "MirqLog.h"
+
+#include <new>
+
+namespace {
+
+const char* const kReadContext = "CMirqShaderCore::ReadShaderFile()";
+
+D3DXHANDLE FindParameter(ID3DXEffect* effect, const char* name)
+{
+    return effect ? effect->GetParameterByName(nullptr, name) : nullptr;
+}
+
+} // namespace
+
+const char* const MirqShaderParamNames[MirqShaderParamCount] = {
+    "g_world",       "g_world_inv",   "g_bones",        "g_bones_inv",   "g_bone_count",
+    "g_view",        "g_proj",        "g_texture",      "g_light_dir1",  "g_light_dir2",
+    "g_diffuse_clr", "g_ambient_clr", "g_specular_clr", "g_power",       "g_camera_pos",
+};
+
+CMirqShaderCore::CMirqShaderCore(CMirqGraphic* graphic) : m_graphic(graphic), m_effect(nullptr), m_technique(nullptr)
+{
+}
+
+CMirqShaderCore::~CMirqShaderCore()
+{
+    MirqReleaseInterface(m_effect);
+}
+
+int CMirqShaderCore::GetParameterHandles()
+{
+    return 1;
+}
+
+int CMirqShaderCore::Begin()
+{
+    if (!m_effect) {
+        return 0;
+    }
+    m_effect->Begin(nullptr, 0);
+    return 1;
+}
+
+int CMirqShaderCore::BeginPass()
+{
+    if (!m_effect) {
+        return 0;
+    }
+    m_effect->BeginPass(0);
+    return 1;
+}
+
+int CMirqShaderCore::EndPass()
+{
+    if (!m_effect) {
+        return 0;
+    }
+    m_effect->EndPass();
+    return 1;
+}
+
+int CMirqShaderCore::End()
+{
+    if (!m_effect) {
+        return 0;
+    }
+    m_effect->End();
+    return 1;
+}
+
+int CMirqShaderCore::ReadShaderFile(const char* file, const char* technique)
+{
+    if (!CreateEffect(file)) {
+        MirqLogCode(0x00110001, kReadContext, file);
+        return 0;
+    }
+    SetTechnique(technique);
+    GetParameterHandles();
+    MirqLogCode(0x00110101, kReadContext, file);
+    return 1;
+}
+
+int CMirqShaderCore::CreateEffect(const char* file)
+{
+    IDirect3DDevice9* device = m_graphic ? m_graphic->GetDevice() : nullptr;
+    if (!file || !device) {
+        return 0;
+    }
+    MirqReleaseInterface(m_effect);
+    ID3DXBuffer* errors = nullptr;
+    HRESULT hr = D3DXCreateEffectFromFileA(device, file, nullptr, nullptr, D3DXSHADER_DEBUG, nullptr, &m_effect,
+                                           &errors);
+    MirqReleaseInterface(errors);
+    if (FAILED(hr)) {
+        m_effect = nullptr;
+        return 0;
+    }
+    GetParameterHandles();
+    return 1;
+}
+
+int CMirqShaderCore::SetTechnique(const char* technique)
+{
+    if (!m_effect) {
+        return 1;
+    }
+    m_technique = technique ? m_effect->GetTechniqueByName(technique) : nullptr;
+    if (m_technique) {
+        m_effect->SetTechnique(m_technique);
+    }
+    return 1;
+}
+
+void CMirqShaderCore::CommitChanges()
+{
+    if (m_effect) {
+        m_effect->CommitChanges();
+    }
+}
+
+CMirqShaderBase::CMirqShaderBase(CMirqGraphic* graphic)
+    : CMirqShaderCore(graphic), m_boneInverses(new D3DXMATRIX[MIRQ_SHADER_BONES]),
+      m_boneInverseCapacity(MIRQ_SHADER_BONES), m_diffuse(0.0f, 0.0f, 0.0f, 0.0f), m_ambient(0.0f, 0.0f, 0.0f, 0.0f),
+      m_specular(0.0f, 0.0f, 0.0f, 0.0f), m_power(0.0f), m_cameraPos(0.0f, 0.0f, 0.0f, 1.0f), m_handles()
+{
+    D3DXMatrixIdentity(&m_world);
+    D3DXMatrixIdentity(&m_worldInv);
+    D3DXMatrixIdentity(&m_view);
+    D3DXMatrixIdentity(&m_projection);
+    m_lightDir1 = D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
+    m_lightDir2 = D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
+}
+
+CMirqShaderBase::~CMirqShaderBase()
+{
+    delete[] m_boneInverses;
+}
+
+int CMirqShaderBase::GetParameterHandles()
+{
+    for (int i = 0; i < MirqShaderParamCount; ++i) {
+        m_handles[i] = FindParameter(m_effect, MirqShaderParamNames[i]);
+    }
+    return 1;
+}
+
+D3DXHANDLE CMirqShaderBase::GetParameterHandle(int param) const
+{
+    if (param < 0 || param >= MirqShaderParamCount) {
+        return nullptr;
+    }
+    return m_handles[param];
+}
+
+void CMirqShaderBase::SetWorld(const D3DXMATRIX* world)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_world = *world;
+    m_effect->SetMatrix(m_handles[MirqShaderWorld], &m_world);
+    D3DXMatrixInverse(&m_worldInv, nullptr, &m_world);
+    m_effect->SetMatrix(m_handles[MirqShaderWorldInv], &m_worldInv);
+}
+
+void CMirqShaderBase::SetBones(const D3DXMATRIX* bones, int count)
+{
+    if (!m_effect || !bones || count < 0) {
+        return;
+    }
+    // A mesh with more bones than the array holds gets a larger one.
+    if (count > m_boneInverseCapacity) {
+        D3DXMATRIX* grown = new (std::nothrow) D3DXMATRIX[count];
+        if (!grown) {
+            return;
+        }
+        delete[] m_boneInverses;
+        m_boneInverses = grown;
+        m_boneInverseCapacity = count;
+    }
+    m_effect->SetMatrixArray(m_handles[MirqShaderBones], bones, count);
+    for (int i = 0; i < count; ++i) {
+        D3DXMatrixInverse(&m_boneInverses[i], nullptr, &bones[i]);
+    }
+    m_effect->SetMatrixArray(m_handles[MirqShaderBonesInv], m_boneInverses, count);
+    m_effect->SetInt(m_handles[MirqShaderBoneCount], count);
+}
+
+void CMirqShaderBase::SetView(const D3DXMATRIX* view)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_view = *view;
+    m_effect->SetMatrix(m_handles[MirqShaderView], &m_view);
+}
+
+void CMirqShaderBase::SetProjection(const D3DXMATRIX* projection)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_projection = *projection;
+    m_effect->SetMatrix(m_handles[MirqShaderProj], &m_projection);
+}
+
+void CMirqShaderBase::SetLightDir(int index, const D3DXVECTOR4* direction)
+{
+    if (!m_effect) {
+        return;
+    }
+    if (index == 1) {
+        m_lightDir1 = *direction;
+        m_effect->SetVector(m_handles[MirqShaderLightDir1], &m_lightDir1);
+    } else if (index == 2) {
+        m_lightDir2 = *direction;
+        m_effect->SetVector(m_handles[MirqShaderLightDir2], &m_lightDir2);
+    }
+}
+
+void CMirqShaderBase::SetDiffuse(const D3DXVECTOR4* color)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_diffuse = *color;
+    m_effect->SetVector(m_handles[MirqShaderDiffuse], &m_diffuse);
+}
+
+void CMirqShaderBase::SetAmbient(const D3DXVECTOR4* color)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_ambient = *color;
+    m_effect->SetVector(m_handles[MirqShaderAmbient], &m_ambient);
+}
+
+void CMirqShaderBase::SetSpecular(const D3DXVECTOR4* color)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_specular = *color;
+    m_effect->SetVector(m_handles[MirqShaderSpecular], &m_specular);
+}
+
+void CMirqShaderBase::SetPower(float power)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_power = power;
+    m_effect->SetFloat(m_handles[MirqShaderPower], m_power);
+}
+
+void CMirqShaderBase::SetCameraPos(const D3DXVECTOR4* position)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_cameraPos = *position;
+    m_effect->SetVector(m_handles[MirqShaderCameraPos], &m_cameraPos);
+}
+
+void CMirqShaderBase::SetTexture(IDirect3DTexture9** texture)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_effect->SetTexture(m_handles[MirqShaderTexture], texture ? *texture : nullptr);
+}
+
+CMirqShaderEnv::CMirqShaderEnv(CMirqGraphic* graphic) : CMirqShaderBase(graphic), m_envTexture(nullptr)
+{
+}
+
+CMirqShaderEnv::~CMirqShaderEnv()
+{
+}
+
+int CMirqShaderEnv::GetParameterHandles()
+{
+    CMirqShaderBase::GetParameterHandles();
+    m_envTexture = FindParameter(m_effect, "g_texture_env");
+    return 1;
+}
+
+void CMirqShaderEnv::SetEnvTexture(IDirect3DTexture9** texture)
+{
+    if (!m_effect) {
+        return;
+    }
+    m_effect->SetTexture(m_envTexture, texture ? *texture : nullptr);
+}
+
+CMirqShaderPost::CMirqShaderPost(CMirqGraphic* graphic) : CMirqShaderCore(graphic), m_texture(nullptr)
+{
+}
+
+CMirqShaderPost::~CMirqShaderPost()
+{
+}
+
+int CMirqShaderPost::GetParameterHandles()
+{
+    m_texture = FindParameter(m_effect, "g_texture");
+    return 1;
+}

@@ -1,0 +1,516 @@
+#include "MirqSprite.h"
+
+#include "MirqGraphicMath.h"
+#include "MirqLog.h"
+#include "MirqWindowBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const int32_t kSlotOutside = 0x00030006;
+const int32_t kSlotEmpty = 0x00030007;
+const int32_t kSlotOverflow = 0x00030008;
+
+void LogInt(int32_t code, const char* context, int32_t value)
+{
+    MirqLogCode(code, context, &value);
+}
+
+// Grows or shrinks a vertex array, keeping what fits; null when memory runs out.
+template <class T>
+T* ResizeArray(T* old, int oldCount, int count)
+{
+    T* array = new (std::nothrow) T[count > 0 ? count : 0]();
+    if (!array) {
+        return nullptr;
+    }
+    if (old) {
+        std::memcpy(array, old, sizeof(T) * std::min(oldCount, count));
+    }
+    return array;
+}
+
+} // namespace
+
+int MirqFormatBytesPerPixel(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_R3G3B2:
+    case D3DFMT_A8:
+        return 1;
+    case D3DFMT_R5G6B5:
+    case D3DFMT_X1R5G5B5:
+    case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_A8R3G3B2:
+    case D3DFMT_X4R4G4B4:
+        return 2;
+    case D3DFMT_R8G8B8:
+        return 3;
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+    case D3DFMT_A2B10G10R10:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_G16R16:
+    case D3DFMT_A2R10G10B10:
+        return 4;
+    case D3DFMT_A16B16G16R16:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+CMirqSprite::CMirqSprite(CMirqWindowBase* window, CMirqGraphic* graphic)
+    : m_slotCount(0), m_textures(nullptr), m_quads(nullptr), m_planes(nullptr), m_quadCapacity(0),
+      m_planeCapacity(0), m_vertexBuffer3D(nullptr), m_vertexBuffer3DNoTex(nullptr), m_vertices3D(nullptr),
+      m_capacity3D(0), m_capacity3DNoTex(0), m_quad3DCount(0), m_quadCount(0), m_planeCount(0),
+      m_window(window), m_graphic(graphic)
+{
+}
+
+CMirqSprite::~CMirqSprite()
+{
+    Release();
+}
+
+int CMirqSprite::InitTextre(int count)
+{
+    const char* context = "CMirqSprite::InitTextre";
+    int n = count > 0 ? count : 0;
+    MirqTextureRecord* table = new (std::nothrow) MirqTextureRecord[n]();
+    if (!table) {
+        int32_t code = m_textures ? 0x00030009 : 0x00030005;
+        MirqLogCode(code, context, nullptr);
+        return code;
+    }
+    if (m_textures) {
+        int kept = std::min(n, m_slotCount);
+        std::memcpy(table, m_textures, sizeof(MirqTextureRecord) * kept);
+        for (int i = kept; i < m_slotCount; ++i) {
+            if (m_textures[i].texture) {
+                m_textures[i].texture->Release();
+            }
+        }
+        delete[] m_textures;
+    }
+    m_textures = table;
+    m_slotCount = n;
+    LogInt(0x00030104, context, m_slotCount);
+    return 1;
+}
+
+int CMirqSprite::InitVertexSprite(int quads)
+{
+    const char* context = "CMirqSprite::InitVertexSprite";
+    int n = quads > 0 ? quads : 0;
+    MirqVertex2DTex* array = ResizeArray(m_quads, m_quadCapacity * 4, n * 4);
+    if (!array) {
+        int32_t code = m_quads ? 0x0003000A : 0x00030005;
+        MirqLogCode(code, context, nullptr);
+        return code;
+    }
+    delete[] m_quads;
+    m_quads = array;
+    m_quadCapacity = n;
+    LogInt(0x00030105, context, n);
+    return 1;
+}
+
+int CMirqSprite::InitVertexPlane(int vertices)
+{
+    const char* context = "CMirqSprite::InitVertexPlane";
+    int n = vertices > 0 ? vertices : 0;
+    MirqVertex2D* array = ResizeArray(m_planes, m_planeCapacity, n);
+    if (!array) {
+        int32_t code = m_planes ? 0x0003000A : 0x00030005;
+        MirqLogCode(code, context, nullptr);
+        return code;
+    }
+    delete[] m_planes;
+    m_planes = array;
+    m_planeCapacity = n;
+    LogInt(0x00030105, context, n);
+    return 1;
+}
+
+int CMirqSprite::InitVertexBuffer(int vertices)
+{
+    const char* context = "CMirqSprite::InitVertexBuffer";
+    IDirect3DDevice9* device = m_graphic ? m_graphic->GetDevice() : nullptr;
+    int n = vertices > 0 ? vertices : 0;
+    if (!device || n == 0) {
+        return 0;
+    }
+    MirqVertex3DTex* array = new (std::nothrow) MirqVertex3DTex[n]();
+    if (!array) {
+        MirqLogCode(0x00030005, context, nullptr);
+        return 0x00030005;
+    }
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    if (FAILED(device->CreateVertexBuffer(n * sizeof(MirqVertex3DTex), 0, MIRQ_FVF_3D_TEX, D3DPOOL_MANAGED,
+                                          &buffer, nullptr))) {
+        delete[] array;
+        return 0;
+    }
+    if (m_vertexBuffer3D) {
+        m_vertexBuffer3D->Release();
+    }
+    delete[] m_vertices3D;
+    m_vertexBuffer3D = buffer;
+    m_vertices3D = array;
+    m_capacity3D = n;
+    m_quad3DCount = 0;
+    LogInt(0x00030105, context, n);
+    return 1;
+}
+
+int CMirqSprite::InitVertexBufferNoTex(int vertices)
+{
+    const char* context = "CMirqSprite::InitVertexBufferNoTex";
+    IDirect3DDevice9* device = m_graphic ? m_graphic->GetDevice() : nullptr;
+    int n = vertices > 0 ? vertices : 0;
+    if (!device || n == 0) {
+        return 0;
+    }
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    if (FAILED(device->CreateVertexBuffer(n * sizeof(MirqVertex3D), 0, MIRQ_FVF_3D, D3DPOOL_MANAGED, &buffer,
+                                          nullptr))) {
+        return 0;
+    }
+    if (m_vertexBuffer3DNoTex) {
+        m_vertexBuffer3DNoTex->Release();
+    }
+    m_vertexBuffer3DNoTex = buffer;
+    m_capacity3DNoTex = n;
+    LogInt(0x00030105, context, n);
+    return 1;
+}
+
+namespace {
+
+// D3DXCreateTextureFromFileEx as every picture is loaded; logs a failure by its result.
+HRESULT LoadTexture(IDirect3DDevice9* device, const char* file, IDirect3DTexture9** texture, D3DXIMAGE_INFO* info)
+{
+    const char* context = "CMirqGraphic::ReadGraphicEx";
+    HRESULT hr = D3DERR_INVALIDCALL;
+    if (device && file) {
+        hr = D3DXCreateTextureFromFileExA(device, file, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_FROM_FILE, 0,
+                                          D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                          info, nullptr, texture);
+    }
+    if (SUCCEEDED(hr)) {
+        return hr;
+    }
+    *texture = nullptr;
+    MirqLogCode(0x00030000, context, nullptr);
+    if (hr == D3DERR_NOTAVAILABLE) {
+        MirqLogCode(0x00030001, context, nullptr);
+    } else if (hr == D3DERR_OUTOFVIDEOMEMORY) {
+        MirqLogCode(0x00030002, context, nullptr);
+    } else if (hr == D3DERR_INVALIDCALL) {
+        MirqLogCode(0x00030003, context, nullptr);
+    } else if (hr == D3DXERR_INVALIDDATA) {
+        MirqLogCode(0x00030004, context, nullptr);
+    } else if (hr == E_OUTOFMEMORY) {
+        MirqLogCode(0x00030005, context, nullptr);
+    }
+    return hr;
+}
+
+void LogLoaded(const char* file, const D3DXIMAGE_INFO& info)
+{
+    const char* context = "CMirqGraphic::ReadGraphicEx";
+    MirqLogCode(0x00030100, context, file);
+    LogInt(0x00030101, context, static_cast<int32_t>(info.Width));
+    LogInt(0x00030102, context, static_cast<int32_t>(info.Height));
+}
+
+} // namespace
+
+int CMirqSprite::ReadGraphicEx(int slot, const char* file)
+{
+    // Scripts pass slot numbers: a negative one is refused like one past the end.
+    if (slot < 0 || slot >= m_slotCount) {
+        MirqLogCode(kSlotOverflow, nullptr, nullptr);
+        return kSlotOverflow;
+    }
+    ReleaseGraphicIndex(slot);
+    D3DXIMAGE_INFO info = {};
+    IDirect3DTexture9* texture = nullptr;
+    HRESULT hr = LoadTexture(m_graphic ? m_graphic->GetDevice() : nullptr, file, &texture, &info);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    MirqTextureRecord& r = m_textures[slot];
+    r.texture = texture;
+    r.width = static_cast<float>(info.Width);
+    r.height = static_cast<float>(info.Height);
+    r.invWidth = 1.0f / r.width;
+    r.invHeight = 1.0f / r.height;
+    r.byteSize = static_cast<int32_t>(info.Width * info.Height * MirqFormatBytesPerPixel(info.Format));
+    LogLoaded(file, info);
+    LogInt(0x00030103, "CMirqGraphic::ReadGraphicEx", r.byteSize);
+    return 1;
+}
+
+int CMirqSprite::ReadGraphicEx(IDirect3DTexture9** texture, const char* file)
+{
+    if (!texture) {
+        return D3DERR_INVALIDCALL;
+    }
+    D3DXIMAGE_INFO info = {};
+    HRESULT hr = LoadTexture(m_graphic ? m_graphic->GetDevice() : nullptr, file, texture, &info);
+    if (FAILED(hr)) {
+        return hr;
+    }
+    LogLoaded(file, info);
+    return 1;
+}
+
+int CMirqSprite::ReleaseGraphicIndex(int slot)
+{
+    if (slot < 0 || slot >= m_slotCount) {
+        return kSlotOutside;
+    }
+    MirqTextureRecord& r = m_textures[slot];
+    if (r.texture) {
+        r.texture->Release();
+        std::memset(&r, 0, sizeof(r));
+        LogInt(0x00030106, "CMirqSprite::ReleaseGraphicIndex", slot);
+    }
+    return 1;
+}
+
+int CMirqSprite::ReleaseGraphic(int first)
+{
+    for (int slot = m_slotCount - 1; slot >= std::max(first, 0); --slot) {
+        ReleaseGraphicIndex(slot);
+    }
+    return 1;
+}
+
+void CMirqSprite::Release()
+{
+    ReleaseGraphic(0);
+    delete[] m_textures;
+    m_textures = nullptr;
+    m_slotCount = 0;
+    delete[] m_quads;
+    m_quads = nullptr;
+    m_quadCapacity = 0;
+    delete[] m_planes;
+    m_planes = nullptr;
+    m_planeCapacity = 0;
+    delete[] m_vertices3D;
+    m_vertices3D = nullptr;
+    m_capacity3D = 0;
+    if (m_vertexBuffer3D) {
+        m_vertexBuffer3D->Release();
+        m_vertexBuffer3D = nullptr;
+    }
+    if (m_vertexBuffer3DNoTex) {
+        m_vertexBuffer3DNoTex->Release();
+        m_vertexBuffer3DNoTex = nullptr;
+    }
+    m_capacity3DNoTex = 0;
+    ResetDrawCount();
+}
+
+void CMirqSprite::ResetDrawCount()
+{
+    m_quadCount = 0;
+    m_planeCount = 0;
+    m_quad3DCount = 0;
+}
+
+int CMirqSprite::InsetHalfTexel(int slot, float* u0, float* v0, float* u1, float* v1)
+{
+    if (slot < 0 || slot >= m_slotCount) {
+        return 0;
+    }
+    if (m_graphic && m_graphic->GetHalfTexel()) {
+        const MirqTextureRecord& r = m_textures[slot];
+        *u0 += 0.5f * r.invWidth;
+        *v0 += 0.5f * r.invHeight;
+        *u1 -= 0.5f * r.invWidth;
+        *v1 -= 0.5f * r.invHeight;
+    }
+    return 1;
+}
+
+const MirqTextureRecord* CMirqSprite::GetRecord(int slot) const
+{
+    if (slot < 0 || slot >= m_slotCount) {
+        return nullptr;
+    }
+    return &m_textures[slot];
+}
+
+int CMirqSprite::CheckSlot(int slot) const
+{
+    if (slot < 0 || slot >= m_slotCount) {
+        return kSlotOutside;
+    }
+    if (!m_textures[slot].texture) {
+        return kSlotEmpty;
+    }
+    return 0;
+}
+
+// The staging array is reused every frame; a draw that would run past it is refused.
+bool CMirqSprite::QuadsFit(int vertices) const
+{
+    if (!m_quads || !m_graphic || !m_graphic->GetDevice()) {
+        return false;
+    }
+    return vertices <= m_quadCapacity * 4 - m_quadCount * 4;
+}
+
+int CMirqSprite::DrawStagedQuad(IDirect3DTexture9* texture, const float corners[8], float u0, float v0, float u1,
+                                float v1, D3DCOLOR color)
+{
+    IDirect3DDevice9* device = m_graphic->GetDevice();
+    MirqVertex2DTex* v = &m_quads[m_quadCount * 4];
+    const float us[4] = { u0, u1, u1, u0 };
+    const float vs[4] = { v0, v0, v1, v1 };
+    for (int i = 0; i < 4; ++i) {
+        v[i] = { corners[i * 2], corners[i * 2 + 1], 0.1f, 1.0f, color, us[i], vs[i] };
+    }
+    if (FAILED(device->SetTexture(0, texture)) || FAILED(device->SetFVF(MIRQ_FVF_2D_TEX)) ||
+        FAILED(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(MirqVertex2DTex)))) {
+        return 0;
+    }
+    ++m_quadCount;
+    return 1;
+}
+
+namespace {
+
+void CornersToFloats(const MirqPoint2 corners[4], float out[8])
+{
+    for (int i = 0; i < 4; ++i) {
+        out[i * 2] = corners[i].x;
+        out[i * 2 + 1] = corners[i].y;
+    }
+}
+
+} // namespace
+
+int CMirqSprite::Draw(int slot, float x, float y, float scaleX, float scaleY, float angle, uint8_t blend,
+                      uint32_t alpha, D3DCOLOR color)
+{
+    if (int code = CheckSlot(slot)) {
+        return code;
+    }
+    if (alpha == 0 || !QuadsFit(4)) {
+        return 0;
+    }
+    const MirqTextureRecord& r = m_textures[slot];
+    m_graphic->SetBlendMode(blend, alpha);
+    MirqPoint2 corners[4];
+    MirqCenteredQuad(corners, x, y, r.width * scaleX, r.height * scaleY, angle);
+    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
+    InsetHalfTexel(slot, &u0, &v0, &u1, &v1);
+    float c[8];
+    CornersToFloats(corners, c);
+    return DrawStagedQuad(r.texture, c, u0, v0, u1, v1, color);
+}
+
+int CMirqSprite::DrawRect(int slot, float x, float y, float u0, float v0, float u1, float v1, float scaleX,
+                          float scaleY, float angle, uint8_t blend, uint32_t alpha, D3DCOLOR color, uint8_t anchor)
+{
+    if (int code = CheckSlot(slot)) {
+        return code;
+    }
+    if (alpha == 0 || !QuadsFit(4)) {
+        return 0;
+    }
+    const MirqTextureRecord& r = m_textures[slot];
+    m_graphic->SetBlendMode(blend, alpha);
+    float w = (u1 - u0) * r.width * scaleX;
+    float h = (v1 - v0) * r.height * scaleY;
+    MirqPoint2 corners[4];
+    MirqCenteredQuad(corners, x, y, w, h, angle);
+    MirqAnchorQuad(corners, anchor, w, h);
+    float c[8];
+    CornersToFloats(corners, c);
+    return DrawStagedQuad(r.texture, c, u0, v0, u1, v1, color);
+}
+
+int CMirqSprite::DrawRectUV(int slot, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                            uint8_t blend, uint32_t alpha, D3DCOLOR color)
+{
+    if (int code = CheckSlot(slot)) {
+        return code;
+    }
+    if (alpha == 0 || !QuadsFit(4)) {
+        return 0;
+    }
+    m_graphic->SetBlendMode(blend, alpha);
+    const float c[8] = { x0, y0, x1, y0, x1, y1, x0, y1 };
+    return DrawStagedQuad(m_textures[slot].texture, c, u0, v0, u1, v1, color);
+}
+
+int CMirqSprite::DrawQuadUV(int slot, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
+                            float u0, float v0, float u1, float v1, uint8_t blend, uint32_t alpha, D3DCOLOR color)
+{
+    if (int code = CheckSlot(slot)) {
+        return code;
+    }
+    if (alpha == 0 || !QuadsFit(4)) {
+        return 0;
+    }
+    const MirqTextureRecord& r = m_textures[slot];
+    m_graphic->SetBlendMode(blend, alpha);
+    MirqInsetQuadUV(&u0, &v0, &u1, &v1, r.invWidth, r.invHeight);
+    const float c[8] = { x0, y0, x1, y1, x2, y2, x3, y3 };
+    return DrawStagedQuad(r.texture, c, u0, v0, u1, v1, color);
+}
+
+int CMirqSprite::DrawTexture(IDirect3DTexture9* texture, float width, float height, float x, float y, float scaleX,
+                             float scaleY, float angle, uint8_t blend, uint32_t alpha, D3DCOLOR color)
+{
+    if (!texture) {
+        return kSlotEmpty;
+    }
+    if (alpha == 0 || !QuadsFit(4)) {
+        return 0;
+    }
+    m_graphic->SetBlendMode(blend, alpha);
+    MirqPoint2 corners[4];
+    MirqCenteredQuad(corners, x, y, width * scaleX, height * scaleY, angle);
+    // White keeps a colour-factor preset set by the caller (the render-target composite).
+    if (color != 0xFFFFFFFF) {
+        m_graphic->SetColorFactorMode(MirqColorTextureDiffuse, 0);
+    }
+    float c[8];
+    CornersToFloats(corners, c);
+    return DrawStagedQuad(texture, c, 0.0f, 0.0f, 1.0f, 1.0f, color);
+}
+
+int CMirqSprite::DrawTextureRect(IDirect3DTexture9* texture, float width, float height, float x, float y, float u0,
+                                 float v0, float u1, float v1, float scaleX, float scaleY, float angle, uint8_t blend,
+                                 uint32_t alpha, D3DCOLOR color)
+{
+    if (!texture) {
+        return kSlotEmpty;
+    }
+    if (alpha == 0 || !QuadsFit(4)) {
+        return 0;
+    }
+    m_graphic->SetBlendMode(blend, alpha);
+    MirqPoint2 corners[4];
+    MirqCenteredQuad(corners, x, y, std::fabs(u0 - u1) * scaleX, std::fabs(v0 - v1) * scaleY, angle);
+    if (color != 0xFFFFFFFF) {
+        m_graphic->SetColorFactorMode(MirqColorTextureDiffuse, 0);
+    }
+    float c[8];
+    CornersToFloats(corners, c);
+    return DrawStagedQuad(texture, c, u0 / width, v0 / height, u1 / width, v1 / height, color);
+}
