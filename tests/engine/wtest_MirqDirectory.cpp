@@ -1,0 +1,36 @@
+#include "MirqDirectory.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+
+TEST(MirqDirectoryScope, EntersAndRestoresTheExactDirectory)
+{
+    std::string dir = zvtest::FreshDir();
+    std::filesystem::create_directories(dir + "/a/b");
+    std::filesystem::current_path(dir + "/a");
+    std::string before = std::filesystem::current_path().string();
+    {
+        CMirqDirectoryScope scope("b");
+        EXPECT_TRUE(scope.IsEntered());
+        EXPECT_EQ(std::filesystem::current_path().filename().string(), "b");
+        {
+            CMirqDirectoryScope back("..\\..");
+            EXPECT_TRUE(back.IsEntered());
+        }
+        EXPECT_EQ(std::filesystem::current_path().filename().string(), "b");
+    }
+    EXPECT_EQ(std::filesystem::current_path().string(), before);
+}
+
+TEST(MirqDirectoryScope, MissingFolderLeavesTheDirectoryAlone)
+{
+    std::string dir = zvtest::FreshDir();
+    std::filesystem::current_path(dir);
+    std::string before = std::filesystem::current_path().string();
+    {
+        CMirqDirectoryScope scope(".\\missing");
+        EXPECT_FALSE(scope.IsEntered());
+        EXPECT_EQ(std::filesystem::current_path().string(), before);
+    }
+    EXPECT_EQ(std::filesystem::current_path().string(), before);
+}
