@@ -1,42 +1,73 @@
-// Program entry: opens the game window and runs the message loop until the window is
-// closed or Esc is pressed.
+// Program entry: log, settings, window, the application's life and the write-back at exit.
 #include <windows.h>
 
+#include "MirqInf.h"
 #include "MirqLog.h"
-#include "MirqWindowBase.h"
+#include "VRKT.h"
+#include "VRKTSettings.h"
 #include "../resources/resource.h"
+
+#include <cstdio>
+#include <string>
 
 namespace {
 
-class CEntryWindow : public CMirqWindowBase {
-public:
-    LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
-            DestroyWindow(window);
-            return 0;
-        }
-        return CMirqWindowBase::WndProc(window, message, wParam, lParam);
+const char* const kCaption = "ZORVANE Version 0.20";
+
+// The current directory followed by a file name; empty when the directory does not fit.
+std::string InCurrentDirectory(const char* name)
+{
+    char dir[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof(dir), dir);
+    if (n == 0 || n >= sizeof(dir)) {
+        return std::string();
     }
-    int Render() override
-    {
-        Sleep(1);
-        return 1;
+    return std::string(dir) + name;
+}
+
+void ShowStartError(HWND owner)
+{
+    const char* text = "起動中にエラーが発生しました。\n";
+    wchar_t wide[128];
+    wchar_t wideCaption[64];
+    if (MultiByteToWideChar(932, 0, text, -1, wide, 128) && MultiByteToWideChar(932, 0, kCaption, -1, wideCaption, 64)) {
+        MessageBoxW(owner, wide, wideCaption, MB_OK);
+    } else {
+        MessageBoxA(owner, text, kCaption, MB_OK);
     }
-};
+}
 
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
 {
-    MirqLogOpen(".\\VRKT.log", 0);
-    CEntryWindow window;
-    window.SetInstance(instance, previous, commandLine, showCommand);
-    if (window.CreateMainWindow("VRKT", "ZORVANE Version 0.20", 800, 600, IDI_VRKTICON) != 0) {
-        return 0;
+    MirqLogOpen(InCurrentDirectory("\\VRKT.log").c_str(), 0);
+    CVRKT* app = new CVRKT();
+
+    CMirqInf inf;
+    std::string iniPath = InCurrentDirectory("\\VRKT.ini");
+    inf.Load(iniPath.c_str());
+    VRKTReadSettings(inf, app->GetSettings());
+
+    app->SetInstance(instance, previous, commandLine, showCommand);
+    app->CreateMainWindow("VRKT", kCaption, 800, 600, IDI_VRKTICON);
+    VRKTInitLock();
+
+    try {
+        if (app->Init(app->GetSettings().ScreenMode != 0)) {
+            app->MainLoop();
+        } else {
+            ShowStartError(app->GetWindow());
+        }
+    } catch (...) {
+        // Whatever escaped, the settings are still written and the application released.
     }
-    MirqLogCode(0x00010100, "WinMain", nullptr);
-    window.MainLoop();
+
+    VRKTWriteSettings(inf, app->GetSettings());
+    inf.Save(iniPath.c_str());
+    app->Release();
     MirqLogClose();
-    return 0;
+    delete app;
+    VRKTDeleteLock();
+    return 1;
 }

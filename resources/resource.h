@@ -2,3 +2,5 @@
 #pragma once
 
 #define IDI_VRKTICON 101
+#define IDI_VRKTFONT 102
+#define IDI_CINEFONT 103

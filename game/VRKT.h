@@ -1,0 +1,195 @@
+// The application: owns every engine object, the current scene and the state of the
+// frame pipeline; every scene reaches the engine through it.
+#pragma once
+#include "MirqWindowBase.h"
+#include "MirqRandom.h"
+#include "MirqInput.h"
+#include "VRKTSettings.h"
+
+#include <d3dx9.h>
+#include <atomic>
+#include <cstdint>
+
+class CMirqGraphic;
+class CMirqSprite;
+class CMirqSound;
+class CMirqList;
+class CMirqShaderEnv;
+class CMirqShaderBase;
+class CMirqShaderPost;
+class CMirqShaderCore;
+class CMirqRenderTargetPair;
+class CMirqLight;
+class CMirqScript;
+class CMirqEffect;
+class CMirqBgmPlayer;
+class CMirqFrameTimer;
+class CVRKTSceneBase;
+class CVRKTLoading;
+class CVRKTMainScript;
+
+const int VRKT_SOUND_COUNT = 21;
+extern const char* const VRKTSoundFiles[VRKT_SOUND_COUNT + 1];  // ends with an empty name
+
+// The one process-wide lock: the loader thread and the main thread take turns under it.
+void VRKTInitLock();
+void VRKTDeleteLock();
+
+class CVRKT : public CMirqWindowBase {
+public:
+    CVRKT();
+    ~CVRKT() override;
+
+    bool Init(bool fullScreen);
+    bool Release();
+
+    LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    int Update() override;
+    int Render() override;
+    void Lock() override;
+    void Unlock() override;
+    virtual int ReloadScripts();
+
+    // Scene switching.
+    void SetNextScene(int32_t id);
+    void SetNextSceneDelayed(int32_t id, int32_t frames);
+    void ChangeScene();
+    bool IsLoading() const { return m_loading.load(std::memory_order_acquire); }
+    void SetLoading(bool flag) { m_loading.store(flag, std::memory_order_release); }
+    bool IsLoadFinished() const { return m_loadFinished.load(std::memory_order_acquire); }
+    void SetLoadFinished(bool flag) { m_loadFinished.store(flag, std::memory_order_release); }
+    static DWORD WINAPI LoaderThread(LPVOID app);
+    // Makes the scene of an id; virtual so that tests can put their own scenes in.
+    virtual CVRKTSceneBase* CreateScene(int32_t id);
+
+    // The frame pipeline.
+    int ReadInput();
+    int UpdateScene();
+    int UpdateSceneAfter();
+    int BeginRender();
+    int EndRender();
+    int RenderBeforePass();
+    int RenderPass();
+    int RenderAfterPass();
+    int PostProcessPass();
+    int RenderLayoutPass();
+    void StartFadeIn(int32_t frames);
+    void StartFadeOut(int32_t frames);
+    void StartWhiteOut(int32_t frames);
+    void StartWhiteIn(int32_t frames);
+    void SetBlurState(int32_t frames, float amount, int32_t alpha);
+    int CallReloadScripts();
+    static int GetShaderKind(const char* name);
+    CMirqShaderCore* FindShader(const char* name);
+    void LoadScripts();
+
+    // What the fade and flash show this frame.
+    uint32_t GetFadeColor() const;
+    uint32_t GetWhiteColor() const;
+
+    CMirqGraphic* GetGraphic() const { return m_graphic; }
+    CMirqSprite* GetSprite() const { return m_sprite; }
+    CMirqSound* GetSound() const { return m_sound; }
+    CMirqInput* GetInput() const { return m_input; }
+    CMirqList* GetShaderList() const { return m_shaderList; }
+    ID3DXFont* GetTextFont() const { return m_textFont; }
+    CVRKTSceneBase* GetScene() const { return m_scene; }
+    CMirqRandom* GetRandom() { return &m_random; }
+    uint32_t GetButtons() const { return m_buttons; }
+    uint32_t GetPreviousButtons() const { return m_previousButtons; }
+    void SetButtons(uint32_t buttons) { m_buttons = buttons; }
+    void SetPreviousButtons(uint32_t buttons) { m_previousButtons = buttons; }
+    const uint8_t* GetKeyState() const { return m_keyState; }
+    const uint8_t* GetPreviousKeyState() const { return m_previousKeyState; }
+    VRKTSettings& GetSettings() { return m_settings; }
+    CMirqRenderTargetPair* GetRenderTargetPair() const { return m_renderTargets; }
+    CMirqLight* GetLight() const { return m_light; }
+    CMirqScript* GetScript() const { return m_script; }
+    CMirqEffect* GetEffect() const { return m_effect; }
+    CMirqBgmPlayer* GetBgm() const { return m_bgm; }
+    CMirqFrameTimer* GetFrameTimer() const { return m_frameTimer; }
+    IDirect3DSurface9* GetRenderTargetSurface() const { return m_renderTarget; }
+    CVRKTLoading* GetLoadingScreen() const { return m_loadingScreen; }
+    const MirqJoyState& GetJoyState() const { return m_joyState; }
+    int32_t GetStartTime() const { return m_startTime; }
+    void SetStartTime(int32_t frame) { m_startTime = frame; }
+    int32_t GetShotUnit() const { return m_shotUnit; }
+    void SetShotUnit(int32_t unit) { m_shotUnit = unit; }
+    int32_t GetCurrentSceneId() const { return m_currentSceneId; }
+    int32_t GetNextSceneId() const { return m_nextSceneId; }
+    int32_t GetPendingSceneId() const { return m_pendingSceneId; }
+    int32_t GetFadeCounter() const { return m_fadeCounter; }
+    int32_t GetBlurFrames() const { return m_blurFrames; }
+    bool IsDelayedSwitch() const { return m_delayedSwitch != 0; }
+    int64_t GetScore() const { return m_score; }
+    void SetScore(int64_t score) { m_score = score; }
+    int64_t GetDestroyedEnemies() const { return m_destroyedEnemies; }
+    void SetDestroyedEnemies(int64_t count) { m_destroyedEnemies = count; }
+    int32_t GetEnemyBullets() const { return m_enemyBullets; }
+    void SetEnemyBullets(int32_t count) { m_enemyBullets = count; }
+    int32_t GetItemsCollected() const { return m_itemsCollected; }
+    void SetItemsCollected(int32_t count) { m_itemsCollected = count; }
+
+protected:
+    void EndThreadedLoad();
+    void EndDelayedSwitch();
+    void WaitForLoader();
+    void DeleteSceneForExit();
+    void SetUpShaders();
+    void DrawDebugTexts();
+
+    CMirqGraphic* m_graphic;
+    CMirqSprite* m_sprite;
+    CMirqSound* m_sound;
+    CMirqInput* m_input;
+    CMirqList* m_shaderList;
+    ID3DXFont* m_textFont;
+    CVRKTSceneBase* m_scene;
+    CMirqRandom m_random;
+    uint32_t m_buttons;
+    uint32_t m_previousButtons;
+    uint8_t m_keyState[256];
+    uint8_t m_previousKeyState[256];
+    VRKTSettings m_settings;
+    int64_t m_score;
+    int64_t m_destroyedEnemies;
+    int32_t m_enemyBullets;
+    int32_t m_itemsCollected;
+    CMirqShaderEnv* m_modelMapShader;
+    CMirqShaderEnv* m_bgMapShader;
+    CMirqShaderBase* m_modelShader;
+    CMirqShaderBase* m_bgShader;
+    CMirqShaderPost* m_postShader;
+    CMirqRenderTargetPair* m_renderTargets;
+    CMirqLight* m_light;
+    CMirqScript* m_script;
+    CMirqEffect* m_effect;
+    CMirqBgmPlayer* m_bgm;
+    int32_t m_startTime;
+    int32_t m_shotUnit;
+    CVRKTLoading* m_loadingScreen;
+    IDirect3DSurface9* m_renderTarget;
+    int32_t m_blurFrames;
+    float m_blurAmount;
+    int32_t m_blurAlpha;
+    int32_t m_currentSceneId;
+    int32_t m_nextSceneId;
+    int32_t m_pendingSceneId;
+    MirqJoyState m_joyState;
+    MirqJoyState m_previousJoyState;
+    CMirqFrameTimer* m_frameTimer;
+    int32_t m_fadeCounter;
+    int32_t m_fadeLength;
+    uint8_t m_fadeIn;
+    uint8_t m_fadeOut;
+    uint8_t m_delayedSwitch;
+    int32_t m_whiteInCounter;
+    int32_t m_whiteInLength;
+    int32_t m_whiteOutCounter;
+    int32_t m_whiteOutLength;
+    std::atomic<bool> m_loading;
+    std::atomic<bool> m_loadFinished;
+    HANDLE m_loaderThread;
+    DWORD m_loaderThreadId;
+    CVRKTMainScript* m_mainScript;
+};

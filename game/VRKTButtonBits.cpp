@@ -1,0 +1,89 @@
+#include "VRKTButtonBits.h"
+
+#include "MirqInput.h"
+#include "VRKTSettings.h"
+
+namespace {
+
+bool Down(const uint8_t* keys, int key)
+{
+    return keys[key] == 0x80;
+}
+
+bool JoyButton(const MirqJoyState& joy, int32_t number)
+{
+    return number >= 0 && number < 32 && joy.Button[number] != 0;
+}
+
+} // namespace
+
+uint32_t VRKTKeyboardButtons(const uint8_t* keys)
+{
+    uint32_t b = 0;
+    if (Down(keys, DIK_W) || Down(keys, DIK_UP)) {
+        b |= VRKTButtonUp;
+    }
+    if (Down(keys, DIK_S) || Down(keys, DIK_DOWN)) {
+        b |= VRKTButtonDown;
+    }
+    if (Down(keys, DIK_A) || Down(keys, DIK_LEFT)) {
+        b |= VRKTButtonLeft;
+    }
+    if (Down(keys, DIK_D) || Down(keys, DIK_RIGHT)) {
+        b |= VRKTButtonRight;
+    }
+    if (Down(keys, DIK_Z)) {
+        b |= VRKTButtonShot;
+    }
+    if (Down(keys, DIK_X)) {
+        b |= VRKTButtonLaser;
+    }
+    if (Down(keys, DIK_C)) {
+        b |= VRKTButtonSword;
+    }
+    if (Down(keys, DIK_V)) {
+        b |= VRKTButtonZw;
+    }
+    if (Down(keys, DIK_F1)) {
+        b |= VRKTButtonPause;
+    }
+    return b;
+}
+
+uint32_t VRKTJoystickButtons(const MirqJoyState& joy, const VRKTSettings& s)
+{
+    uint32_t b = 0;
+    if (joy.Up) {
+        b |= VRKTButtonUp;
+    }
+    if (joy.Down) {
+        b |= VRKTButtonDown;
+    }
+    if (joy.Left) {
+        b |= VRKTButtonLeft;
+    }
+    if (joy.Right) {
+        b |= VRKTButtonRight;
+    }
+    if (JoyButton(joy, s.Shot)) {
+        b |= VRKTButtonShot;
+    }
+    if (JoyButton(joy, s.Laser)) {
+        b |= VRKTButtonLaser;
+    }
+    if (JoyButton(joy, s.Sword)) {
+        b |= VRKTButtonSword;
+    }
+    if (JoyButton(joy, s.Zw)) {
+        b |= VRKTButtonZw;
+    }
+    if (JoyButton(joy, s.Pause)) {
+        b |= VRKTButtonPause;
+    }
+    return b;
+}
+
+bool VRKTKeyPressed(const uint8_t* keys, const uint8_t* previous, int key)
+{
+    return (keys[key] & 0x80) && !(previous[key] & 0x80);
+}

@@ -1,0 +1,166 @@
+// Device-free rules of the application: the button word, the settings block, the fade
+// colours and the looks of the screens over their frames.
+#include "MirqInf.h"
+#include "MirqInput.h"
+#include "VRKTButtonBits.h"
+#include "VRKTCards.h"
+#include "VRKTLoading.h"
+#include "VRKTScreenEffects.h"
+#include "VRKTSettings.h"
+#include "support/TestSupport.h"
+
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+struct KeyCase { std::initializer_list<int> keys; uint32_t bits; };
+
+} // namespace
+
+TEST(VRKTButtonBits, KeyboardTable)
+{
+    const KeyCase cases[] = {
+        { { DIK_W }, 0x1 }, { { DIK_UP }, 0x1 }, { { DIK_S }, 0x2 }, { { DIK_DOWN }, 0x2 },
+        { { DIK_A }, 0x4 }, { { DIK_LEFT }, 0x4 }, { { DIK_D }, 0x8 }, { { DIK_RIGHT }, 0x8 },
+        { { DIK_Z }, 0x10 }, { { DIK_X }, 0x20 }, { { DIK_C }, 0x40 }, { { DIK_V }, 0x80 },
+        { { DIK_F1 }, 0x8000 }, { { DIK_W, DIK_Z, DIK_F1 }, 0x8011 }, { { DIK_Q, DIK_P, DIK_F2 }, 0 },
+    };
+    for (const KeyCase& c : cases) {
+        uint8_t keys[256] = {};
+        for (int k : c.keys) {
+            keys[k] = 0x80;
+        }
+        EXPECT_EQ(VRKTKeyboardButtons(keys), c.bits) << *c.keys.begin();
+    }
+    uint8_t keys[256] = {};
+    keys[DIK_Z] = 0x81;  // down means exactly 0x80
+    EXPECT_EQ(VRKTKeyboardButtons(keys), 0u);
+}
+
+TEST(VRKTButtonBits, JoystickTableWithTheIniButtons)
+{
+    VRKTSettings s;
+    std::memset(&s, 0, sizeof(s));
+    s.Shot = 3;
+    s.Laser = 4;
+    s.Sword = 31;
+    s.Zw = 32;      // outside 0 to 31: no button
+    s.Pause = -1;   // likewise
+    struct Case { int button; uint8_t up, down, left, right; uint32_t bits; };
+    const Case cases[] = {
+        { -1, 1, 0, 0, 0, 0x1 }, { -1, 0, 1, 0, 0, 0x2 }, { -1, 0, 0, 1, 0, 0x4 }, { -1, 0, 0, 0, 1, 0x8 },
+        { 3, 0, 0, 0, 0, 0x10 }, { 4, 0, 0, 0, 0, 0x20 }, { 31, 0, 0, 0, 0, 0x40 }, { 0, 0, 0, 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        MirqJoyState joy;
+        std::memset(&joy, 0, sizeof(joy));
+        if (c.button >= 0) {
+            joy.Button[c.button] = 1;
+        }
+        joy.Up = c.up;
+        joy.Down = c.down;
+        joy.Left = c.left;
+        joy.Right = c.right;
+        EXPECT_EQ(VRKTJoystickButtons(joy, s), c.bits) << c.button;
+    }
+    VRKTSettings zero;
+    std::memset(&zero, 0, sizeof(zero));  // no ini: all five actions on button 0
+    MirqJoyState joy;
+    std::memset(&joy, 0, sizeof(joy));
+    joy.Button[0] = 1;
+    EXPECT_EQ(VRKTJoystickButtons(joy, zero), 0x80F0u);
+}
+
+TEST(VRKTSettings, ReadAndWriteBackInTheirOrders)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string path = dir + "/VRKT.ini";
+    zvtest::WriteFile(path, "DEBUG=1\nSE=7\nMUSIC=15\nZW=2\nSWORD=5\nNAMEENTRY=ABCDEFGHIJKLMNOPQRST\nSCREENMODE=3\nNODAMAGE=1\n",
+                      false);
+    CMirqInf inf;
+    ASSERT_TRUE(inf.Load(path.c_str()));
+    VRKTSettings s;
+    std::memset(&s, 0, sizeof(s));
+    VRKTReadSettings(inf, s);
+    EXPECT_EQ(s.Debug, 1);
+    EXPECT_EQ(s.Se, 7);
+    EXPECT_EQ(s.Se * 127 / 15, 59);
+    EXPECT_EQ(s.Music, 15);
+    EXPECT_EQ(s.Zw, 2);
+    EXPECT_EQ(s.Sword, 5);
+    EXPECT_EQ(s.ScreenMode, 3);
+    EXPECT_STREQ(s.NameEntry, "ABCDEFGHIJKLMNO");  // cut to the 16-byte field
+    EXPECT_EQ(s.Width, 0);
+    VRKTWriteSettings(inf, s);
+    ASSERT_TRUE(inf.Save(path.c_str()));
+    // Read keys that are not written back keep their old values.
+    EXPECT_EQ(zvtest::ReadFile(path, false),
+              "DEBUG=1\nSE=7\nMUSIC=15\nZW=2\nSWORD=5\nNAMEENTRY=ABCDEFGHIJKLMNO\nSCREENMODE=3\nNODAMAGE=1\n"
+              "WIDTH=0\nHEIGHT=0\nFSAA=0\nSHADER=0\nSHOT=0\nLASER=0\nPAUSE=0\nCOLOR=0\n");
+}
+
+TEST(VRKTSettings, NoIniWritesEveryKeyInOrder)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string path = dir + "/VRKT.ini";
+    CMirqInf inf;
+    EXPECT_FALSE(inf.Load(path.c_str()));
+    VRKTSettings s;
+    std::memset(&s, 0, sizeof(s));
+    VRKTReadSettings(inf, s);
+    VRKTWriteSettings(inf, s);
+    ASSERT_TRUE(inf.Save(path.c_str()));
+    EXPECT_EQ(zvtest::ReadFile(path, false),
+              "WIDTH=0\nHEIGHT=0\nNAMEENTRY=\nSCREENMODE=0\nFSAA=0\nSHADER=0\nSHOT=0\nLASER=0\nZW=0\n"
+              "SWORD=0\nPAUSE=0\nMUSIC=0\nSE=0\nCOLOR=0\n");
+}
+
+TEST(VRKTScreenEffects, FadeAndWhiteColours)
+{
+    struct Case { bool out, in, delayed; int c, length; uint32_t color; };
+    const Case cases[] = {
+        { false, true, false, 120, 120, 0xFF000000 },  // first frame of a fade-in: black
+        { false, true, false, 90, 120, 0xFF3FFF3F },   // 30 frames in: full green
+        { false, true, false, 0, 120, 0xFFFFFFFF },
+        { true, false, false, 15, 60, 0xFF3FFF3F },    // fade-out: green full down to 15
+        { true, false, false, 14, 60, 0xFF3BEE3B },
+        { true, true, false, 30, 60, 0xFF7FFF7F },     // a fade-out wins over a fade-in
+        { false, false, true, 15, 30, 0xFF7F7F7F },    // the delayed switch fades evenly
+        { false, false, false, 15, 30, 0xFFFFFFFF },
+        { true, false, false, -1, 60, 0xFFFFFFFF },
+        { true, false, false, 0, 0, 0xFFFFFFFF },      // length 0: nothing to divide by
+        { false, false, true, 0, -5, 0xFFFFFFFF },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VRKTFadeColor(c.out, c.in, c.delayed, c.c, c.length), c.color) << c.c << "/" << c.length;
+    }
+    EXPECT_EQ(VRKTWhiteColor(7, 8, 8, 8), 0xFF1F7F1Fu);  // white-out first
+    EXPECT_EQ(VRKTWhiteColor(0, 8, 8, 8), 0xFFFFFFFFu);
+    EXPECT_EQ(VRKTWhiteColor(0, 8, 1, 8), 0xFF1F7F1Fu);
+    EXPECT_EQ(VRKTWhiteColor(0, 8, 0, 8), 0u);
+    EXPECT_EQ(VRKTWhiteColor(0, 0, 0, 0), 0u);
+}
+
+TEST(VRKTScreens, LoadingHaloAndCardOverTheirFrames)
+{
+    struct Halo { int t; float x, y; };
+    const Halo halos[] = { { 0, 1.0f, 1.0f }, { 99, 1.2475f, 1.99f }, { 100, 1.25f, 1.25f },
+                           { 119, 2.2f, 0.3f }, { 120, 1.0f, 1.0f } };
+    for (const Halo& h : halos) {
+        float x = 0, y = 0;
+        VRKTLoadingHaloScale(h.t, &x, &y);
+        EXPECT_NEAR(x, h.x, 1e-5) << h.t;
+        EXPECT_NEAR(y, h.y, 1e-5) << h.t;
+    }
+    struct Card { int t; uint32_t alpha; float scale; };
+    const Card cards[] = { { 1, 8, 59.0f / 30 }, { 15, 127, 1.5f }, { 30, 255, 1.0f }, { 539, 255, 1.0f },
+                           { 540, 255, 1.0f }, { 599, 4, 1.0f } };
+    for (const Card& c : cards) {
+        uint32_t alpha = 0;
+        float scale = 0;
+        VRKTCardLook(c.t, &alpha, &scale);
+        EXPECT_EQ(alpha, c.alpha) << c.t;
+        EXPECT_FLOAT_EQ(scale, c.scale) << c.t;
+    }
+}
