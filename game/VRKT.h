@@ -111,6 +111,8 @@ public:
     IDirect3DSurface9* GetRenderTargetSurface() const { return m_renderTarget; }
     CVRKTLoading* GetLoadingScreen() const { return m_loadingScreen; }
     const MirqJoyState& GetJoyState() const { return m_joyState; }
+    // The largest button count over all joysticks, 0 without one.
+    virtual int GetJoyButtonCount() const;
     int32_t GetStartTime() const { return m_startTime; }
     void SetStartTime(int32_t frame) { m_startTime = frame; }
     int32_t GetShotUnit() const { return m_shotUnit; }

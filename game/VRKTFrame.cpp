@@ -9,6 +9,7 @@
 #include "MirqLog.h"
 #include "MirqRenderTargetPair.h"
 #include "MirqSprite.h"
+#include "MirqText.h"
 #include "VRKTButtonBits.h"
 #include "VRKTLoading.h"
 #include "VRKTSceneBase.h"
@@ -194,6 +195,11 @@ int CVRKT::ReadInput()
         m_buttons |= VRKTJoystickButtons(m_joyState, m_settings);
     }
     return 1;
+}
+
+int CVRKT::GetJoyButtonCount() const
+{
+    return m_input ? m_input->GetJoyButtonCount(MIRQ_INPUT_ALL_JOYSTICKS) : 0;
 }
 
 int CVRKT::UpdateScene()
@@ -408,18 +414,18 @@ void CVRKT::DrawDebugTexts()
                       Mark(b & VRKTButtonDown), Mark(b & VRKTButtonShot), Mark(b & VRKTButtonLaser),
                       Mark(b & VRKTButtonSword));
         RECT padRect = { 600, 0, 800, 200 };
-        m_textFont->DrawTextA(nullptr, pad, -1, &padRect, DT_WORDBREAK, 0xFFFFFFFF);
+        MirqDrawText(m_textFont, pad, &padRect, DT_WORDBREAK, 0xFFFFFFFF);
         const uint8_t* p = m_settings.PassSwitch;
         char passes[32];
         std::snprintf(passes, sizeof(passes), "B:%c R:%c A:%c P:%c L:%c", p[0] ? ' ' : 'o', p[1] ? ' ' : 'o',
                       p[2] ? ' ' : 'o', p[3] ? ' ' : 'o', p[4] ? ' ' : 'o');
         RECT passRect = { 0, 0, 200, 25 };
-        m_textFont->DrawTextA(nullptr, passes, -1, &passRect, 0, 0xFFFFFFFF);
+        MirqDrawText(m_textFont, passes, &passRect, 0, 0xFFFFFFFF);
     }
     if (m_frameTimer && m_frameTimer->IsFrameDue()) {
         char fps[32];
         std::snprintf(fps, sizeof(fps), "FPS:%d", m_frameTimer->GetFps());
         RECT fpsRect = { 0, 580, 200, 600 };
-        m_textFont->DrawTextA(nullptr, fps, -1, &fpsRect, 0, 0xFFFFFFFF);
+        MirqDrawText(m_textFont, fps, &fpsRect, 0, 0xFFFFFFFF);
     }
 }

@@ -6,6 +6,8 @@
 #include "VRKTCircleLogo.h"
 #include "VRKTLoading.h"
 #include "VRKTSceneBase.h"
+#include "VRKTTestScene.h"
+#include "VRKTTestTerminal.h"
 
 #include <cstdio>
 #include <new>
@@ -44,11 +46,13 @@ CVRKTSceneBase* CVRKT::CreateScene(int32_t id)
         return new (std::nothrow) CVRKTTrialEnd(this);
     case VRKTSceneGameOver:
         return new (std::nothrow) CVRKTGameOver(this);
+    case VRKTSceneTest:
+        return new (std::nothrow) CVRKTTestScene(this);
+    case VRKTSceneTerminal:
+        return new (std::nothrow) CVRKTTestTerminal(this);
     case VRKTSceneOpening:
     case VRKTSceneStageRecord:
     case VRKTSceneStageReplay:
-    case VRKTSceneTest:
-    case VRKTSceneTerminal:
     default:
         // Scenes still to be built run as the plain base; the title is the default.
         return new (std::nothrow) CVRKTSceneBase(this, 0);

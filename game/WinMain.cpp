@@ -3,6 +3,7 @@
 
 #include "MirqInf.h"
 #include "MirqLog.h"
+#include "MirqText.h"
 #include "VRKT.h"
 #include "VRKTSettings.h"
 #include "../resources/resource.h"
@@ -25,18 +26,6 @@ std::string InCurrentDirectory(const char* name)
     return std::string(dir) + name;
 }
 
-void ShowStartError(HWND owner)
-{
-    const char* text = "起動中にエラーが発生しました。\n";
-    wchar_t wide[128];
-    wchar_t wideCaption[64];
-    if (MultiByteToWideChar(932, 0, text, -1, wide, 128) && MultiByteToWideChar(932, 0, kCaption, -1, wideCaption, 64)) {
-        MessageBoxW(owner, wide, wideCaption, MB_OK);
-    } else {
-        MessageBoxA(owner, text, kCaption, MB_OK);
-    }
-}
-
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand)
@@ -57,7 +46,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         if (app->Init(app->GetSettings().ScreenMode != 0)) {
             app->MainLoop();
         } else {
-            ShowStartError(app->GetWindow());
+            MirqMessageBox(app->GetWindow(), "起動中にエラーが発生しました。\n", kCaption, MB_OK);
         }
     } catch (...) {
         // Whatever escaped, the settings are still written and the application released.

@@ -1,0 +1,155 @@
+#include "VRKTTestScene.h"
+
+#include "MirqFog.h"
+#include "MirqGraphic.h"
+#include "MirqLineModel.h"
+#include "MirqSprite.h"
+#include "VRKT.h"
+
+#include <cmath>
+
+namespace {
+
+const int kGridInstances = 16;
+const float kPi = 3.141593f;
+
+MirqVertex3D Vertex(float x, float y, float z)
+{
+    MirqVertex3D v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.color = VRKT_GRID_COLOR;
+    return v;
+}
+
+} // namespace
+
+std::vector<MirqVertex3D> VRKTGridVertices(int n, float s)
+{
+    std::vector<MirqVertex3D> points;
+    if (n < 2) {
+        return points;
+    }
+    int h = n / 2;
+    auto level = [&](int m) { return s * static_cast<float>(m - h); };
+    points.reserve(static_cast<size_t>(4) * n * n * (n - 1));
+    for (int x = 0; x < n; ++x) {
+        for (int y = 0; y < n; ++y) {
+            for (int z = 0; z + 1 < n; ++z) {
+                points.push_back(Vertex(level(x), level(y), level(z)));
+                points.push_back(Vertex(level(x), level(y), level(z + 1)));
+            }
+        }
+    }
+    for (int y = 0; y < n; ++y) {
+        for (int z = 0; z < n; ++z) {
+            for (int x = 0; x + 1 < n; ++x) {
+                points.push_back(Vertex(level(x), level(y), level(z)));
+                points.push_back(Vertex(level(x + 1), level(y), level(z)));
+            }
+        }
+    }
+    return points;
+}
+
+D3DXVECTOR3 VRKTCirclingEye(int32_t timer)
+{
+    float a = static_cast<float>(timer) / 180.0f * kPi;
+    return D3DXVECTOR3(std::cos(a) * 200.0f, 200.0f, std::sin(a) * 200.0f);
+}
+
+void VRKTCirclingView(int32_t timer, D3DXMATRIX* view, D3DXMATRIX* projection)
+{
+    D3DXVECTOR3 eye = VRKTCirclingEye(timer);
+    D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(projection, 0.5235987f, 1.0f, 1.0f, 4000.0f);
+}
+
+CVRKTTestScene::CVRKTTestScene(CVRKT* app) : CVRKTSceneBase(app, 0), m_lattice(nullptr), m_fog(nullptr)
+{
+}
+
+int CVRKTTestScene::Init()
+{
+    CVRKTSceneBase::Init();
+    // As a scene of its own it shows a small lattice around the origin.
+    BuildGrid(7, 100.0f);
+    return 0;
+}
+
+int CVRKTTestScene::Release()
+{
+    delete m_fog;
+    m_fog = nullptr;
+    delete m_lattice;
+    m_lattice = nullptr;
+    return 0;
+}
+
+int CVRKTTestScene::BuildGrid(int lines, float spacing)
+{
+    Release();
+    m_lattice = new CMirqLineModel(m_app->GetGraphic());
+    m_lattice->AllocateInstances(kGridInstances);
+    std::vector<MirqVertex3D> points = VRKTGridVertices(lines, spacing);
+    if (!points.empty()) {
+        m_lattice->CreateVertexBuffer(static_cast<int>(points.size()), points.data());
+    }
+    Timer = 0;
+    Sequence = 0;
+    m_fog = new CMirqFog(m_app->GetGraphic());
+    return 0;
+}
+
+int CVRKTTestScene::PlaceGrid(const D3DXVECTOR3* position, const D3DXVECTOR3* scale, const D3DXVECTOR3* rotation)
+{
+    if (m_lattice) {
+        m_lattice->AddInstance(position, scale, rotation, 0xFFFFFFFF);
+    }
+    return 1;
+}
+
+int CVRKTTestScene::RenderGrid(const D3DXMATRIX* view, const D3DXMATRIX* projection)
+{
+    if (!m_lattice || !m_fog) {
+        return 1;
+    }
+    m_fog->Reset();
+    m_fog->SetRange(9000.0f, 13000.0f, 1.0f);
+    m_fog->SetColor(0xFF000000);
+    m_fog->Enable();
+    m_lattice->Render(projection, view);
+    m_fog->Disable();
+    return 1;
+}
+
+int CVRKTTestScene::Update()
+{
+    ++Timer;
+    ++Sequence;
+    D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 one(1.0f, 1.0f, 1.0f);
+    PlaceGrid(&origin, &one, &origin);
+    return 1;
+}
+
+int CVRKTTestScene::Render()
+{
+    if (!m_lattice) {
+        return 1;
+    }
+    CMirqFog fog(m_app->GetGraphic());
+    fog.Reset();
+    fog.SetRange(400.0f, 800.0f, 1.0f);
+    fog.SetColor(0xFF000000);
+    fog.Enable();
+    D3DXMATRIX view;
+    D3DXMATRIX projection;
+    VRKTCirclingView(Timer, &view, &projection);
+    m_lattice->Render(&projection, &view);
+    fog.Disable();
+    return 1;
+}

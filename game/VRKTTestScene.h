@@ -1,0 +1,39 @@
+// A debug scene with a line lattice in black fog under a circling camera; its lattice
+// is also the stage's endless background grid.
+#pragma once
+#include "VRKTSceneBase.h"
+
+#include <vector>
+
+class CMirqLineModel;
+class CMirqFog;
+struct MirqVertex3D;
+
+const D3DCOLOR VRKT_GRID_COLOR = 0xFF29FFBF;  // D3DXCOLOR(0.16, 1.0, 0.75, 1.0)
+
+// The segments of BuildGrid: along z, then along x; none along y.
+std::vector<MirqVertex3D> VRKTGridVertices(int lines, float spacing);
+// The eye of the circling camera at a frame (one turn in 360 frames).
+D3DXVECTOR3 VRKTCirclingEye(int32_t timer);
+// The circling view and its projection.
+void VRKTCirclingView(int32_t timer, D3DXMATRIX* view, D3DXMATRIX* projection);
+
+class CVRKTTestScene : public CVRKTSceneBase {
+public:
+    explicit CVRKTTestScene(CVRKT* app);
+
+    int Init() override;
+    int Release() override;
+    int Update() override;
+    int Render() override;
+    int PostProcess() override { return 1; }
+
+    int BuildGrid(int lines, float spacing);
+    int PlaceGrid(const D3DXVECTOR3* position, const D3DXVECTOR3* scale, const D3DXVECTOR3* rotation);
+    int RenderGrid(const D3DXMATRIX* view, const D3DXMATRIX* projection);
+    CMirqLineModel* GetLattice() const { return m_lattice; }
+
+private:
+    CMirqLineModel* m_lattice;
+    CMirqFog* m_fog;
+};
