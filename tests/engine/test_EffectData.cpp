@@ -110,7 +110,7 @@ TEST(MirqEffectFiles, TextureListGivesOneNamePerSlot)
 {
     std::vector<std::string> names;
     ASSERT_TRUE(MirqReadTextureList(zvtest::DataPath("effect/textures.txt").c_str(), &names));
-    EXPECT_EQ(names, (std::vector<std::string>{ "spark.png", "missing.png", "ring.png" }));
+    EXPECT_EQ(names, (std::vector<std::string>{ "spark.bmp", "missing.bmp", "ring.bmp" }));
     EXPECT_FALSE(MirqReadTextureList(zvtest::DataPath("effect/none.txt").c_str(), &names));
     EXPECT_TRUE(names.empty());
 }

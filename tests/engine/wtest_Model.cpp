@@ -1,3 +1,4 @@
+#include "FxTestDevice.h"
 #include "MirqGraphic.h"
 #include "MirqLog.h"
 #include "MirqModel.h"
@@ -11,109 +12,11 @@
 
 namespace {
 
-const int SIZE = 128;
-const D3DCOLOR CLEAR = 0xFF404040;
+using namespace zvfx;
 
-class ModelWindow : public CMirqWindowBase {};
-
-// One window and device for the test process.
-struct Device {
-    ModelWindow window;
-    CMirqGraphic* graphic = nullptr;
-
-    Device()
-    {
-        window.SetInstance(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
-        window.CreateMainWindow("ZvFxModel", "model", SIZE, SIZE, 0);
-        graphic = new CMirqGraphic(&window);
-        if (graphic->Initialize(0, 0, &window, false) != 1) {
-            delete graphic;
-            graphic = nullptr;
-        }
-    }
-    IDirect3DDevice9* D3D() const { return graphic->GetDevice(); }
-};
-
-Device& TheDevice()
+std::vector<D3DCOLOR> DrawModel(CMirqModel& model, CMirqShaderBase* shader, bool lighting)
 {
-    static Device device;
-    return device;
-}
-
-// A camera 5 units in front of the origin, looking along +z.
-void SetCamera(IDirect3DDevice9* d)
-{
-    D3DXMATRIX view;
-    D3DXVECTOR3 eye(0, 0, -5), at(0, 0, 0), up(0, 1, 0);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    d->SetTransform(D3DTS_VIEW, &view);
-    TheDevice().graphic->SetProjection(D3DX_PI / 4, 1.0f, 0.1f, 100.0f);
-}
-
-std::vector<D3DCOLOR> ReadBack(IDirect3DDevice9* d)
-{
-    std::vector<D3DCOLOR> pixels;
-    IDirect3DSurface9* target = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    d->GetRenderTarget(0, &target);
-    D3DSURFACE_DESC desc;
-    target->GetDesc(&desc);
-    d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-    if (SUCCEEDED(d->GetRenderTargetData(target, copy))) {
-        D3DLOCKED_RECT r;
-        copy->LockRect(&r, nullptr, D3DLOCK_READONLY);
-        for (UINT y = 0; y < desc.Height; ++y) {
-            const D3DCOLOR* row = reinterpret_cast<const D3DCOLOR*>(static_cast<const char*>(r.pBits) + y * r.Pitch);
-            pixels.insert(pixels.end(), row, row + desc.Width);
-        }
-        copy->UnlockRect();
-    }
-    copy->Release();
-    target->Release();
-    return pixels;
-}
-
-// Draws the model once on a cleared frame and reads the frame back.
-std::vector<D3DCOLOR> DrawFrame(CMirqModel& model, CMirqShaderBase* shader, bool lighting)
-{
-    IDirect3DDevice9* d = TheDevice().D3D();
-    TheDevice().graphic->RenderClear(CLEAR, 1.0f, 0);
-    TheDevice().graphic->RenderBegin();
-    SetCamera(d);
-    d->SetRenderState(D3DRS_LIGHTING, lighting ? TRUE : FALSE);
-    d->SetRenderState(D3DRS_AMBIENT, 0);
-    d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    model.Render(shader);
-    TheDevice().graphic->RenderEnd();
-    return ReadBack(d);
-}
-
-D3DCOLOR At(const std::vector<D3DCOLOR>& pixels, int x, int y)
-{
-    return pixels[y * SIZE + x] & 0x00FFFFFF;
-}
-
-// A solid 24-bit bitmap for a material's texture.
-void WriteBitmap(const std::string& path, uint8_t r, uint8_t g, uint8_t b)
-{
-    const int side = 8;
-    std::string bytes(54 + side * side * 3, '\0');
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); };
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    put32(2, static_cast<uint32_t>(bytes.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, side);
-    put32(22, side);
-    bytes[26] = 1;
-    bytes[28] = 24;
-    for (int i = 0; i < side * side; ++i) {
-        bytes[54 + i * 3] = static_cast<char>(b);
-        bytes[54 + i * 3 + 1] = static_cast<char>(g);
-        bytes[54 + i * 3 + 2] = static_cast<char>(r);
-    }
-    zvtest::WriteFile(path, bytes);
+    return DrawFrame([&] { model.Render(shader); }, lighting);
 }
 
 // A test folder holding copies of model fixtures; the loads run inside it with the log there.
@@ -192,10 +95,10 @@ TEST_F(ModelTest, TexturedMeshLoadsAndDraws)
     }
 
     model.UpdateFrame();
-    std::vector<D3DCOLOR> frame = DrawFrame(model, nullptr, false);
+    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
     ASSERT_FALSE(frame.empty());
     EXPECT_EQ(At(frame, 64, 64), 0xFF0000u);
-    EXPECT_EQ(At(frame, 3, 3), CLEAR & 0x00FFFFFF);
+    EXPECT_EQ(At(frame, 3, 3), kClear & 0x00FFFFFF);
     DWORD flags = 0;
     TheDevice().D3D()->GetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, &flags);
     EXPECT_EQ(flags, static_cast<DWORD>(D3DTTFF_DISABLE));
@@ -211,8 +114,8 @@ TEST_F(ModelTest, MissingTextureLeavesTheSlotEmpty)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->textures[0], nullptr);
     model.UpdateFrame();
-    std::vector<D3DCOLOR> frame = DrawFrame(model, nullptr, false);
-    EXPECT_NE(At(frame, 64, 64), CLEAR & 0x00FFFFFF);
+    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
 }
 
 TEST_F(ModelTest, FramesAreFoundAndCombined)
@@ -252,7 +155,7 @@ TEST_F(ModelTest, FramesAreFoundAndCombined)
     MirqMeshContainer* first = FirstContainer(leg);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->pNextMeshContainer, nullptr);
-    std::vector<D3DCOLOR> frame = DrawFrame(model, nullptr, true);
+    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, true);
     EXPECT_EQ(At(frame, 48, 68), 0x00FF00u);
     EXPECT_EQ(At(frame, 80, 68), 0x0000FFu);
 }
@@ -277,8 +180,8 @@ TEST_F(ModelTest, MeshWithoutNormalsOrMaterials)
     EXPECT_EQ(m.Emissive.r, 0.0f);
     EXPECT_EQ(c->textures[0], nullptr);
     model.UpdateFrame();
-    std::vector<D3DCOLOR> frame = DrawFrame(model, nullptr, false);
-    EXPECT_NE(At(frame, 64, 64), CLEAR & 0x00FFFFFF);
+    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
 }
 
 // The loader gives skin information only when the file declares the skin templates.
@@ -310,8 +213,8 @@ TEST_F(ModelTest, SkinnedMeshesAreSkinnedInSoftware)
     // Raising bone B lifts the vertices it holds in the drawn copy, not in the source.
     D3DXMatrixTranslation(&model.FindFrame("BoneB")->TransformationMatrix, 0.0f, 0.5f, 0.0f);
     model.UpdateAnimation(0.0f);
-    std::vector<D3DCOLOR> frame = DrawFrame(model, nullptr, false);
-    EXPECT_NE(At(frame, 64, 64), CLEAR & 0x00FFFFFF);
+    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
     D3DXMATRIX deviceWorld;
     TheDevice().D3D()->GetTransform(D3DTS_WORLD, &deviceWorld);
     D3DXMATRIX identity;
@@ -347,8 +250,8 @@ TEST_F(ModelTest, BoneWithoutFrameFailsTheLoad)
     CMirqModel model(&TheDevice().window, TheDevice().graphic);
     EXPECT_EQ(model.LoadModelFile("badbone.x"), 0);
     EXPECT_FALSE(model.IsLoaded());
-    std::vector<D3DCOLOR> frame = DrawFrame(model, nullptr, false);
-    EXPECT_EQ(At(frame, 64, 64), CLEAR & 0x00FFFFFF);
+    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    EXPECT_EQ(At(frame, 64, 64), kClear & 0x00FFFFFF);
     EXPECT_EQ(model.Release(), 0);
     EXPECT_EQ(model.GetRootFrame(), nullptr);
 }
@@ -366,8 +269,8 @@ TEST_F(ModelTest, MissingFileAndUnloadedModelDoNothing)
     D3DXMATRIX deviceWorld;
     TheDevice().D3D()->GetTransform(D3DTS_WORLD, &deviceWorld);
     ExpectMatrix(deviceWorld, marker);
-    std::vector<D3DCOLOR> frame = DrawFrame(model, nullptr, false);
-    EXPECT_EQ(At(frame, 64, 64), CLEAR & 0x00FFFFFF);
+    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    EXPECT_EQ(At(frame, 64, 64), kClear & 0x00FFFFFF);
     EXPECT_EQ(model.SetAnimation("idle", 0.0f), 0);
 }
 
@@ -385,8 +288,8 @@ TEST_F(ModelTest, AnimationSetsByName)
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
         ExpectMatrix(model.FindFrame("Body")->combined, identity);
-        std::vector<D3DCOLOR> frame = DrawFrame(model, nullptr, false);
-        EXPECT_NE(At(frame, 64, 64), CLEAR & 0x00FFFFFF);
+        std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+        EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
         return;
     }
     EXPECT_EQ(model.FindAnimationSet("walk"), 1);
@@ -407,8 +310,8 @@ TEST_F(ModelTest, UnloadedShaderStillDrawsThroughTheDevice)
     model.UpdateFrame();
     // Nothing shader-specific happens (not even the texture), but the subsets are drawn.
     TheDevice().D3D()->SetTexture(0, nullptr);
-    std::vector<D3DCOLOR> frame = DrawFrame(model, &shader, false);
-    EXPECT_NE(At(frame, 64, 64), CLEAR & 0x00FFFFFF);
+    std::vector<D3DCOLOR> frame = DrawModel(model, &shader, false);
+    EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
     EXPECT_NE(At(frame, 64, 64), 0x00FF00u);
 }
 

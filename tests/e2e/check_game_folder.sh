@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Checks that an assembled game folder holds every file the game reads, in a form it loads:
+# check_game_folder.sh GAME_DIR
+set -uo pipefail
+game=${1:?usage: check_game_folder.sh GAME_DIR}
+cd "$game" || exit 1
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# The first bytes of a file, as unsigned decimals in the array h (one process per file).
+head_of() { read -r -a h <<<"$(od -A n -t u1 -N 128 -v "$1" | tr '\n' ' ')"; }
+# Numbers and tags at offsets of h.
+le() { local v=0 i; for ((i = $2 - 1; i >= 0; i--)); do v=$(((v << 8) + ${h[$1 + i]:-0})); done; echo $v; }
+be() { local v=0 i; for ((i = 0; i < $2; i++)); do v=$(((v << 8) + ${h[$1 + i]:-0})); done; echo $v; }
+tag() { echo "${h[$1]:-} ${h[$1 + 1]:-} ${h[$1 + 2]:-} ${h[$1 + 3]:-}"; }
+RIFF="82 73 70 70" WAVE="87 65 86 69" FMT="102 109 116 32" DATA="100 97 116 97"
+pow2() { [ "$1" -gt 0 ] && [ $(($1 & ($1 - 1))) = 0 ]; }
+
+for d in data replay SShot; do
+  [ -d "$d" ] || fail "folder $d missing"
+done
+
+# Settings: no sections (only the last one would be seen), every key the game reads.
+ini=VRKT.ini
+if [ -f $ini ]; then
+  grep -q '^\[' $ini && fail "$ini has a section header"
+  for key in WIDTH HEIGHT DEBUG SKINSHADER SHADERDEBUG ENEMY_NOSHOT NODAMAGE NAMEENTRY SCREENMODE \
+             FSAA SHADER SHOT LASER SWORD ZW PAUSE MUSIC SE COLOR; do
+    grep -q "^$key=" $ini || fail "$ini has no $key"
+  done
+  for kv in SCREENMODE=0 SHADER=0 FSAA=0 DEBUG=0; do
+    grep -qx "$kv" $ini || fail "$ini should hold $kv"
+  done
+else
+  fail "$ini missing"
+fi
+
+# Pictures: 8-bit RGBA PNG, sides powers of two.
+png() { # file [width height]
+  local f=$1
+  [ -f "$f" ] || { fail "$f missing"; return; }
+  head_of "$f"
+  [ "$(tag 0) $(tag 4)" = "137 80 78 71 13 10 26 10" ] || { fail "$f is not a PNG"; return; }
+  local w ht
+  w=$(be 16 4) ht=$(be 20 4)
+  [ "${h[24]} ${h[25]}" = "8 6" ] || fail "$f is not 8-bit RGBA"
+  pow2 "$w" && pow2 "$ht" || fail "$f is ${w}x$ht, not powers of two"
+  [ $# -lt 3 ] || [ "${w}x$ht" = "$2x$3" ] || fail "$f is ${w}x$ht, not $2x$3"
+}
+png graphics_org/letter.png
+png graphics_org/white.png 2 2
+for p in intro_logo1 intro_logo2 nowloading gameover end_c78; do
+  png graphics_org/$p.png
+done
+# The font's 16 x 8 cells must be whole pixels.
+if [ -f graphics_org/letter.png ]; then
+  head_of graphics_org/letter.png
+  [ $(($(be 16 4) % 16)) = 0 ] && [ $(($(be 20 4) % 8)) = 0 ] || fail "letter.png does not divide into 16 x 8 cells"
+fi
+
+# Sound effects: RIFF WAVE, the format chunk first, PCM, a data chunk after it.
+for s in 00_decide 01_move 02_shot 03_shothit 06_lockon 07_homing 08_hominghit 10_cut 14_emshot \
+         16_clush 17_bomb00 18_bomb01 19_bomb02 20_bomb03 23_warning 24_getitem 25_return \
+         30_continue 31_extend 32_MissionAccomplished 33_MissionComplete; do
+  f=se/$s.wav
+  [ -f "$f" ] || { fail "$f missing"; continue; }
+  head_of "$f"
+  [ "$(tag 0) $(tag 8) $(tag 12)" = "$RIFF $WAVE $FMT" ] || { fail "$f: not RIFF WAVE with fmt first"; continue; }
+  [ "$(le 20 2)" = 1 ] || fail "$f is not PCM"
+  [ "$(le 34 2)" = 16 ] || fail "$f is not 16-bit"
+  case $(le 24 4) in 22050 | 44100) ;; *) fail "$f has an unusual sample rate" ;; esac
+  data=$((20 + $(le 16 4)))
+  [ "$(tag $data)" = "$DATA" ] && [ "$(le $((data + 4)) 4)" -gt 0 ] || fail "$f has no data chunk after fmt"
+done
+
+# Music: a Vorbis stream that decodes.
+f=bgm/logo.ogg
+if [ -f $f ]; then
+  out=$(ogginfo $f 2>&1) || fail "$f does not decode: $out"
+  grep -q 'Vorbis' <<<"$out" || fail "$f holds no Vorbis stream"
+else
+  fail "$f missing"
+fi
+
+# Particle effects: the control file names the two lists; every name in them exists; every
+# emitter line has 45 fields.
+ctrl=effect/effect.ctrl
+if [ -f $ctrl ]; then
+  textures=effect/$(sed -n 1p $ctrl) effects=effect/$(sed -n 2p $ctrl)
+  [ "$(wc -l <$ctrl)" = 2 ] || fail "$ctrl should be two lines"
+  if [ -f "$textures" ]; then
+    while read -r t; do png "effect/$t"; done <"$textures"
+  else
+    fail "$textures missing"
+  fi
+  if [ -f "$effects" ]; then
+    n=0 seen=" "
+    while IFS=, read -r e _; do
+      [ -n "$e" ] || break
+      n=$((n + 1))
+      case $seen in *" $e "*) continue ;; esac
+      seen+="$e "
+      [ -f "effect/$e" ] || { fail "effect file $e missing"; continue; }
+      awk -F, -v f="$e" 'NF != 45 { print "FAIL: " f " line " NR " has " NF " fields"; bad = 1 }
+        END { if (NR == 0) { print "FAIL: " f " is empty"; bad = 1 } exit bad }' "effect/$e" ||
+        failures=$((failures + 1))
+    done <"$effects"
+    [ $n -gt 0 ] || fail "$effects names no effect"
+  else
+    fail "$effects missing"
+  fi
+else
+  fail "$ctrl missing"
+fi
+
+if [ $failures -gt 0 ]; then
+  echo "$failures problem(s) in $game"
+  exit 1
+fi
+echo "game folder complete: $game"
