@@ -1,0 +1,118 @@
+# Helpers of the end-to-end tests: a fresh copy of the game folder, the real program
+# started in it under Wine, keys sent with xdotool, the log read back as UTF-8.
+# Needs DISPLAY and WINEPREFIX (tools/test sets them up).
+set -u
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${GAME:-}" ] && [ -f "$GAME/VRKT.log" ] && { echo "--- log:" >&2; iconv -f CP932 -t UTF-8 "$GAME/VRKT.log" | tail -n 30 >&2; }
+  stop_game
+  exit 1
+}
+
+# setup_game SOURCE NAME: copies the game folder to a fresh work folder, sets GAME.
+setup_game() {
+  GAME=$(pwd)/e2e_$2
+  rm -rf "$GAME"
+  cp -r "$1" "$GAME"
+}
+
+# set_ini KEY VALUE: replaces or adds a line of the copy's VRKT.ini.
+set_ini() {
+  local ini=$GAME/VRKT.ini
+  if grep -q "^$1=" "$ini"; then
+    sed -i "s/^$1=.*/$1=$2/" "$ini"
+  else
+    echo "$1=$2" >> "$ini"
+  fi
+}
+
+GAME_PID=
+start_game() {
+  (cd "$GAME" && exec wine ./VRKT.exe >"$GAME/wine.out" 2>&1) &
+  GAME_PID=$!
+  WID=$(timeout 60 xdotool search --sync --name '^ZORVANE Version 0\.20$' | head -n 1)
+  [ -n "$WID" ] || fail "no game window"
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+}
+
+stop_game() {
+  if [ -n "${GAME_PID:-}" ] && kill -0 "$GAME_PID" 2>/dev/null; then
+    kill "$GAME_PID" 2>/dev/null
+    pkill -f "$GAME/VRKT.exe" 2>/dev/null
+    wineserver -k 2>/dev/null
+  fi
+  GAME_PID=
+}
+
+log_text() {
+  iconv -f CP932 -t UTF-8 "$GAME/VRKT.log" 2>/dev/null
+}
+
+# wait_log TEXT [SECONDS] [COUNT]: waits until the log holds TEXT (COUNT times).
+wait_log() {
+  local want=$1 limit=${2:-60} count=${3:-1} i
+  for ((i = 0; i < limit * 10; i++)); do
+    [ "$(log_text | grep -cF -- "$want")" -ge "$count" ] && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "log never showed: $want"
+}
+
+# press KEY: holds a key long enough for a few frames.
+press() {
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+  xdotool keydown "$1"
+  sleep 0.25
+  xdotool keyup "$1"
+  sleep 0.25
+}
+
+# wait_exit SECONDS: waits for the program to end by itself.
+wait_exit() {
+  local i
+  for ((i = 0; i < ${1:-30} * 10; i++)); do
+    kill -0 "$GAME_PID" 2>/dev/null || { wait "$GAME_PID" 2>/dev/null; GAME_PID=; return 0; }
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
+
+# shot FILE: the client area of the game window (800 x 600).
+shot() {
+  import -window "$WID" "$1" 2>/dev/null || fail "no screenshot"
+}
+
+# max_red FILE X Y W H: the brightest red in a region (text is white or grey, the
+# lattice green).
+max_red() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -format '%[fx:int(255*maxima.r)]' info:
+}
+
+# max_level FILE X Y W H: the brightest channel value in a region (0..255).
+max_level() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -format '%[fx:int(255*maxima)]' info:
+}
+
+# ini_text: the copy's VRKT.ini without carriage returns.
+ini_text() {
+  tr -d '\r' < "$GAME/VRKT.ini"
+}
+
+# drawn FILE: the screenshot shows a frame, not the window's white background.
+drawn() {
+  [ "$(convert "$1" -colorspace Gray -format '%[fx:int(255*mean)]' info:)" -lt 128 ]
+}
+
+# wait_bright FILE X Y W H [SECONDS]: screenshots until a drawn frame has the region lit
+# (the first frame takes a while, fades take their frames).
+wait_bright() {
+  local i
+  for ((i = 0; i < ${6:-30} * 4; i++)); do
+    shot "$1"
+    drawn "$1" && [ "$(max_level "$1" "$2" "$3" "$4" "$5")" -ge 200 ] && return 0
+    sleep 0.25
+  done
+  return 1
+}
