@@ -68,6 +68,25 @@ void VRKTCirclingView(int32_t timer, D3DXMATRIX* view, D3DXMATRIX* projection)
     D3DXMatrixPerspectiveFovLH(projection, 0.5235987f, 1.0f, 1.0f, 4000.0f);
 }
 
+void VRKTRenderCircling(CMirqGraphic* graphic, IDirect3DSurface9* target, CMirqLineModel* lattice, int32_t timer)
+{
+    CMirqFog fog(graphic);
+    fog.Reset();
+    fog.SetRange(400.0f, 800.0f, 1.0f);
+    fog.SetColor(0xFF000000);
+    fog.Enable();
+    D3DXMATRIX view;
+    D3DXMATRIX projection;
+    VRKTCirclingView(timer, &view, &projection);
+    if (graphic && target) {
+        graphic->SetRenderTarget(0, target);
+    }
+    if (lattice) {
+        lattice->Render(&projection, &view);
+    }
+    fog.Disable();
+}
+
 CVRKTTestScene::CVRKTTestScene(CVRKT* app) : CVRKTSceneBase(app, 0), m_lattice(nullptr), m_fog(nullptr)
 {
 }
@@ -138,18 +157,8 @@ int CVRKTTestScene::Update()
 
 int CVRKTTestScene::Render()
 {
-    if (!m_lattice) {
-        return 1;
+    if (m_lattice) {
+        VRKTRenderCircling(m_app->GetGraphic(), nullptr, m_lattice, Timer);
     }
-    CMirqFog fog(m_app->GetGraphic());
-    fog.Reset();
-    fog.SetRange(400.0f, 800.0f, 1.0f);
-    fog.SetColor(0xFF000000);
-    fog.Enable();
-    D3DXMATRIX view;
-    D3DXMATRIX projection;
-    VRKTCirclingView(Timer, &view, &projection);
-    m_lattice->Render(&projection, &view);
-    fog.Disable();
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+class CMirqGraphic;
 class CMirqLineModel;
 class CMirqFog;
 struct MirqVertex3D;
@@ -17,6 +18,9 @@ std::vector<MirqVertex3D> VRKTGridVertices(int lines, float spacing);
 D3DXVECTOR3 VRKTCirclingEye(int32_t timer);
 // The circling view and its projection.
 void VRKTCirclingView(int32_t timer, D3DXMATRIX* view, D3DXMATRIX* projection);
+// Draws the queued lattice instances under the circling camera in black fog from 400 to
+// 800, into target when one is given.
+void VRKTRenderCircling(CMirqGraphic* graphic, IDirect3DSurface9* target, CMirqLineModel* lattice, int32_t timer);
 
 class CVRKTTestScene : public CVRKTSceneBase {
 public:

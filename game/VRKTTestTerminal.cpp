@@ -1,6 +1,5 @@
 #include "VRKTTestTerminal.h"
 
-#include "MirqFog.h"
 #include "MirqGraphic.h"
 #include "MirqLineModel.h"
 #include "MirqSprite.h"
@@ -262,22 +261,7 @@ void CVRKTTestTerminal::DoItem(uint32_t held, uint32_t pressed)
 
 int CVRKTTestTerminal::Render()
 {
-    CMirqGraphic* graphic = m_app->GetGraphic();
-    CMirqFog fog(graphic);
-    fog.Reset();
-    fog.SetRange(400.0f, 800.0f, 1.0f);
-    fog.SetColor(0xFF000000);
-    fog.Enable();
-    D3DXMATRIX view;
-    D3DXMATRIX projection;
-    VRKTCirclingView(Timer, &view, &projection);
-    if (graphic) {
-        graphic->SetRenderTarget(0, m_app->GetRenderTargetSurface());
-    }
-    if (m_lattice) {
-        m_lattice->Render(&projection, &view);
-    }
-    fog.Disable();
+    VRKTRenderCircling(m_app->GetGraphic(), m_app->GetRenderTargetSurface(), m_lattice, Timer);
     return 0;
 }
 
