@@ -22,6 +22,7 @@ if(WIN32)
   zv_audio_fixture(tone_stereo_low.ogg "-r 44100 -c 2 -C -1" "synth 3 sine 440 sine 660")
   # 1 s to play through the device
   zv_audio_fixture(tone_play.ogg "-r 44100 -c 2" "synth 1 sine 440 vol 0.5")
+  zv_audio_fixture(effect.wav "-r 22050 -c 1 -b 16" "synth 0.1 sine 880")
   add_custom_target(engine_audio_fixtures DEPENDS ${zv_audio_fixtures})
 
   # HOME folders: one whose ALSA default device writes to a file, one with no device at all.
@@ -62,4 +63,6 @@ if(WIN32)
   endif()
 
   zv_audio_test(atest_InputKeyboard "" RESOURCE_LOCK focus)
+  zv_audio_home(sound)
+  zv_audio_test(atest_Sound ${zv_audio_dir}/home-sound)
 endif()
