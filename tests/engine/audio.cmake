@@ -65,4 +65,8 @@ if(WIN32)
   zv_audio_test(atest_InputKeyboard "" RESOURCE_LOCK focus)
   zv_audio_home(sound)
   zv_audio_test(atest_Sound ${zv_audio_dir}/home-sound)
+  # Its tests read the one output file in turn.
+  zv_audio_home(bgm)
+  zv_audio_test(atest_BgmPlayer ${zv_audio_dir}/home-bgm RESOURCE_LOCK audio_bgm_out)
+  zv_audio_test(atest_AudioNoDevice ${zv_audio_dir}/home-none)
 endif()
