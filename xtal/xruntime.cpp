@@ -479,7 +479,6 @@ size_t Runtime::ObjectCount() const
 
 Runtime* Initialize(const Setting& setting)
 {
-    delete g_current;
     g_current = new Runtime(setting);
     return g_current;
 }

@@ -186,7 +186,8 @@ private:
     VM* m_vm;
 };
 
-// The runtime of the calling thread, for code that has no runtime at hand.
+// A new runtime, made the current one of the calling thread for code that has no
+// runtime at hand. The caller deletes it, or Uninitialize deletes the current one.
 Runtime* Initialize(const Setting& setting);
 void Uninitialize();
 Runtime* Current();
