@@ -219,6 +219,7 @@ private:
     void If(Node* s);
     void While(Node* s);
     void For(Node* s);
+    bool CountingLoop(Node* s, int& counter, int& limit, bool& limitIsK, bool& inclusive);
     void Each(Node* s);
     void Switch(Node* s);
     void Try(Node* s);
@@ -1211,6 +1212,47 @@ void Codegen::While(Node* s)
     m_fs->nactive = saveActive;
 }
 
+// "for(i: a; i < n; ++i)": the step and the test in one instruction, when the counter
+// is a plain local, the limit a constant or a plain local, and the step adds one.
+bool Codegen::CountingLoop(Node* s, int& counter, int& limit, bool& limitIsK, bool& inclusive)
+{
+    Node* cond = s->a;
+    Node* step = s->c;
+    if (!cond || !step || cond->kind != N_BINARY || (cond->op != OP_LT && cond->op != OP_LE) || cond->parenthesized) {
+        return false;
+    }
+    Node* var = cond->a;
+    if (var->kind != N_NAME || !var->var || var->var->captured || var->var->level != m_fs->level) {
+        return false;
+    }
+    bool stepOk = false;
+    if (step->kind == N_INCDEC && step->op == OP_INC) {
+        stepOk = true;
+    } else if (step->kind == N_OPASSIGN && step->op == OP_ADD && step->b->kind == N_INT && step->b->ival == 1) {
+        stepOk = true;
+    }
+    if (!stepOk || step->a->kind != N_NAME || step->a->var != var->var) {
+        return false;
+    }
+    Node* lim = cond->b;
+    if (lim->kind == N_INT && !lim->parenthesized) {
+        int kidx = AddIntK(lim->ival);
+        if (kidx > 255) {
+            return false;
+        }
+        limit = kidx;
+        limitIsK = true;
+    } else if (lim->kind == N_NAME && lim->var && !lim->var->captured && lim->var->level == m_fs->level) {
+        limit = lim->var->reg;
+        limitIsK = false;
+    } else {
+        return false;
+    }
+    counter = var->var->reg;
+    inclusive = cond->op == OP_LE;
+    return true;
+}
+
 void Codegen::For(Node* s)
 {
     int saveFree = m_fs->freeReg;
@@ -1222,29 +1264,50 @@ void Codegen::For(Node* s)
     loop.label = s->text;
     loop.tryDepth = m_fs->tries.size();
     m_fs->loops.push_back(loop);
-    // Test at the bottom: one conditional jump per pass.
-    int toTest = EmitJump();
-    int body = Here();
-    Statement(s->b);
-    int cont = Here();
-    if (s->c) {
-        Statement(s->c);
-    }
-    PatchJump(toTest, Here());
-    if (s->a) {
-        std::vector<int> again;
-        CondJump(s->a, true, again);
-        for (int j : again) {
-            PatchJump(j, body);
-        }
-    } else {
+    int counter = 0;
+    int limit = 0;
+    bool limitIsK = false;
+    bool inclusive = false;
+    if (CountingLoop(s, counter, limit, limitIsK, inclusive)) {
+        std::vector<int> exits;
+        CondJump(s->a, false, exits);
+        int body = Here();
+        Statement(s->b);
+        int cont = Here();
+        m_fs->line = s->c->line;
+        Emit(MakeABC(inclusive ? I_FORLE : I_FORLT, counter, limit, limitIsK ? 1 : 0));
         EmitJumpTo(body);
+        LoopCtx& l = m_fs->loops.back();
+        for (int j : l.continues) {
+            PatchJump(j, cont);
+        }
+        PatchHere(exits);
+        PatchHere(l.breaks);
+    } else {
+        // Test at the bottom: one conditional jump per pass.
+        int toTest = EmitJump();
+        int body = Here();
+        Statement(s->b);
+        int cont = Here();
+        if (s->c) {
+            Statement(s->c);
+        }
+        PatchJump(toTest, Here());
+        if (s->a) {
+            std::vector<int> again;
+            CondJump(s->a, true, again);
+            for (int j : again) {
+                PatchJump(j, body);
+            }
+        } else {
+            EmitJumpTo(body);
+        }
+        LoopCtx& l = m_fs->loops.back();
+        for (int j : l.continues) {
+            PatchJump(j, cont);
+        }
+        PatchHere(l.breaks);
     }
-    LoopCtx& l = m_fs->loops.back();
-    for (int j : l.continues) {
-        PatchJump(j, cont);
-    }
-    PatchHere(l.breaks);
     m_fs->loops.pop_back();
     m_fs->freeReg = saveFree;
     m_fs->nactive = saveActive;

@@ -51,6 +51,8 @@ enum OpCode : uint8_t {
     I_TEST,        // A k      if truthy(R[A]) != k then skip
     I_TESTSET,     // A B k    if truthy(R[B]) == k then R[A] = R[B] else skip
     I_JMP,         // sJ
+    I_FORLT,       // A B C    R[A] += 1; if R[A] < (C ? K[B] : R[B]) take the following jump, else skip it
+    I_FORLE,       // A B C    the same with <=
     I_CALL,        // A B      R[A] = R[A](R[A+1..A+B])
     I_CALLNAMED,   // A B C +K R[A] = R[A](B positional, then C named; names in K[extra])
     I_SEND,        // A B +X   R[A] = R[A].name(R[A+1..A+B])

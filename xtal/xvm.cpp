@@ -841,14 +841,23 @@ Value Execute(VM& vm, int entry)
 #define RB (base + GetB(i))
 #define RC (base + GetC(i))
 #define SAVEPC() (f->pc = pc)
-#define JUMP_BY(off)                  \
-    do {                              \
-        int off_ = (off);             \
-        pc += off_;                   \
-        if (off_ < 0) {               \
-            SAVEPC();                 \
-            BudgetAndGC(vm);          \
-        }                             \
+// Back jumps count against the budget; the collector runs where objects are made.
+#define JUMP_BY(off)                           \
+    do {                                       \
+        int off_ = (off);                      \
+        pc += off_;                            \
+        if (off_ < 0 && --vm.budget < 0) {     \
+            SAVEPC();                          \
+            RaiseFatal(vm, MSG_BUDGET);        \
+        }                                      \
+    } while (0)
+// After an instruction stored what it made: every live value is in a register.
+#define CHECK_GC()                      \
+    do {                                \
+        if (vm.bytes > vm.threshold) {  \
+            SAVEPC();                   \
+            Collect(vm);                \
+        }                               \
     } while (0)
 // Compare-and-branch: the next instruction is the jump taken when cond equals k.
 #define COND_JUMP(cond)                             \
@@ -872,7 +881,7 @@ Value Execute(VM& vm, int entry)
         &&L_I_CAT, &&L_I_BAND, &&L_I_BOR, &&L_I_BXOR, &&L_I_SHL, &&L_I_SHR, &&L_I_USHR,
         &&L_I_UNM, &&L_I_UPLUS, &&L_I_BNOT, &&L_I_NOT,
         &&L_I_EQ, &&L_I_LT, &&L_I_LE, &&L_I_EQK, &&L_I_LTK, &&L_I_LEK, &&L_I_GTK, &&L_I_GEK,
-        &&L_I_ID, &&L_I_IS, &&L_I_IN, &&L_I_SWEQ, &&L_I_TEST, &&L_I_TESTSET, &&L_I_JMP,
+        &&L_I_ID, &&L_I_IS, &&L_I_IN, &&L_I_SWEQ, &&L_I_TEST, &&L_I_TESTSET, &&L_I_JMP, &&L_I_FORLT, &&L_I_FORLE,
         &&L_I_CALL, &&L_I_CALLNAMED, &&L_I_SEND, &&L_I_SENDQ, &&L_I_GETMEMBER, &&L_I_GETMEMBERQ,
         &&L_I_SETMEMBER, &&L_I_GETINDEX, &&L_I_SETINDEX, &&L_I_NEWARRAY, &&L_I_APPEND, &&L_I_NEWMAP,
         &&L_I_CLOSURE, &&L_I_SETCLASS, &&L_I_CLASS, &&L_I_DEFMEMBER, &&L_I_ENDCLASS,
@@ -982,6 +991,7 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_NEWCELL) {
                 Value* ra = RA;
                 *ra = Value::Object(T_CELL, NewCell(vm, *ra));
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_GETCELL) {
@@ -1043,10 +1053,10 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_ADD) {
                 const Value* b = RB;
                 const Value* c = RC;
-                if (b->tag == T_INT && c->tag == T_INT) {
-                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) + static_cast<uint32_t>(c->i)));
-                } else if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
+                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
                     *RA = Value::Float(b->f + c->f);
+                } else if (b->tag == T_INT && c->tag == T_INT) {
+                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) + static_cast<uint32_t>(c->i)));
                 } else {
                     SAVEPC();
                     *RA = Arith(vm, I_ADD, *b, *c);
@@ -1080,22 +1090,34 @@ Value Execute(VM& vm, int entry)
                 VMNEXT();
             }
             VMCASE(I_DIV) {
+                const Value* b = RB;
+                const Value* c = RC;
+                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
+                    *RA = Value::Int(b->i / c->i);
+                    VMNEXT();
+                }
                 SAVEPC();
-                *RA = Arith(vm, I_DIV, *RB, *RC);
+                *RA = Arith(vm, I_DIV, *b, *c);
                 VMNEXT();
             }
             VMCASE(I_MOD) {
+                const Value* b = RB;
+                const Value* c = RC;
+                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
+                    *RA = Value::Int(b->i % c->i);
+                    VMNEXT();
+                }
                 SAVEPC();
-                *RA = Arith(vm, I_MOD, *RB, *RC);
+                *RA = Arith(vm, I_MOD, *b, *c);
                 VMNEXT();
             }
             VMCASE(I_ADDK) {
                 const Value* b = RB;
                 const Value* c = &k[GetC(i)];
-                if (b->tag == T_INT && c->tag == T_INT) {
-                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) + static_cast<uint32_t>(c->i)));
-                } else if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
+                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
                     *RA = Value::Float(b->f + c->f);
+                } else if (b->tag == T_INT && c->tag == T_INT) {
+                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) + static_cast<uint32_t>(c->i)));
                 } else {
                     SAVEPC();
                     *RA = Arith(vm, I_ADD, *b, *c);
@@ -1129,18 +1151,31 @@ Value Execute(VM& vm, int entry)
                 VMNEXT();
             }
             VMCASE(I_DIVK) {
+                const Value* b = RB;
+                const Value* c = &k[GetC(i)];
+                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
+                    *RA = Value::Int(b->i / c->i);
+                    VMNEXT();
+                }
                 SAVEPC();
-                *RA = Arith(vm, I_DIV, *RB, k[GetC(i)]);
+                *RA = Arith(vm, I_DIV, *b, *c);
                 VMNEXT();
             }
             VMCASE(I_MODK) {
+                const Value* b = RB;
+                const Value* c = &k[GetC(i)];
+                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
+                    *RA = Value::Int(b->i % c->i);
+                    VMNEXT();
+                }
                 SAVEPC();
-                *RA = Arith(vm, I_MOD, *RB, k[GetC(i)]);
+                *RA = Arith(vm, I_MOD, *b, *c);
                 VMNEXT();
             }
             VMCASE(I_CAT) {
                 SAVEPC();
                 *RA = Arith(vm, I_CAT, *RB, *RC);
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_BAND) {
@@ -1363,6 +1398,27 @@ Value Execute(VM& vm, int entry)
                 JUMP_BY(GetSJ(i));
                 VMNEXT();
             }
+            VMCASE(I_FORLT)
+            VMCASE(I_FORLE) {
+                Value* ra = RA;
+                const Value* lim = GetC(i) ? &k[GetB(i)] : RB;
+                bool go;
+                if (ra->tag == T_INT && lim->tag == T_INT) {
+                    ra->i = static_cast<int32_t>(static_cast<uint32_t>(ra->i) + 1u);
+                    go = GetOp(i) == I_FORLT ? ra->i < lim->i : ra->i <= lim->i;
+                } else {
+                    SAVEPC();
+                    *ra = Arith(vm, I_ADD, *ra, Value::Int(1));
+                    go = GetOp(i) == I_FORLT ? Less(vm, *ra, *lim) : LessEqual(vm, *ra, *lim);
+                }
+                if (go) {
+                    uint32_t j = *pc++;
+                    JUMP_BY(GetSJ(j));
+                } else {
+                    ++pc;
+                }
+                VMNEXT();
+            }
             VMCASE(I_CALL) {
                 Value* fn = RA;
                 int nargs = GetB(i);
@@ -1378,6 +1434,7 @@ Value Execute(VM& vm, int entry)
                 }
                 if (fn->tag == T_NATIVE) {
                     *fn = CallNative(vm, fn->Nat(), Value::Null(), fn + 1, nargs);
+                    CHECK_GC();
                     VMNEXT();
                 }
                 if (fn->tag == T_CLASS && fn->Cls()->kind == CK_SCRIPT && !ChainNeedsInit(fn->Cls())) {
@@ -1395,6 +1452,7 @@ Value Execute(VM& vm, int entry)
                     }
                 }
                 *fn = CallAt(vm, fn, nargs, Value::Null());
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_CALLNAMED) {
@@ -1447,6 +1505,7 @@ Value Execute(VM& vm, int entry)
                         VMNEXT();
                     }
                     *recv = CallNative(vm, n, *recv, recv + 1, nargs);
+                    CHECK_GC();
                     VMNEXT();
                 }
                 if (m->tag == T_CLOSURE) {
@@ -1467,6 +1526,7 @@ Value Execute(VM& vm, int entry)
                     Value self = *recv;
                     *recv = *m;
                     *recv = CallAt(vm, recv, nargs, self);
+                    CHECK_GC();
                 }
                 VMNEXT();
             }
@@ -1520,6 +1580,7 @@ Value Execute(VM& vm, int entry)
                     a->items[static_cast<size_t>(j)] = RB[j];
                 }
                 *RA = Value::Object(T_ARRAY, a);
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_APPEND) {
@@ -1532,11 +1593,13 @@ Value Execute(VM& vm, int entry)
                 }
                 a->bytes += static_cast<uint32_t>(n * sizeof(Value));
                 vm.bytes += static_cast<size_t>(n) * sizeof(Value);
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_NEWMAP) {
                 SAVEPC();
                 *RA = Value::Object(T_MAP, NewMap(vm));
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_CLOSURE) {
@@ -1554,6 +1617,7 @@ Value Execute(VM& vm, int entry)
                     }
                 }
                 *RA = Value::Object(T_CLOSURE, c);
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_SETCLASS) {
@@ -1583,6 +1647,7 @@ Value Execute(VM& vm, int entry)
                 if (ra->Cls()->singleton) {
                     SAVEPC();
                     *ra = Instantiate(vm, ra->Cls(), nullptr, 0);
+                    CHECK_GC();
                 }
                 VMNEXT();
             }
@@ -1615,6 +1680,7 @@ Value Execute(VM& vm, int entry)
                 SAVEPC();
                 ValuesObj* v = NewValues(vm, RB, static_cast<uint32_t>(GetC(i)));
                 *RA = Value::Object(T_VALUES, v);
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_UNPACK) {
@@ -1642,6 +1708,7 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_ITERPREP) {
                 SAVEPC();
                 *RA = MakeIter(vm, *RB);
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_ITERNEXT) {
@@ -1688,6 +1755,7 @@ Value Execute(VM& vm, int entry)
 #undef RC
 #undef SAVEPC
 #undef JUMP_BY
+#undef CHECK_GC
 #undef COND_JUMP
 }
 
