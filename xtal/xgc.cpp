@@ -446,10 +446,11 @@ void Collect(VM& vm)
     for (Value* v = vm.stack; v < top; ++v) {
         MarkValue(vm, *v);
     }
-    // Registers above the top may hold what was freed before: never let them be read.
-    for (Value* v = top; v < vm.stackEnd; ++v) {
+    // Registers above the top may hold what is freed now: never let them be read.
+    for (Value* v = top; v < vm.stackHigh; ++v) {
         *v = Value::Null();
     }
+    vm.stackHigh = top;
     for (int i = 0; i < vm.nframes; ++i) {
         MarkObj(vm, vm.frames[i].cl);
         MarkValue(vm, vm.frames[i].thisv);

@@ -192,50 +192,50 @@ std::string Printf(VM& vm, const Value& fmtValue, const Value* args, int count)
             continue;
         }
         size_t j = i + 1;
-        std::string spec = "%";
+        std::string piece = "%";
         while (j < fmt.size() && std::strchr("-+ #0", fmt[j])) {
-            spec += fmt[j++];
+            piece += fmt[j++];
         }
         int digits = 0;
         while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) {
-            spec += fmt[j++];
+            piece += fmt[j++];
             ++digits;
         }
         if (j < fmt.size() && fmt[j] == '.') {
-            spec += fmt[j++];
+            piece += fmt[j++];
             digits = 0;
             while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) {
-                spec += fmt[j++];
+                piece += fmt[j++];
                 ++digits;
             }
         }
         if (j >= fmt.size() || !std::strchr("dixXofeEgGsc", fmt[j])) {
             Raise(vm, vm.argumentErrorClass, MSG_BAD_FORMAT, fmt.substr(i, j - i + 1));
         }
-        char conv = fmt[j];
+        char kind = fmt[j];
         if (next >= count) {
             Raise(vm, vm.argumentErrorClass, MSG_BAD_FORMAT, fmt.substr(i, j - i + 1));
         }
         const Value& a = args[next++];
         char buf[512];
-        switch (conv) {
+        switch (kind) {
         case 'd': case 'i': case 'x': case 'X': case 'o': case 'c':
-            spec += conv;
-            std::snprintf(buf, sizeof(buf), spec.c_str(), ToInt(vm, a, "printf"));
+            piece += kind;
+            std::snprintf(buf, sizeof(buf), piece.c_str(), ToInt(vm, a, "printf"));
             out += buf;
             break;
         case 'f': case 'e': case 'E': case 'g': case 'G':
-            spec += conv;
-            std::snprintf(buf, sizeof(buf), spec.c_str(), static_cast<double>(ToFloat(vm, a, "printf")));
+            piece += kind;
+            std::snprintf(buf, sizeof(buf), piece.c_str(), static_cast<double>(ToFloat(vm, a, "printf")));
             out += buf;
             break;
         default: {
-            spec += 's';
+            piece += 's';
             std::string s = ToStr(vm, a);
-            if (spec == "%s") {
+            if (piece == "%s") {
                 out += s;
             } else {
-                std::snprintf(buf, sizeof(buf), spec.c_str(), s.c_str());
+                std::snprintf(buf, sizeof(buf), piece.c_str(), s.c_str());
                 out += buf;
             }
             break;

@@ -3,8 +3,10 @@
 #include "xtal.h"
 #include "xvm.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace xtal {
 
@@ -184,9 +186,14 @@ Runtime::Runtime(const Setting& setting) : m_vm(new VM())
     if (!vm.setting.chCodeLib) {
         vm.setting.chCodeLib = &vm.defaultChCode;
     }
-    vm.stack = new Value[kStackSize];
+    // Zero bytes are null values; pages the scripts never reach are never touched.
+    vm.stack = static_cast<Value*>(std::calloc(kStackSize, sizeof(Value)));
+    if (!vm.stack) {
+        throw std::bad_alloc();
+    }
     vm.stackEnd = vm.stack + kStackSize;
     vm.hostTop = vm.stack;
+    vm.stackHigh = vm.stack;
     InstallBuiltins(vm);
 }
 
@@ -200,7 +207,7 @@ Runtime::~Runtime()
         h->m_value = Value::Null();
     }
     FreeAll(vm);
-    delete[] vm.stack;
+    std::free(vm.stack);
     delete m_vm;
     if (g_current == this) {
         g_current = nullptr;

@@ -134,6 +134,10 @@ inline Frame* PushFrame(VM& vm, ClosureObj* cl, Value* base, const Value& thisv,
     if (vm.nframes >= kMaxFrames || base + cl->proto->maxRegs + 1 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
     }
+    Value* end = base + cl->proto->maxRegs;
+    if (end > vm.stackHigh) {
+        vm.stackHigh = end;
+    }
     Frame* f = &vm.frames[vm.nframes++];
     f->cl = cl;
     f->pc = cl->proto->code.data();
@@ -1774,6 +1778,9 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
     Value* savedTop = vm.hostTop;
     int savedFrames = vm.nframes;
     vm.hostTop = top + count + 1;
+    if (vm.hostTop > vm.stackHigh) {
+        vm.stackHigh = vm.hostTop;
+    }
     Value result;
     try {
         result = CallAt(vm, top, count, self);

@@ -12,7 +12,7 @@ namespace xtal {
 
 const int kMaxFrames = 1000;         // script call depth
 const int kMaxNativeDepth = 120;     // nested entries into the interpreter from C++
-const size_t kStackSize = 1 << 16;   // registers of all frames together
+const size_t kStackSize = 1 << 15;   // registers of all frames together
 
 enum FrameFlags : uint32_t {
     FF_ENTRY = 1,         // returning from this frame leaves the interpreter loop
@@ -65,6 +65,7 @@ struct VM {
     Value* stack = nullptr;
     Value* stackEnd = nullptr;
     Value* hostTop = nullptr;     // first register free for a call from C++
+    Value* stackHigh = nullptr;   // highest register written since the last collection
     Frame frames[kMaxFrames];
     int nframes = 0;
     std::vector<Handler> handlers;

@@ -33,9 +33,9 @@ for src in "$work"/*.xtal; do
   expected_out=$(cat "$base.out"; echo x)
   expected_out=${expected_out%x}
   if [ -f "$base.err" ]; then
-    spec=$(head -n 1 "$base.err")
-    line=${spec%%:*}
-    text=${spec#*: }
+    expect=$(head -n 1 "$base.err")
+    line=${expect%%:*}
+    text=${expect#*: }
     if [ "$rc" != 1 ] || ! grep -qF -- ":$line: error:" "$base.stderr" || ! grep -qF -- "$text" "$base.stderr"; then
       echo "FAIL [$name]: expected error at line $line containing '$text', got rc=$rc:"
       cat "$base.stderr"
