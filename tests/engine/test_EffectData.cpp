@@ -1,25 +1,13 @@
 #include "MirqEffectData.h"
+#include "FxTestFiles.h"
 #include "MirqLog.h"
 #include "support/TestSupport.h"
 
 #include <cstring>
-#include <filesystem>
-#include <map>
 
 namespace {
 
-// Runs a block inside a folder and comes back, as the application does around the load.
-class InFolder {
-public:
-    explicit InFolder(const std::string& dir) : m_saved(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir);
-    }
-    ~InFolder() { std::filesystem::current_path(m_saved); }
-
-private:
-    std::filesystem::path m_saved;
-};
+using namespace zvfx;
 
 // The record as its 45 32-bit values in record order.
 void RecordWords(const MirqEmitterRecord& r, uint32_t* words)
@@ -32,17 +20,6 @@ float WordFloat(uint32_t w)
     float f;
     std::memcpy(&f, &w, sizeof(f));
     return f;
-}
-
-// An emitter line of 45 fields, all empty but the given ones (numbered from 1).
-std::string Line(const std::map<int, std::string>& fields)
-{
-    std::string line;
-    for (int i = 1; i <= 45; ++i) {
-        auto it = fields.find(i);
-        line += (i > 1 ? "," : "") + (it != fields.end() ? it->second : std::string());
-    }
-    return line + "\n";
 }
 
 MirqEmitterRecord Parse(const char* line)
@@ -224,7 +201,7 @@ TEST(MirqEffectFiles, EmptyAndMissingFieldsTakeTheirDefaults)
 
     // Empty fields in the middle; an empty vertical field takes the horizontal value,
     // a given one stays.
-    r = Parse(Line({ { 1, "4" }, { 3, "2" }, { 14, "6" }, { 42, "0.25" } }).c_str());
+    r = Parse(EmitterLine({ { 1, "4" }, { 3, "2" }, { 14, "6" }, { 42, "0.25" } }).c_str());
     EXPECT_EQ(r.textureSlot, 0);
     EXPECT_EQ(r.cellsAcross, 2);
     EXPECT_EQ(r.cellsDown, 0);

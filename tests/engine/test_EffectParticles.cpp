@@ -1,3 +1,4 @@
+#include "FxTestFiles.h"
 #include "MirqEffectData.h"
 #include "MirqRandom.h"
 #include "support/TestSupport.h"
@@ -37,16 +38,6 @@ Emitter With(Emitter e, const Emitter& changes)
     return e;
 }
 
-std::string Line(const Emitter& fields)
-{
-    std::string line;
-    for (int i = 1; i <= 45; ++i) {
-        auto it = fields.find(i);
-        line += (i > 1 ? "," : "") + (it != fields.end() ? it->second : std::string());
-    }
-    return line + "\n";
-}
-
 // Effect definitions written for the test, and a pool to run them in.
 class Effects {
 public:
@@ -57,7 +48,7 @@ public:
         for (size_t e = 0; e < effects.size(); ++e) {
             std::string text;
             for (const Emitter& em : effects[e]) {
-                text += Line(em);
+                text += zvfx::EmitterLine(em);
             }
             std::string path = dir + "/e" + std::to_string(e) + ".txt";
             zvtest::WriteFile(path, text, false);

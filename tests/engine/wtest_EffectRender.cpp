@@ -1,49 +1,30 @@
 #include "FxTestDevice.h"
+#include "FxTestFiles.h"
 #include "MirqEffect.h"
 #include "MirqLog.h"
 #include "MirqRandom.h"
 #include "MirqSprite.h"
 
 #include <filesystem>
-#include <map>
 
 namespace {
 
 using namespace zvfx;
 
-// An emitter line of 45 fields, all empty but the given ones (numbered from 1).
-std::string Line(const std::map<int, std::string>& fields)
-{
-    std::string line;
-    for (int i = 1; i <= 45; ++i) {
-        auto it = fields.find(i);
-        line += (i > 1 ? "," : "") + (it != fields.end() ? it->second : std::string());
-    }
-    return line + "\n";
-}
-
 // A still picture four times the size of its 8 × 8 white source, tinted red.
 std::string Picture(const char* blend)
 {
-    return Line({ { 1, "1" }, { 3, "1" }, { 4, "1" }, { 7, "100" }, { 8, "100" }, { 14, "4" }, { 15, "4" },
+    return EmitterLine({ { 1, "1" }, { 3, "1" }, { 4, "1" }, { 7, "100" }, { 8, "100" }, { 14, "4" }, { 15, "4" },
                   { 16, "4" }, { 17, "4" }, { 18, "1" }, { 23, blend }, { 30, "ff0000" } });
 }
 
-class EffectRenderTest : public ::testing::Test {
+class EffectRenderTest : public FolderTest {
 protected:
     void SetUp() override
     {
         ASSERT_NE(TheDevice().graphic, nullptr) << "no device";
-        m_dir = zvtest::FreshDir();
-        m_saved = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
-        MirqLogOpen((m_dir + "/fx.log").c_str(), 0);
+        FolderTest::SetUp();
         m_random.SetSeed(7);
-    }
-    void TearDown() override
-    {
-        MirqLogOpen("", 0);
-        std::filesystem::current_path(m_saved);
     }
     // effects: the text of each effect file; the one picture is white.
     void WriteEffects(const std::vector<std::string>& effects)
@@ -65,8 +46,6 @@ protected:
         return DrawFrame([&] { fx.Render(); }, false);
     }
 
-    std::string m_dir;
-    std::filesystem::path m_saved;
     CMirqRandom m_random;
 };
 
@@ -136,10 +115,10 @@ TEST_F(EffectRenderTest, PicturesDrawTintedAndBlendThreeDrawsTwice)
 TEST_F(EffectRenderTest, StagingRoomIsNeverOverrun)
 {
     // A ring of 64 segments needs 33 quads; a pool of 2 has room for 8.
-    std::string ring = Line({ { 1, "5" }, { 3, "1" }, { 4, "64" }, { 7, "100" }, { 8, "100" }, { 14, "20" },
+    std::string ring = EmitterLine({ { 1, "5" }, { 3, "1" }, { 4, "64" }, { 7, "100" }, { 8, "100" }, { 14, "20" },
                               { 15, "20" }, { 16, "20" }, { 17, "20" }, { 18, "1" } });
     // An outline of 6 segments takes 7 plane vertices: a pool of 8 has room for one.
-    std::string outline = Line({ { 1, "4" }, { 3, "1" }, { 4, "6" }, { 7, "100" }, { 8, "100" }, { 14, "20" },
+    std::string outline = EmitterLine({ { 1, "4" }, { 3, "1" }, { 4, "6" }, { 7, "100" }, { 8, "100" }, { 14, "20" },
                                  { 15, "20" }, { 16, "20" }, { 17, "20" }, { 18, "1" } });
     WriteEffects({ ring, outline + outline, Picture("0") });
 

@@ -1,4 +1,5 @@
 #include "FxTestDevice.h"
+#include "FxTestFiles.h"
 #include "MirqGraphic.h"
 #include "MirqLog.h"
 #include "MirqModel.h"
@@ -19,34 +20,18 @@ std::vector<D3DCOLOR> DrawModel(CMirqModel& model, CMirqShaderBase* shader, bool
     return DrawFrame([&] { model.Render(shader); }, lighting);
 }
 
-// A test folder holding copies of model fixtures; the loads run inside it with the log there.
-class ModelTest : public ::testing::Test {
+// Model fixtures are copied into the test's folder; the loads run inside it.
+class ModelTest : public FolderTest {
 protected:
     void SetUp() override
     {
         ASSERT_NE(TheDevice().graphic, nullptr) << "no device";
-        m_dir = zvtest::FreshDir();
-        m_saved = std::filesystem::current_path();
-        std::filesystem::current_path(m_dir);
-        MirqLogOpen((m_dir + "/model.log").c_str(), 0);
-    }
-    void TearDown() override
-    {
-        MirqLogOpen("", 0);
-        std::filesystem::current_path(m_saved);
+        FolderTest::SetUp();
     }
     void Copy(const char* name)
     {
         std::filesystem::copy_file(zvtest::DataPath(std::string("models/") + name), m_dir + "/" + name);
     }
-    std::string Log() { return zvtest::ReadFile(m_dir + "/model.log", false); }
-    bool Logged(int32_t code, const char* context, const void* arg)
-    {
-        return Log().find(MirqLogFormatCode(code, context, arg) + "\n") != std::string::npos;
-    }
-
-    std::string m_dir;
-    std::filesystem::path m_saved;
 };
 
 MirqMeshContainer* FirstContainer(MirqFrame* frame)

@@ -1,0 +1,312 @@
+#include "MirqInput.h"
+
+#include "MirqLog.h"
+
+#include <mmsystem.h>
+
+#include <cstring>
+
+namespace {
+
+const char* const kInitContext = "CMirqInput::Initialize();";
+const char* const kReleaseContext = "CMirqInput::Release()";
+const char* const kButtonContext = "CMirqInput::GetJoyButton()";
+
+const LONG kAxisMin = -1000;
+const LONG kAxisMax = 1000;
+
+struct AxisRangeWork {
+    IDirectInputDevice8A* device;
+    HRESULT result;
+};
+
+BOOL CALLBACK SetAxisRange(LPCDIDEVICEOBJECTINSTANCEA object, LPVOID work)
+{
+    auto* w = static_cast<AxisRangeWork*>(work);
+    DIPROPRANGE range = {};
+    range.diph.dwSize = sizeof(DIPROPRANGE);
+    range.diph.dwHeaderSize = sizeof(DIPROPHEADER);
+    range.diph.dwHow = DIPH_BYID;
+    range.diph.dwObj = object->dwType;
+    range.lMin = kAxisMin;
+    range.lMax = kAxisMax;
+    w->result = w->device->SetProperty(DIPROP_RANGE, &range.diph);
+    return FAILED(w->result) ? DIENUM_STOP : DIENUM_CONTINUE;
+}
+
+} // namespace
+
+void MirqJoyStateFromDevice(const DIJOYSTATE& device, int32_t xThreshold, int32_t yThreshold,
+                            MirqJoyState* record)
+{
+    *record = {};
+    record->Up = device.lY <= -yThreshold ? 1 : 0;
+    record->Down = device.lY >= yThreshold ? 1 : 0;
+    record->Left = device.lX <= -xThreshold ? 1 : 0;
+    record->Right = device.lX >= xThreshold ? 1 : 0;
+    for (int b = 0; b < 32; ++b) {
+        if (device.rgbButtons[b] & 0x80) {
+            record->Button[b] = 1;
+            record->AnyButton = 1;
+        }
+    }
+}
+
+void MirqPollJoysticks(IDirectInputDevice8A* const* devices, int count, MirqJoyState* records,
+                       MirqJoyState* previous, int32_t xThreshold, int32_t yThreshold)
+{
+    for (int i = 0; i < count; ++i) {
+        IDirectInputDevice8A* device = devices[i];
+        previous[i] = records[i];
+        records[i] = {};
+        if (FAILED(device->Poll())) {
+            device->Acquire();
+            continue;
+        }
+        DIJOYSTATE state = {};
+        HRESULT hr = device->GetDeviceState(sizeof(state), &state);
+        if (SUCCEEDED(hr)) {
+            MirqJoyStateFromDevice(state, xThreshold, yThreshold, &records[i]);
+        } else if (hr == DIERR_INPUTLOST) {
+            device->Acquire();
+        }
+    }
+}
+
+void MirqMergeJoyStates(const MirqJoyState* records, int count, MirqJoyState* merged)
+{
+    *merged = {};
+    auto* out = reinterpret_cast<uint8_t*>(merged);
+    for (int i = 0; i < count; ++i) {
+        const auto* in = reinterpret_cast<const uint8_t*>(&records[i]);
+        for (size_t b = 0; b < sizeof(MirqJoyState); ++b) {
+            if (in[b]) {
+                out[b] = 1;
+            }
+        }
+    }
+}
+
+CMirqInput::CMirqInput()
+    : m_buttonCount(), m_instance(nullptr), m_window(nullptr), m_joyCount(0), m_joyLimit(0),
+      m_directInput(nullptr), m_keyboard(nullptr), m_joystick(), m_caps(), m_xThreshold(200),
+      m_yThreshold(200)
+{
+    std::memset(m_keyState, 0, sizeof(m_keyState));
+    std::memset(m_previousKeyState, 0, sizeof(m_previousKeyState));
+}
+
+CMirqInput::~CMirqInput()
+{
+    Release();
+}
+
+int CMirqInput::Initialize(HINSTANCE instance, HWND window)
+{
+    m_instance = instance;
+    m_window = window;
+    m_joyLimit = static_cast<int>(joyGetNumDevs());
+    // The device arrays hold 16, whatever the driver supports.
+    if (m_joyLimit > MIRQ_INPUT_JOYSTICK_MAX) {
+        m_joyLimit = MIRQ_INPUT_JOYSTICK_MAX;
+    }
+
+    if (FAILED(DirectInput8Create(instance, 0x0800, IID_IDirectInput8A,
+                                  reinterpret_cast<void**>(&m_directInput), nullptr))) {
+        m_directInput = nullptr;
+        MirqLogCode(0x80001, kInitContext, nullptr);
+        return 0x80001;
+    }
+    MirqLogCode(0x80101, kInitContext, nullptr);
+
+    if (FAILED(m_directInput->CreateDevice(GUID_SysKeyboard, &m_keyboard, nullptr))) {
+        m_keyboard = nullptr;
+        Release();
+        MirqLogCode(0x80002, kInitContext, nullptr);
+        return 0x80002;
+    }
+    MirqLogCode(0x80102, kInitContext, nullptr);
+
+    if (FAILED(m_keyboard->SetDataFormat(&c_dfDIKeyboard))) {
+        Release();
+        MirqLogCode(0x80003, kInitContext, nullptr);
+        return 0x80003;
+    }
+    MirqLogCode(0x80103, kInitContext, nullptr);
+
+    if (FAILED(m_keyboard->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND))) {
+        Release();
+        MirqLogCode(0x80004, kInitContext, nullptr);
+        return 0x80004;
+    }
+    MirqLogCode(0x80104, kInitContext, nullptr);
+
+    m_joyCount = 0;
+    if (FAILED(m_directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumJoystick, this,
+                                          DIEDFL_ATTACHEDONLY))) {
+        for (int i = 0; i < m_joyCount; ++i) {
+            m_joystick[i]->Release();
+            m_joystick[i] = nullptr;
+        }
+        m_joyCount = 0;
+        MirqLogCode(0x80005, kInitContext, nullptr);
+        return 0x80005;
+    }
+    int32_t count = m_joyCount;
+    MirqLogCode(0x80105, kInitContext, &count);
+
+    m_joyState.assign(m_joyCount, MirqJoyState{});
+    m_previousJoyState.assign(m_joyCount, MirqJoyState{});
+
+    for (int i = 0; i < m_joyCount; ++i) {
+        int result = SetUpJoystick(i);
+        if (result != 0) {
+            return result;
+        }
+    }
+    return 1;
+}
+
+BOOL CALLBACK CMirqInput::EnumJoystick(LPCDIDEVICEINSTANCEA instance, LPVOID self)
+{
+    auto* input = static_cast<CMirqInput*>(self);
+    if (input->m_joyCount >= input->m_joyLimit) {
+        return DIENUM_STOP;
+    }
+    IDirectInputDevice8A* device = nullptr;
+    if (FAILED(input->m_directInput->CreateDevice(instance->guidInstance, &device, nullptr))) {
+        return DIENUM_CONTINUE;
+    }
+    input->m_caps = {};
+    input->m_caps.dwSize = sizeof(DIDEVCAPS);
+    device->GetCapabilities(&input->m_caps);
+    input->m_joystick[input->m_joyCount] = device;
+    input->m_buttonCount[input->m_joyCount] = static_cast<int32_t>(input->m_caps.dwButtons);
+    ++input->m_joyCount;
+    return input->m_joyCount >= input->m_joyLimit ? DIENUM_STOP : DIENUM_CONTINUE;
+}
+
+// 0 when the joystick is ready, else the DirectInput error of the step that failed.
+int CMirqInput::SetUpJoystick(int index)
+{
+    int32_t number = index;
+    IDirectInputDevice8A* device = m_joystick[index];
+    MirqLogCode(0x80106, kInitContext, &number);
+
+    HRESULT hr = device->SetDataFormat(&c_dfDIJoystick);
+    if (FAILED(hr)) {
+        MirqLogCode(0x80007, kInitContext, &number);
+        return static_cast<int>(hr);
+    }
+    MirqLogCode(0x80107, kInitContext, &number);
+
+    hr = device->SetCooperativeLevel(m_window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+    if (FAILED(hr)) {
+        MirqLogCode(0x80008, kInitContext, &number);
+        return static_cast<int>(hr);
+    }
+    MirqLogCode(0x80108, kInitContext, &number);
+
+    AxisRangeWork work = { device, DI_OK };
+    device->EnumObjects(SetAxisRange, &work, DIDFT_AXIS);
+    hr = work.result;
+    if (SUCCEEDED(hr)) {
+        DIPROPDWORD mode = {};
+        mode.diph.dwSize = sizeof(DIPROPDWORD);
+        mode.diph.dwHeaderSize = sizeof(DIPROPHEADER);
+        mode.diph.dwHow = DIPH_DEVICE;
+        mode.dwData = DIPROPAXISMODE_ABS;
+        hr = device->SetProperty(DIPROP_AXISMODE, &mode.diph);
+    }
+    if (FAILED(hr)) {
+        MirqLogCode(0x80009, kInitContext, &number);
+        return static_cast<int>(hr);
+    }
+    MirqLogCode(0x80109, kInitContext, &number);
+
+    device->Acquire();
+    m_caps = {};
+    m_caps.dwSize = sizeof(DIDEVCAPS);
+    if (SUCCEEDED(device->GetCapabilities(&m_caps))) {
+        m_buttonCount[index] = static_cast<int32_t>(m_caps.dwButtons);
+    }
+    m_joyState[index] = {};
+    m_previousJoyState[index] = {};
+    return 0;
+}
+
+const uint8_t* CMirqInput::Update()
+{
+    if (!m_keyboard) {
+        return nullptr;
+    }
+    std::memcpy(m_previousKeyState, m_keyState, sizeof(m_keyState));
+    m_keyboard->Acquire();
+    // A failed read (focus lost, device gone) must not leave the last keys held down.
+    if (FAILED(m_keyboard->GetDeviceState(sizeof(m_keyState), m_keyState))) {
+        std::memset(m_keyState, 0, sizeof(m_keyState));
+    }
+    MirqPollJoysticks(m_joystick, m_joyCount, m_joyState.data(), m_previousJoyState.data(),
+                      m_xThreshold, m_yThreshold);
+    return m_keyState;
+}
+
+void CMirqInput::GetJoyButton(MirqJoyState* state, int32_t index)
+{
+    if (index == MIRQ_INPUT_ALL_JOYSTICKS) {
+        MirqMergeJoyStates(m_joyState.data(), m_joyCount, state);
+        return;
+    }
+    if (index >= 0 && index < m_joyCount) {
+        *state = m_joyState[index];
+        return;
+    }
+    MirqLogCode(0x8000D, kButtonContext, &index);
+}
+
+int CMirqInput::GetJoyButtonCount(int32_t index) const
+{
+    if (index == MIRQ_INPUT_ALL_JOYSTICKS) {
+        int most = 0;
+        for (int i = 0; i < m_joyCount; ++i) {
+            if (m_buttonCount[i] > most) {
+                most = m_buttonCount[i];
+            }
+        }
+        return most;
+    }
+    if (index >= 0 && index < m_joyCount) {
+        return m_buttonCount[index];
+    }
+    return 0;
+}
+
+int CMirqInput::Release()
+{
+    if (!m_directInput) {
+        return 1;
+    }
+    if (m_keyboard) {
+        m_keyboard->Unacquire();
+        m_keyboard->Release();
+        m_keyboard = nullptr;
+        MirqLogCode(0x8010A, kReleaseContext, nullptr);
+    }
+    for (int i = 0; i < m_joyCount; ++i) {
+        if (m_joystick[i]) {
+            m_joystick[i]->Unacquire();
+            m_joystick[i]->Release();
+            m_joystick[i] = nullptr;
+        }
+        int32_t number = i;
+        MirqLogCode(0x8010B, kReleaseContext, &number);
+    }
+    // The records go with the devices.
+    m_joyState.clear();
+    m_previousJoyState.clear();
+    m_joyCount = 0;
+    m_directInput->Release();
+    m_directInput = nullptr;
+    MirqLogCode(0x8010C, kReleaseContext, nullptr);
+    return 1;
+}

@@ -1,0 +1,72 @@
+// Keyboard and joysticks through DirectInput 8, read once a frame.
+#pragma once
+#ifndef DIRECTINPUT_VERSION
+#define DIRECTINPUT_VERSION 0x0800
+#endif
+#include <windows.h>
+#include <dinput.h>
+
+#include <cstdint>
+#include <vector>
+
+// One joystick as the game sees it: 1 where a button or direction is on, else 0.
+struct MirqJoyState {
+    uint8_t Button[32];
+    uint8_t Up;
+    uint8_t Down;
+    uint8_t Left;
+    uint8_t Right;
+    uint8_t Reserved1;  // always 0
+    uint8_t AnyButton;
+    uint8_t Reserved2;  // always 0
+};
+static_assert(sizeof(MirqJoyState) == 39, "MirqJoyState is 39 bytes");
+
+const int MIRQ_INPUT_JOYSTICK_MAX = 16;
+const int32_t MIRQ_INPUT_ALL_JOYSTICKS = 0xFFFF;
+
+// Fills a cleared record from one DirectInput joystick state.
+void MirqJoyStateFromDevice(const DIJOYSTATE& device, int32_t xThreshold, int32_t yThreshold,
+                            MirqJoyState* record);
+
+// Polls each joystick into its record, keeping last frame's copy. A joystick that does not
+// answer gets a clear record and is acquired again; the ones after it are still read.
+void MirqPollJoysticks(IDirectInputDevice8A* const* devices, int count, MirqJoyState* records,
+                       MirqJoyState* previous, int32_t xThreshold, int32_t yThreshold);
+
+// Every byte that any of the records sets.
+void MirqMergeJoyStates(const MirqJoyState* records, int count, MirqJoyState* merged);
+
+class CMirqInput {
+public:
+    CMirqInput();
+    ~CMirqInput();
+
+    int Initialize(HINSTANCE instance, HWND window);
+    const uint8_t* Update();
+    void GetJoyButton(MirqJoyState* state, int32_t index);
+    int GetJoyButtonCount(int32_t index) const;
+    int GetJoyCount() const { return m_joyCount; }
+    const uint8_t* GetPreviousKeyState() const { return m_previousKeyState; }
+    int Release();
+
+private:
+    static BOOL CALLBACK EnumJoystick(LPCDIDEVICEINSTANCEA instance, LPVOID self);
+    int SetUpJoystick(int index);
+
+    uint8_t m_keyState[256];
+    uint8_t m_previousKeyState[256];
+    int32_t m_buttonCount[MIRQ_INPUT_JOYSTICK_MAX];
+    std::vector<MirqJoyState> m_joyState;
+    std::vector<MirqJoyState> m_previousJoyState;
+    HINSTANCE m_instance;
+    HWND m_window;
+    int m_joyCount;
+    int m_joyLimit;
+    IDirectInput8A* m_directInput;
+    IDirectInputDevice8A* m_keyboard;
+    IDirectInputDevice8A* m_joystick[MIRQ_INPUT_JOYSTICK_MAX];
+    DIDEVCAPS m_caps;
+    int32_t m_xThreshold;
+    int32_t m_yThreshold;
+};

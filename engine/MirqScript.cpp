@@ -1,0 +1,220 @@
+#include "MirqScript.h"
+#include "MirqLog.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const float kPi = 3.141593f;
+const int kLineBuffer = 1024;
+
+// Script errors reach the log with their module, line and message.
+void LogScriptError(void*, const xtal::ErrorInfo& error)
+{
+    char line[MIRQ_LOG_MESSAGE_MAX];
+    std::snprintf(line, sizeof(line), "Err :%s(%d): %s", error.file.c_str(), static_cast<int>(error.line),
+        error.message.c_str());
+    MirqLogWrite(line);
+}
+
+// One read of at most 1023 characters, as a text-mode read gives it (no carriage return
+// before the newline).
+bool ReadLine(FILE* fp, char* buffer)
+{
+    if (!std::fgets(buffer, kLineBuffer, fp)) {
+        return false;
+    }
+    size_t n = std::strlen(buffer);
+    if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
+        buffer[n - 2] = '\n';
+        buffer[n - 1] = '\0';
+    }
+    return true;
+}
+
+} // namespace
+
+CMirqScript::CMirqScript()
+    : m_runtime(nullptr), m_slots(nullptr), m_slotCount(0), m_nameMap(new CMirqList())
+{
+}
+
+CMirqScript::~CMirqScript()
+{
+    Clear();
+    delete m_nameMap;
+    ReleaseSlots();
+    delete m_runtime;
+}
+
+void CMirqScript::ReleaseSlots()
+{
+    delete[] m_slots;
+    m_slots = nullptr;
+}
+
+int CMirqScript::LoadScriptList(const char* path)
+{
+    Clear();
+    FILE* fp = path ? std::fopen(path, "r") : nullptr;
+    if (!fp) {
+        return -1;
+    }
+    char buffer[kLineBuffer];
+    int lines = 0;
+    while (ReadLine(fp, buffer)) {
+        ++lines;
+    }
+    if (lines == 0) {
+        std::fclose(fp);
+        return -2;
+    }
+    std::fseek(fp, 0, SEEK_SET);
+    Initialize(lines);
+    for (int i = 0; i < lines; ++i) {
+        if (!ReadLine(fp, buffer)) {
+            buffer[0] = '\0';
+        }
+        char* newline = std::strchr(buffer, '\n');
+        if (newline) {
+            *newline = '\0';
+        }
+        CompileScript(i, buffer);
+        m_nameMap->Add(buffer, new int32_t(i));
+    }
+    std::fclose(fp);
+    m_slotCount = lines;
+    return 0;
+}
+
+bool CMirqScript::Initialize(int count)
+{
+    if (count <= 0) {
+        return false;
+    }
+    if (m_runtime) {
+        ReleaseSlots();
+        delete m_runtime;
+        m_runtime = nullptr;
+    }
+    xtal::Setting setting;
+    setting.threadLib = &m_threadLib;
+    setting.filesystemLib = &m_filesystemLib;
+    setting.stdStreamLib = &m_streamLib;
+    setting.chCodeLib = &m_chCodeLib;
+    m_runtime = xtal::Initialize(setting);
+    m_runtime->InstallMessages();
+    m_runtime->SetErrorHandler(LogScriptError, nullptr);
+
+    xtal::Handle lib = m_runtime->Lib();
+    m_runtime->Define(lib, "funSin", m_runtime->Function(funSin, "funSin"));
+    m_runtime->Define(lib, "funCos", m_runtime->Function(funCos, "funCos"));
+    m_runtime->Define(lib, "funTan", m_runtime->Function(funTan, "funTan"));
+    m_runtime->Define(lib, "funASin", m_runtime->Function(funASin, "funASin"));
+    m_runtime->Define(lib, "funACos", m_runtime->Function(funACos, "funACos"));
+    m_runtime->Define(lib, "funATan", m_runtime->Function(funATan, "funATan"));
+    m_runtime->Define(lib, "fabsf", m_runtime->Function(fabsf, "fabsf"));
+    m_runtime->Define(lib, "labs", m_runtime->Function(labs, "labs"));
+
+    delete[] m_slots;
+    m_slots = new xtal::Handle[count];
+    m_slotCount = count;
+    return true;
+}
+
+bool CMirqScript::CompileScript(int slot, const char* name)
+{
+    if (slot < 0 || slot >= m_slotCount || !name || !m_runtime || !m_slots) {
+        return false;
+    }
+    std::string path(name, std::strcspn(name, "\n"));
+    path += ".xtal";
+    m_slots[slot] = m_runtime->CompileFile(path.c_str());
+    if (m_slots[slot]) {
+        m_runtime->Call(m_slots[slot]);
+    } else {
+        MirqLogCode(static_cast<int32_t>(0x00110005), "CMirqScript::CompileScript", path.c_str());
+    }
+    return true;
+}
+
+int CMirqScript::FindScript(const char* name)
+{
+    void* value = m_nameMap->Find(name);
+    return value ? *static_cast<int32_t*>(value) : -1;
+}
+
+xtal::Handle CMirqScript::GetScript(int slot)
+{
+    if (slot < 0 || slot >= m_slotCount || !m_slots) {
+        return xtal::Handle();
+    }
+    return m_slots[slot];
+}
+
+int CMirqScript::GetCount()
+{
+    return m_slotCount;
+}
+
+void CMirqScript::Clear()
+{
+    if (m_slots) {
+        for (int i = 0; i < m_slotCount; ++i) {
+            m_slots[i].Release();
+        }
+    }
+    for (CMirqList* node = m_nameMap; node; node = node->GetNext()) {
+        delete static_cast<int32_t*>(node->GetValue());
+    }
+    // A fresh map: the list's head would otherwise keep the first name and hide a reload's.
+    delete m_nameMap;
+    m_nameMap = new CMirqList();
+}
+
+float CMirqScript::funSin(float x)
+{
+    float angle = static_cast<float>(static_cast<double>(x) / 180.0 * static_cast<double>(kPi));
+    return static_cast<float>(std::sin(static_cast<double>(angle)));
+}
+
+float CMirqScript::funCos(float x)
+{
+    float angle = static_cast<float>(static_cast<double>(x) / 180.0 * static_cast<double>(kPi));
+    return static_cast<float>(std::cos(static_cast<double>(angle)));
+}
+
+float CMirqScript::funTan(float x)
+{
+    float angle = static_cast<float>(static_cast<double>(x) / 180.0 * static_cast<double>(kPi));
+    return static_cast<float>(std::tan(static_cast<double>(angle)));
+}
+
+float CMirqScript::funASin(float x)
+{
+    return static_cast<float>(std::asin(static_cast<double>(x)) * 180.0 / static_cast<double>(kPi));
+}
+
+float CMirqScript::funACos(float x)
+{
+    return static_cast<float>(std::acos(static_cast<double>(x)) * 180.0 / static_cast<double>(kPi));
+}
+
+float CMirqScript::funATan(float y, float x)
+{
+    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)) * 180.0 / static_cast<double>(kPi));
+}
+
+float CMirqScript::fabsf(float x)
+{
+    return std::fabs(x);
+}
+
+int CMirqScript::labs(int n)
+{
+    // The most negative int has no positive counterpart: it stays as it is instead of overflowing.
+    return n < 0 ? static_cast<int>(0u - static_cast<unsigned int>(n)) : n;
+}

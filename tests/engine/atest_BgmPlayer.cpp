@@ -1,0 +1,148 @@
+// The music player through the real wave-out path: HOME holds an ALSA set-up whose default
+// device writes what it plays to out.raw (16-bit stereo at 44100 Hz), which the tests read.
+#include "MirqBgmPlayer.h"
+#include "support/TestSupport.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const size_t kTuneFrames = 44100;  // tone_play.ogg: 1 s of 44100 Hz stereo
+
+std::string Fixture(const char* name)
+{
+    return std::string(ZV_AUDIO_FIXTURES) + "/" + name;
+}
+
+std::string Played()
+{
+    return std::string(ZV_AUDIO_HOME) + "/out.raw";
+}
+
+// Frames of the device's output that are not silence; none before the device first opens.
+size_t SoundingFrames()
+{
+    std::string raw = zvtest::ReadFile(Played());
+    size_t frames = raw.size() / 4;
+    size_t sounding = 0;
+    for (size_t i = 0; i < frames; ++i) {
+        uint32_t frame;
+        std::memcpy(&frame, &raw[i * 4], 4);
+        if (frame != 0) {
+            ++sounding;
+        }
+    }
+    return sounding;
+}
+
+// Waits, at most a minute, for the device to have played `frames` frames of sound.
+bool WaitForSound(size_t frames)
+{
+    for (int i = 0; i < 1200; ++i) {
+        if (SoundingFrames() >= frames) {
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+bool WaitForLoopCount(const CMirqBgmPlayer& player, int count)
+{
+    for (int i = 0; i < 1200; ++i) {
+        if (player.GetLoopCount() == count) {
+            return true;
+        }
+        Sleep(50);
+    }
+    return false;
+}
+
+// Each test starts with no output from the one before.
+class BgmPlayer : public ::testing::Test {
+protected:
+    void SetUp() override { std::remove(Played().c_str()); }
+};
+
+} // namespace
+
+TEST_F(BgmPlayer, StateLoopCountAndVolumeChangeAsAsked)
+{
+    CMirqBgmPlayer player;
+    EXPECT_TRUE(CMirqBgmPlayer::HasDevice());
+    EXPECT_EQ(player.GetState(), MirqBgmStopped);
+    EXPECT_EQ(player.GetLoopCount(), 0);
+    EXPECT_FLOAT_EQ(player.GetVolume(), 1.0f);
+
+    ASSERT_TRUE(player.Play(Fixture("tone_play.ogg").c_str()));
+    EXPECT_EQ(player.GetState(), MirqBgmPaused);  // starts at the next Resume
+    EXPECT_TRUE(player.SetLoopCount(2));
+    EXPECT_FALSE(player.SetLoopCount(-1));
+    EXPECT_EQ(player.GetLoopCount(), 2);
+    EXPECT_FALSE(player.SetVolume(1.5f));
+    EXPECT_FLOAT_EQ(player.GetVolume(), 1.0f);
+    EXPECT_TRUE(player.SetVolume(0.5f));
+    EXPECT_TRUE(player.SetVolume(1.0f));
+    EXPECT_FLOAT_EQ(player.GetVolume(), 1.0f);
+
+    EXPECT_TRUE(player.Resume());
+    EXPECT_EQ(player.GetState(), MirqBgmPlaying);
+    EXPECT_TRUE(player.Pause());
+    EXPECT_EQ(player.GetState(), MirqBgmPaused);
+    EXPECT_TRUE(player.Resume());
+
+    EXPECT_TRUE(player.Stop());
+    EXPECT_EQ(player.GetState(), MirqBgmStopped);
+    EXPECT_EQ(player.GetLoopCount(), 0);
+    EXPECT_TRUE(player.Stop());  // nothing left to close
+    EXPECT_EQ(player.GetState(), MirqBgmStopped);
+}
+
+TEST_F(BgmPlayer, FilesThatCannotPlayAreRefused)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string text = dir + "/text.ogg";
+    zvtest::WriteFile(text, "not an Ogg file");
+    const std::string files[] = { dir + "/missing.ogg", text };
+    CMirqBgmPlayer player;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_FALSE(player.Play(file.c_str()));
+        player.SetLoopCount(0);
+        player.Resume();
+        EXPECT_TRUE(player.Stop());
+    }
+    EXPECT_EQ(SoundingFrames(), 0u);
+    // The refused files are not held open.
+    EXPECT_EQ(std::remove(text.c_str()), 0);
+}
+
+TEST_F(BgmPlayer, PlaysTheTuneLoopCountPlusOneTimesThenFallsSilent)
+{
+    CMirqBgmPlayer player;
+    ASSERT_TRUE(player.Play(Fixture("tone_play.ogg").c_str()));
+    ASSERT_TRUE(player.SetLoopCount(2));
+    ASSERT_TRUE(player.Resume());
+    ASSERT_TRUE(WaitForLoopCount(player, -1));
+    // The last pass is queued; the device plays it out.
+    ASSERT_TRUE(WaitForSound(3 * kTuneFrames * 98 / 100)) << SoundingFrames();
+    EXPECT_TRUE(player.Stop());
+    size_t frames = SoundingFrames();
+    // Each rewind adds at most one window of overlap from the tune's end.
+    EXPECT_LE(frames, 3 * kTuneFrames + 2 * 2048) << frames;
+}
+
+TEST_F(BgmPlayer, StopWhilePlayingReturnsPromptly)
+{
+    CMirqBgmPlayer player;
+    ASSERT_TRUE(player.Play(Fixture("tone_stereo_low.ogg").c_str()));
+    ASSERT_TRUE(player.SetLoopCount(256));
+    ASSERT_TRUE(player.Resume());
+    ASSERT_TRUE(WaitForSound(kTuneFrames / 4));
+    DWORD start = GetTickCount();
+    EXPECT_TRUE(player.Stop());
+    // Generous: the worker sleeps 32 ms between steps and gives up a wait within 100 ms.
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_EQ(player.GetState(), MirqBgmStopped);
+}

@@ -1,0 +1,311 @@
+// Host services of the runtime: compile, call, look up, define, convert, contain errors.
+#include "XtalTestSupport.h"
+#include "support/TestSupport.h"
+#include "xvm.h"
+
+#include <cmath>
+
+using xtaltest::Harness;
+
+namespace {
+
+float Twice(float x)
+{
+    return x * 2.0f;
+}
+
+float Sum2(float a, float b)
+{
+    return a + b;
+}
+
+int Negate(int n)
+{
+    return -n;
+}
+
+} // namespace
+
+TEST(XtalRuntime, CompileErrorGivesAFalseValueAndReportsFileAndLine)
+{
+    Harness h;
+    xtal::Handle m = h.rt.CompileSource("a: 1;\nb: (2;\n", "broken.xtal");
+    EXPECT_FALSE(m);
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].file, "broken.xtal");
+    EXPECT_EQ(h.errors[0].line, 2);
+    EXPECT_NE(h.errors[0].message.find("expected ')'"), std::string::npos);
+}
+
+TEST(XtalRuntime, MissingFileGivesAFalseValue)
+{
+    Harness h;
+    std::string dir = zvtest::FreshDir();
+    xtal::Handle m = h.rt.CompileFile((dir + "/absent.xtal").c_str());
+    EXPECT_FALSE(m);
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_FALSE(h.rt.CompileFile(""));
+    zvtest::WriteFile(dir + "/ok.xtal", "fun f(){ return 3; }");
+    xtal::Handle ok = h.rt.CompileFile((dir + "/ok.xtal").c_str());
+    ASSERT_TRUE(ok);
+    h.rt.Call(ok);
+    EXPECT_EQ(ok.Member("f").Call().ToInt(), 3);
+}
+
+TEST(XtalRuntime, TopLevelRunsOnTheCallAndItsFunctionsAreMembers)
+{
+    Harness h;
+    xtal::Handle m = h.rt.CompileSource("println(\"top\"); x: 5; fun Update(d){ return d + x; }", "m.xtal");
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m.Member("Update").IsUndefined()) << "no value before the top level ran";
+    EXPECT_EQ(h.out.text, "");
+    h.rt.Call(m);
+    EXPECT_EQ(h.out.text, "top\n");
+    xtal::Handle f = m.Member("Update");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f.Call(h.rt.Int(2)).ToInt(), 7);
+    xtal::Handle absent = m.Member("Render");
+    EXPECT_FALSE(absent);
+    EXPECT_TRUE(absent.IsUndefined());
+    EXPECT_TRUE(m.Member("never interned name").IsUndefined());
+    EXPECT_TRUE(h.errors.empty());
+}
+
+TEST(XtalRuntime, ANameDefinedAfterTheTopLevelIsSeenByFunctionsOnly)
+{
+    Harness h;
+    xtal::Handle m = h.Load("fun Get(){ return HostName; }");
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(h.rt.Define(m, "HostName", h.rt.Int(42)));
+    EXPECT_EQ(m.Member("Get").Call().ToInt(), 42);
+    EXPECT_FALSE(h.rt.Define(m, "HostName", h.rt.Int(1))) << "a member is defined once";
+    EXPECT_FALSE(h.rt.Define(m, "Get", h.rt.Int(1)));
+
+    xtal::Handle early = h.rt.CompileSource("v: HostName;", "early.xtal");
+    ASSERT_TRUE(early);
+    h.rt.Define(early, "HostName", h.rt.Int(1));
+    xtal::Handle early2 = h.rt.CompileSource("v: HostName;", "early2.xtal");
+    h.rt.Call(early2);
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].file, "early2.xtal");
+    EXPECT_NE(h.errors[0].message.find("'HostName' is not defined"), std::string::npos);
+}
+
+TEST(XtalRuntime, ModuleVariablesPersistBetweenCalls)
+{
+    Harness h;
+    xtal::Handle m = h.Load("blink: 0; fun Update(){ blink++; return blink; }");
+    xtal::Handle f = m.Member("Update");
+    f.Call();
+    f.Call();
+    EXPECT_EQ(f.Call().ToInt(), 3);
+}
+
+TEST(XtalRuntime, ARunTimeErrorEndsTheCallOnlyAndIsReported)
+{
+    struct Case {
+        const char* call;
+        const char* message;
+        int line;
+    };
+    const Case cases[] = {
+        { "Missing", "has no member 'nothing'", 2 },
+        { "Arity", "takes 1 arguments, given 0", 3 },
+        { "Divide", "division by zero", 4 },
+        { "Type", "unsupported operand types for +", 5 },
+    };
+    Harness h;
+    xtal::Handle m = h.Load(
+        "fun Ok(){ return 1; }\n"
+        "fun Missing(){ return [].nothing; }\n"
+        "fun Arity(){ fun g(a){ return a; } return g(); }\n"
+        "fun Divide(){ x: 0; return 1 / x; }\n"
+        "fun Type(){ return \"a\" + 1; }\n",
+        "errs.xtal");
+    for (const Case& c : cases) {
+        h.errors.clear();
+        xtal::Handle r = m.Member(c.call).Call();
+        EXPECT_TRUE(r.IsNull()) << c.call;
+        ASSERT_EQ(h.errors.size(), 1u) << c.call;
+        EXPECT_TRUE(h.rt.HadError());
+        EXPECT_EQ(h.errors[0].file, "errs.xtal") << c.call;
+        EXPECT_EQ(h.errors[0].line, c.line) << c.call;
+        EXPECT_NE(h.errors[0].message.find(c.message), std::string::npos) << c.call << ": " << h.errors[0].message;
+        // the runtime stays usable
+        EXPECT_EQ(m.Member("Ok").Call().ToInt(), 1) << c.call;
+        EXPECT_FALSE(h.rt.HadError());
+    }
+}
+
+TEST(XtalRuntime, ReloadStartsModulesAgainFromTheirTopLevel)
+{
+    const char* src = "n: 0; fun Next(){ n++; return n; }";
+    int last = 0;
+    for (int load = 0; load < 2; ++load) {
+        Harness h;
+        xtal::Handle m = h.Load(src);
+        m.Member("Next").Call();
+        last = m.Member("Next").Call().ToInt();
+    }
+    EXPECT_EQ(last, 2);
+}
+
+TEST(XtalRuntime, HandlesLeftAtShutDownBecomeNull)
+{
+    xtal::Handle kept;
+    {
+        Harness h;
+        kept = h.Load("x: 1;");
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept.GetRuntime(), &h.rt);
+    }
+    EXPECT_TRUE(kept.IsNull());
+    EXPECT_EQ(kept.GetRuntime(), nullptr);
+    EXPECT_TRUE(kept.Member("x").IsNull());
+}
+
+TEST(XtalRuntime, CyclesAreCollectedAndEverythingGoesAtShutDown)
+{
+    Harness h;
+    h.rt.CollectGarbage();
+    size_t baseline = h.rt.ObjectCount();
+    xtal::Handle m = h.Load(
+        "class Node{ _other; link(o){ _other = o; } }\n"
+        "fun Make(){ for(i: 0; i < 100; ++i){ a: Node(); b: Node(); a.link(b); b.link(a);"
+        " f: fun(){ return f; }; l: []; l.push_back(l); } }\n");
+    m.Member("Make").Call();
+    size_t withGarbage = h.rt.ObjectCount();
+    h.rt.CollectGarbage();
+    EXPECT_GT(withGarbage, h.rt.ObjectCount() + 300);
+    m.Release();
+    h.rt.CollectGarbage();
+    EXPECT_EQ(h.rt.ObjectCount(), baseline);
+}
+
+TEST(XtalRuntime, InstructionBudgetStopsARunawayLoop)
+{
+    Harness h;
+    h.rt.SetInstructionBudget(10000);
+    xtal::Handle m = h.Load("fun Spin(){ while(true){} } fun Catching(){ try{ while(true){} } catch(e){ return 1; } } fun Ok(){ return 2; }");
+    xtal::Handle r = m.Member("Spin").Call();
+    EXPECT_TRUE(r.IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_NE(h.errors[0].message.find("instruction budget"), std::string::npos);
+    // A script cannot catch it.
+    EXPECT_TRUE(m.Member("Catching").Call().IsNull());
+    EXPECT_EQ(h.errors.size(), 2u);
+    EXPECT_EQ(m.Member("Ok").Call().ToInt(), 2);
+}
+
+TEST(XtalRuntime, MemoryLimitStopsARunawayAllocation)
+{
+    Harness h;
+    h.rt.SetMemoryLimit(8 << 20);
+    xtal::Handle m = h.Load("fun Grow(){ s: \"x\"; while(true){ s ~= s; } } fun Ok(){ return 2; }");
+    EXPECT_TRUE(m.Member("Grow").Call().IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_NE(h.errors[0].message.find("out of memory"), std::string::npos);
+    h.rt.CollectGarbage();
+    EXPECT_EQ(m.Member("Ok").Call().ToInt(), 2);
+}
+
+TEST(XtalRuntime, CallDepthLimitTurnsRecursionIntoAnError)
+{
+    Harness h;
+    xtal::Handle m = h.Load("fun Down(n){ return Down(n + 1); } fun Ok(){ return 2; }");
+    EXPECT_TRUE(m.Member("Down").Call(h.rt.Int(0)).IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_NE(h.errors[0].message.find("call depth"), std::string::npos);
+    EXPECT_EQ(m.Member("Ok").Call().ToInt(), 2);
+}
+
+TEST(XtalRuntime, WrappedHostFunctionsAreFoundByBareName)
+{
+    Harness h;
+    xtal::Handle lib = h.rt.Lib();
+    EXPECT_TRUE(h.rt.Define(lib, "twice", h.rt.Function(Twice, "twice")));
+    EXPECT_TRUE(h.rt.Define(lib, "sum2", h.rt.Function(Sum2, "sum2")));
+    EXPECT_TRUE(h.rt.Define(lib, "negate", h.rt.Function(Negate, "negate")));
+    EXPECT_FALSE(h.rt.Define(lib, "println", h.rt.Int(0)));
+    xtal::Handle m = h.Load("println(twice(1.5), \" \", twice(2), \" \", sum2(1, 0.5), \" \", negate(4), \" \", negate(2.9));"
+                            "fun Bad(){ return twice(\"x\"); }");
+    EXPECT_EQ(h.out.text, "3 4 1.5 -4 -2\n");
+    EXPECT_TRUE(m.Member("Bad").Call().IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_NE(h.errors[0].message.find("cannot convert String"), std::string::npos);
+}
+
+TEST(XtalRuntime, ConversionsForTheHost)
+{
+    Harness h;
+    xtal::Handle m = h.Load("fun Get(k){ return [3, 2.75, -2.75, null, \"bytes\", [7, 8.5], true][k]; }");
+    xtal::Handle f = m.Member("Get");
+    struct Case {
+        int index;
+        int32_t asInt;
+        float asFloat;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        { 0, 3, 3.0f, "" }, { 1, 2, 2.75f, "" }, { 2, -2, -2.75f, "" }, { 3, 0, 0.0f, "" },
+        { 4, 0, 0.0f, "bytes" }, { 6, 0, 0.0f, "" },
+    };
+    for (const Case& c : cases) {
+        xtal::Handle v = f.Call(h.rt.Int(c.index));
+        EXPECT_EQ(v.ToInt(), c.asInt) << c.index;
+        EXPECT_FLOAT_EQ(v.ToFloat(), c.asFloat) << c.index;
+        EXPECT_EQ(v.ToBytes(), c.bytes) << c.index;
+    }
+    xtal::Handle arr = f.Call(h.rt.Int(5));
+    EXPECT_EQ(arr.ArraySize(), 2);
+    EXPECT_EQ(arr.At(0).ToInt(), 7);
+    EXPECT_FLOAT_EQ(arr.At(1).ToFloat(), 8.5f);
+    EXPECT_TRUE(arr.At(2).IsNull());
+    // Huge and non-numbers convert without undefined behaviour.
+    xtal::Handle big = h.Load("fun Big(){ return 1.0e30; }").Member("Big").Call();
+    EXPECT_EQ(big.ToInt(), INT32_MAX);
+}
+
+TEST(XtalRuntime, JapaneseMessagesAfterInstall)
+{
+    Harness h;
+    h.rt.InstallMessages();
+    h.rt.CompileSource("x: 1 / ;", "j.xtal");
+    ASSERT_EQ(h.errors.size(), 1u);
+    // "予期しない" in Shift-JIS
+    EXPECT_NE(h.errors[0].message.find("\x97\x5C\x8A\xFA\x82\xB5\x82\xC8\x82\xA2"), std::string::npos);
+}
+
+TEST(XtalRuntime, ShiftJisSourcePassesThroughUnchanged)
+{
+    Harness h;
+    // "ソ表" has a backslash as each trail byte; a comment and a name use them too.
+    std::string text = "\x83\x5C\x95\x5C";
+    std::string src = "// " + text + "\n" + text + ": \"" + text + "\";\r\nprintln(" + text + ", \" \", " + text +
+        ".length, \" \", " + text + ".size);\r\n";
+    h.Load(src);
+    EXPECT_TRUE(h.errors.empty()) << (h.errors.empty() ? "" : h.errors[0].message);
+    EXPECT_EQ(h.out.text, text + " 2 4\n");
+}
+
+TEST(XtalRuntime, ErrorsInsideNestedHostCallsAreContained)
+{
+    Harness h;
+    xtal::Handle m = h.Load("fun Inner(){ return [].front; } fun Outer(f){ return f(); }");
+    xtal::Handle r = m.Member("Outer").Call(m.Member("Inner"));
+    EXPECT_TRUE(r.IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].line, 1);
+}
+
+TEST(XtalRuntime, GarbageCollectedAtEverySafePointStaysSound)
+{
+    Harness h;
+    h.rt.GetVM()->minThreshold = 0;
+    h.rt.GetVM()->threshold = 0;
+    xtal::Handle m = h.Load(
+        "class P{ + _x: 0; _l: []; initialize(x){ _x = x; _l.push_back([x, \"s\" ~ x.to_s]); } }\n"
+        "fun Run(){ t: 0; for(i: 0; i < 300; ++i){ p: P(i); f: || p; m: [\"k\": [p, f]]; t += m[\"k\"][1]().x; } return t; }\n");
+    EXPECT_EQ(m.Member("Run").Call().ToInt(), 299 * 300 / 2);
+    EXPECT_TRUE(h.errors.empty());
+}

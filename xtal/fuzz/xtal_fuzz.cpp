@@ -1,0 +1,102 @@
+// libFuzzer target: compiles arbitrary source, runs its top level and calls each of its
+// functions, under an instruction budget and a memory limit. Any crash, sanitizer
+// finding or leak is a fault; script errors are expected and ignored.
+#include "xtal.h"
+#include "xvm.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string>
+
+namespace {
+
+class NullStream : public xtal::StdStreamLib {
+public:
+    void Write(const char*, size_t) override {}
+};
+
+struct FuzzRecord {
+    int32_t Count = 0;
+    float Speed = 0.0f;
+    bool Flag = false;
+};
+
+xtal::Value Use(xtal::Runtime&, void* r, xtal::Args& a)
+{
+    xtal::ArrayArg arr = a.Array(0);
+    FuzzRecord* rec = static_cast<FuzzRecord*>(r);
+    rec->Count += arr.Int(0) + static_cast<int32_t>(arr.String(2).size());
+    rec->Speed += arr.Float(1);
+    return xtal::Value::Int(rec->Count);
+}
+
+void Construct(void* m)
+{
+    new (m) FuzzRecord();
+}
+
+void Destruct(void* m)
+{
+    static_cast<FuzzRecord*>(m)->~FuzzRecord();
+}
+
+void DefineConstructor(xtal::ClassBuilder& b)
+{
+    b.Constructor(sizeof(FuzzRecord), Construct, Destruct);
+}
+
+void DefineMembers(xtal::ClassBuilder& b)
+{
+    b.Var("Count", xtal::VarInt, offsetof(FuzzRecord, Count));
+    b.Var("Speed", xtal::VarFloat, offsetof(FuzzRecord, Speed));
+    b.Var("Flag", xtal::VarBool, offsetof(FuzzRecord, Flag));
+    b.Method("Use", Use, 1);
+}
+
+const xtal::ClassSymbol kRecordSymbol = { "Rec", DefineConstructor, DefineMembers };
+
+float Twice(float x)
+{
+    return x * 2.0f;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    NullStream out;
+    xtal::Setting setting;
+    setting.stdStreamLib = &out;
+    xtal::Runtime rt(setting);
+    rt.SetInstructionBudget(2000);
+    rt.SetMemoryLimit(32u << 20);
+    rt.Define(rt.Lib(), "Rec", rt.Class(kRecordSymbol));
+    rt.Define(rt.Lib(), "twice", rt.Function(Twice, "twice"));
+    std::string source(reinterpret_cast<const char*>(data), size);
+    xtal::Handle module = rt.CompileSource(source, "fuzz.xtal");
+    if (!module) {
+        return 0;
+    }
+    rt.Call(module);
+    // Every function the top level defined, with no argument and with a lent record.
+    const xtal::MemberTable& members = module.Get().Mod()->members;
+    std::vector<std::string> names;
+    for (xtal::StringObj* s : members.names) {
+        names.emplace_back(s->data, s->length);
+    }
+    FuzzRecord record;
+    for (const std::string& name : names) {
+        xtal::Handle f = module.Member(name.c_str());
+        if (f.Type() != xtal::T_CLOSURE) {
+            continue;
+        }
+        f.Call();
+        xtal::Handle lent = rt.WrapBorrowed(kRecordSymbol, &record);
+        f.Call(lent);
+        rt.Revoke(lent);
+        f.Call();
+    }
+    rt.CollectGarbage();
+    return 0;
+}

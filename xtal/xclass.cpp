@@ -1,0 +1,335 @@
+// Classes, instances, member lookup and bound (game-side) classes.
+#include "xvm.h"
+
+#include <cstring>
+
+namespace xtal {
+
+ClassObj* ClassOf(VM& vm, const Value& v)
+{
+    switch (v.tag) {
+    case T_INSTANCE:
+        return v.Inst()->klass;
+    case T_BOUND:
+        return v.Bnd()->klass;
+    case T_CLOSURE:
+        switch (v.Clo()->proto->kind) {
+        case PK_METHOD: return vm.methodClass;
+        case PK_LAMBDA: return vm.lambdaClass;
+        default: return vm.funClass;
+        }
+    default:
+        return vm.classOf[v.tag] ? vm.classOf[v.tag] : vm.anyClass;
+    }
+}
+
+const char* TypeName(VM& vm, const Value& v)
+{
+    if (v.tag == T_CLASS && v.Cls()->name) {
+        return v.Cls()->name->data;
+    }
+    if (v.tag == T_MODULE && v.Mod()->name) {
+        return v.Mod()->name->data;
+    }
+    ClassObj* c = ClassOf(vm, v);
+    return c && c->name ? c->name->data : "?";
+}
+
+bool IsSubclass(const ClassObj* cls, const ClassObj* base)
+{
+    for (const ClassObj* c = cls; c; c = c->base) {
+        if (c == base) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool IsInstance(VM& vm, const Value& v, const ClassObj* cls)
+{
+    if (cls == vm.anyClass) {
+        return true;
+    }
+    return IsSubclass(ClassOf(vm, v), cls);
+}
+
+Value* FindClassMember(ClassObj* cls, const StringObj* name)
+{
+    for (ClassObj* c = cls; c; c = c->base) {
+        int32_t at = c->members.Find(name);
+        if (at >= 0) {
+            return &c->members.values[static_cast<size_t>(at)];
+        }
+    }
+    return nullptr;
+}
+
+Value* FindNamespaceMember(ModuleObj* m, const StringObj* name)
+{
+    int32_t at = m->members.Find(name);
+    return at >= 0 ? &m->members.values[static_cast<size_t>(at)] : nullptr;
+}
+
+Value* LookupSendMember(VM& vm, const Value& receiver, const StringObj* name)
+{
+    Value* m = nullptr;
+    switch (receiver.tag) {
+    case T_INSTANCE:
+        m = FindClassMember(receiver.Inst()->klass, name);
+        break;
+    case T_BOUND:
+        m = FindClassMember(receiver.Bnd()->klass, name);
+        break;
+    case T_CLASS:
+        // A class answers with its own members first (Counter.make_default).
+        m = FindClassMember(receiver.Cls(), name);
+        if (!m) {
+            m = FindClassMember(vm.classOf[T_CLASS], name);
+        }
+        break;
+    case T_MODULE:
+        m = FindNamespaceMember(receiver.Mod(), name);
+        if (m && m->tag == T_EMPTY) {
+            m = nullptr;
+        }
+        if (!m) {
+            m = FindClassMember(vm.classOf[T_MODULE], name);
+        }
+        break;
+    default:
+        m = FindClassMember(ClassOf(vm, receiver), name);
+        break;
+    }
+    if (!m && vm.anyClass) {
+        m = FindClassMember(vm.anyClass, name);
+    }
+    return m;
+}
+
+InstanceObj* NewInstanceWithDefaults(VM& vm, ClassObj* cls)
+{
+    InstanceObj* in = NewInstance(vm, cls);
+    for (ClassObj* c = cls; c; c = c->base) {
+        for (size_t i = 0; i < c->ivarTemplate.size(); ++i) {
+            in->ivars[c->ivarBase + i] = c->ivarTemplate[i];
+        }
+    }
+    return in;
+}
+
+namespace {
+
+void RunIvarInits(VM& vm, ClassObj* cls, const Value& self)
+{
+    if (!cls) {
+        return;
+    }
+    RunIvarInits(vm, cls->base, self);
+    if (cls->ivarInit) {
+        CallValue(vm, Value::Object(T_CLOSURE, cls->ivarInit), self, nullptr, 0);
+    }
+}
+
+struct TempRoot {
+    TempRoot(VM& vm, const Value& v) : m_vm(vm) { m_vm.tempRoots.push_back(v); }
+    ~TempRoot() { m_vm.tempRoots.pop_back(); }
+    VM& m_vm;
+};
+
+} // namespace
+
+Value Instantiate(VM& vm, ClassObj* cls, const Value* args, int count)
+{
+    switch (cls->kind) {
+    case CK_BUILTIN:
+        if (cls->construct) {
+            CallArgs call{ vm, nullptr, Value::Object(T_CLASS, cls), const_cast<Value*>(args), count };
+            return cls->construct(call);
+        }
+        Raise(vm, vm.typeErrorClass, MSG_NO_CONSTRUCTOR, cls->name ? cls->name->data : "?");
+    case CK_BOUND: {
+        if (!cls->recordConstruct) {
+            Raise(vm, vm.typeErrorClass, MSG_NO_CONSTRUCTOR, cls->name->data);
+        }
+        if (count != 0) {
+            Raise(vm, vm.argumentErrorClass, MSG_ARG_COUNT, cls->name->data, "0", std::to_string(count));
+        }
+        BoundObj* b = NewBound(vm, cls, true);
+        cls->recordConstruct(b->storage);
+        b->record = b->storage;
+        return Value::Object(T_BOUND, b);
+    }
+    default:
+        break;
+    }
+    Value self = Value::Object(T_INSTANCE, NewInstanceWithDefaults(vm, cls));
+    TempRoot root(vm, self);
+    RunIvarInits(vm, cls, self);
+    Value* init = FindClassMember(cls, vm.sInitialize);
+    if (init && (init->tag == T_CLOSURE || init->tag == T_NATIVE)) {
+        Value fn = *init;
+        CallValue(vm, fn, self, args, count);
+    } else if (count > 0) {
+        Raise(vm, vm.argumentErrorClass, MSG_ARG_COUNT, cls->name ? cls->name->data : "?", "0", std::to_string(count));
+    }
+    return self;
+}
+
+void* RecordOf(VM& vm, BoundObj* b, const char* what)
+{
+    if (!b->record) {
+        Raise(vm, vm.runtimeErrorClass, MSG_RECORD_REVOKED, what);
+    }
+    return b->record;
+}
+
+ClassObj* BindClass(VM& vm, const ClassSymbol& symbol)
+{
+    for (auto& b : vm.boundClasses) {
+        if (b.first == &symbol) {
+            return b.second;
+        }
+    }
+    ClassObj* cls = NewClass(vm, Intern(vm, symbol.name ? symbol.name : "?"), nullptr, CK_BOUND);
+    cls->symbol = &symbol;
+    vm.boundClasses.emplace_back(&symbol, cls);
+    ClassBuilder builder(vm, cls);
+    if (symbol.defineConstructor) {
+        symbol.defineConstructor(builder);
+    }
+    if (symbol.defineMembers) {
+        symbol.defineMembers(builder);
+    }
+    ++vm.epoch;
+    return cls;
+}
+
+// ClassBuilder, Args and ArrayArg: what bound classes see of the runtime.
+
+namespace {
+
+Value BoundMethodThunk(CallArgs& call)
+{
+    VM& vm = call.vm;
+    NativeObj* n = call.fn;
+    if (call.self.tag != T_BOUND || !IsSubclass(call.self.Bnd()->klass, n->owner)) {
+        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name->data);
+    }
+    void* record = RecordOf(vm, call.self.Bnd(), n->owner->name->data);
+    Args args(vm, n->name->data, call.args, call.count);
+    MethodFn fn = reinterpret_cast<MethodFn>(n->data);
+    return fn(*vm.api, record, args);
+}
+
+} // namespace
+
+void ClassBuilder::Constructor(size_t size, void (*construct)(void* memory), void (*destruct)(void* memory))
+{
+    m_class->recordSize = size;
+    m_class->recordConstruct = construct;
+    m_class->recordDestruct = destruct;
+}
+
+void ClassBuilder::Var(const char* name, VarKind kind, size_t offset)
+{
+    NativeObj* get = NewNative(m_vm, name, nullptr, 0, 0);
+    get->kind = NK_FIELD_GET;
+    get->varKind = kind;
+    get->owner = m_class;
+    get->offset = static_cast<uint32_t>(offset);
+    m_class->members.Add(get->name, Value::Object(T_NATIVE, get));
+    std::string setName = std::string("set_") + name;
+    NativeObj* set = NewNative(m_vm, setName.c_str(), nullptr, 1, 1);
+    set->kind = NK_FIELD_SET;
+    set->varKind = kind;
+    set->owner = m_class;
+    set->offset = static_cast<uint32_t>(offset);
+    m_class->members.Add(set->name, Value::Object(T_NATIVE, set));
+}
+
+void ClassBuilder::Method(const char* name, MethodFn fn, int argc)
+{
+    NativeObj* n = NewNative(m_vm, name, BoundMethodThunk, argc, argc);
+    n->data = reinterpret_cast<void (*)()>(fn);
+    n->owner = m_class;
+    m_class->members.Add(n->name, Value::Object(T_NATIVE, n));
+}
+
+const Value& Args::At(int i) const
+{
+    static const Value kNull;
+    return i >= 0 && i < m_count ? m_values[i] : kNull;
+}
+
+int32_t Args::Int(int i) const
+{
+    return ToInt(m_vm, At(i), m_method);
+}
+
+float Args::Float(int i) const
+{
+    return ToFloat(m_vm, At(i), m_method);
+}
+
+bool Args::Bool(int i) const
+{
+    return At(i).Truthy();
+}
+
+std::string Args::String(int i) const
+{
+    const Value& v = At(i);
+    if (v.tag != T_STRING) {
+        Raise(m_vm, m_vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(m_vm, v), "String");
+    }
+    return std::string(v.Str()->data, v.Str()->length);
+}
+
+ArrayArg Args::Array(int i) const
+{
+    const Value& v = At(i);
+    if (v.tag != T_ARRAY) {
+        Raise(m_vm, m_vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(m_vm, v), "Array");
+    }
+    return ArrayArg(m_vm, m_method, v.Arr());
+}
+
+Runtime& Args::GetRuntime() const
+{
+    return *m_vm.api;
+}
+
+int ArrayArg::Size() const
+{
+    return static_cast<int>(m_array->items.size());
+}
+
+int32_t ArrayArg::Int(int n) const
+{
+    if (n < 0 || n >= Size()) {
+        return 0;
+    }
+    return ToInt(m_vm, m_array->items[static_cast<size_t>(n)], m_method);
+}
+
+float ArrayArg::Float(int n) const
+{
+    if (n < 0 || n >= Size()) {
+        return 0.0f;
+    }
+    return ToFloat(m_vm, m_array->items[static_cast<size_t>(n)], m_method);
+}
+
+std::string ArrayArg::String(int n) const
+{
+    if (n < 0 || n >= Size()) {
+        return std::string();
+    }
+    const Value& v = m_array->items[static_cast<size_t>(n)];
+    if (v.tag != T_STRING) {
+        Raise(m_vm, m_vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(m_vm, v), "String");
+    }
+    return std::string(v.Str()->data, v.Str()->length);
+}
+
+} // namespace xtal

@@ -1,0 +1,533 @@
+// Allocation and the collector: every object is on one list; a collection marks from
+// the roots (stack, frames, host handles, builtins) and frees the rest. Shut-down frees
+// everything, cycles included.
+#include "xvm.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace xtal {
+
+namespace {
+
+void Account(VM& vm, size_t size)
+{
+    if (vm.memoryLimit && !vm.shuttingDown && vm.bytes + size > vm.memoryLimit) {
+        RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+    }
+}
+
+void MarkObj(VM& vm, Obj* o)
+{
+    if (o && !o->marked) {
+        o->marked = 1;
+        vm.gray.push_back(o);
+    }
+}
+
+void MarkValue(VM& vm, const Value& v)
+{
+    if (v.IsObject()) {
+        MarkObj(vm, v.o);
+    }
+}
+
+void MarkTable(VM& vm, const MemberTable& t)
+{
+    for (StringObj* s : t.names) {
+        MarkObj(vm, s);
+    }
+    for (const Value& v : t.values) {
+        MarkValue(vm, v);
+    }
+}
+
+void Trace(VM& vm, Obj* o)
+{
+    switch (o->type) {
+    case T_ARRAY:
+        for (const Value& v : static_cast<ArrayObj*>(o)->items) {
+            MarkValue(vm, v);
+        }
+        break;
+    case T_MAP:
+        for (const MapEntry& e : static_cast<MapObj*>(o)->entries) {
+            MarkValue(vm, e.key);
+            MarkValue(vm, e.value);
+        }
+        break;
+    case T_PROTO: {
+        ProtoObj* p = static_cast<ProtoObj*>(o);
+        for (const Value& v : p->k) {
+            MarkValue(vm, v);
+        }
+        for (ProtoObj* c : p->protos) {
+            MarkObj(vm, c);
+        }
+        for (StringObj* s : p->paramNames) {
+            MarkObj(vm, s);
+        }
+        for (const Cache& c : p->caches) {
+            MarkObj(vm, c.name);
+            MarkValue(vm, c.value);
+        }
+        MarkObj(vm, p->name);
+        MarkObj(vm, p->module);
+        break;
+    }
+    case T_CELL:
+        MarkValue(vm, static_cast<CellObj*>(o)->value);
+        break;
+    case T_CLOSURE: {
+        ClosureObj* c = static_cast<ClosureObj*>(o);
+        MarkObj(vm, c->proto);
+        MarkObj(vm, c->klass);
+        MarkValue(vm, c->thisv);
+        for (uint32_t i = 0; i < c->nupvals; ++i) {
+            MarkObj(vm, c->upvals[i]);
+        }
+        break;
+    }
+    case T_NATIVE: {
+        NativeObj* n = static_cast<NativeObj*>(o);
+        MarkObj(vm, n->name);
+        MarkObj(vm, n->owner);
+        break;
+    }
+    case T_CLASS: {
+        ClassObj* c = static_cast<ClassObj*>(o);
+        MarkObj(vm, c->name);
+        MarkObj(vm, c->base);
+        MarkTable(vm, c->members);
+        for (const Value& v : c->ivarTemplate) {
+            MarkValue(vm, v);
+        }
+        MarkObj(vm, c->ivarInit);
+        break;
+    }
+    case T_INSTANCE: {
+        InstanceObj* in = static_cast<InstanceObj*>(o);
+        MarkObj(vm, in->klass);
+        for (uint32_t i = 0; i < in->nivars; ++i) {
+            MarkValue(vm, in->ivars[i]);
+        }
+        break;
+    }
+    case T_BOUND:
+        MarkObj(vm, static_cast<BoundObj*>(o)->klass);
+        break;
+    case T_MODULE: {
+        ModuleObj* m = static_cast<ModuleObj*>(o);
+        MarkObj(vm, m->name);
+        MarkTable(vm, m->members);
+        MarkObj(vm, m->top);
+        break;
+    }
+    case T_VALUES: {
+        ValuesObj* v = static_cast<ValuesObj*>(o);
+        for (uint32_t i = 0; i < v->count; ++i) {
+            MarkValue(vm, v->items[i]);
+        }
+        break;
+    }
+    case T_ITER:
+        MarkValue(vm, static_cast<IterObj*>(o)->source);
+        break;
+    default:
+        break;
+    }
+}
+
+void FreeObj(VM& vm, Obj* o)
+{
+    vm.bytes -= o->bytes;
+    --vm.objectCount;
+    switch (o->type) {
+    case T_ARRAY:
+        static_cast<ArrayObj*>(o)->~ArrayObj();
+        break;
+    case T_MAP:
+        static_cast<MapObj*>(o)->~MapObj();
+        break;
+    case T_PROTO:
+        static_cast<ProtoObj*>(o)->~ProtoObj();
+        break;
+    case T_CLASS:
+        static_cast<ClassObj*>(o)->~ClassObj();
+        break;
+    case T_MODULE:
+        static_cast<ModuleObj*>(o)->~ModuleObj();
+        break;
+    case T_BOUND: {
+        BoundObj* b = static_cast<BoundObj*>(o);
+        // Only a record built inside the object dies with it; a lent record is the game's.
+        if (b->byValue && b->record && b->klass && b->klass->recordDestruct) {
+            b->klass->recordDestruct(b->record);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    std::free(o);
+}
+
+void InsertString(StringTable& t, StringObj* s)
+{
+    size_t mask = t.slots.size() - 1;
+    size_t i = s->hash & mask;
+    while (t.slots[i]) {
+        i = (i + 1) & mask;
+    }
+    t.slots[i] = s;
+    ++t.count;
+}
+
+void RebuildStrings(StringTable& t, size_t capacity)
+{
+    std::vector<StringObj*> old;
+    old.swap(t.slots);
+    t.slots.assign(capacity, nullptr);
+    t.count = 0;
+    for (StringObj* s : old) {
+        if (s) {
+            InsertString(t, s);
+        }
+    }
+}
+
+Value* MaxStackTop(VM& vm)
+{
+    Value* top = vm.hostTop;
+    for (int i = 0; i < vm.nframes; ++i) {
+        Value* end = vm.frames[i].base + vm.frames[i].cl->proto->maxRegs;
+        if (end > top) {
+            top = end;
+        }
+    }
+    return top;
+}
+
+} // namespace
+
+void* AllocObject(VM& vm, Tag type, size_t size)
+{
+    Account(vm, size);
+    void* mem = std::calloc(1, size);
+    if (!mem) {
+        RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+    }
+    Obj* o = static_cast<Obj*>(mem);
+    o->type = type;
+    o->bytes = static_cast<uint32_t>(size);
+    o->gcNext = vm.objects;
+    vm.objects = o;
+    vm.bytes += size;
+    ++vm.objectCount;
+    return mem;
+}
+
+void ChargeMemory(VM& vm, size_t bytes)
+{
+    Account(vm, bytes);
+}
+
+uint32_t StringHash(StringObj* s)
+{
+    return s->hash;
+}
+
+static uint32_t HashBytes(const char* p, size_t n)
+{
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= static_cast<unsigned char>(p[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+StringObj* NewString(VM& vm, const char* bytes, size_t length)
+{
+    if (length > 0x7FFFFFF0u) {
+        RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+    }
+    StringObj* s = static_cast<StringObj*>(AllocObject(vm, T_STRING, sizeof(StringObj) + length));
+    s->length = static_cast<uint32_t>(length);
+    if (length) {
+        std::memcpy(s->data, bytes, length);
+    }
+    s->data[length] = '\0';
+    s->hash = HashBytes(s->data, length);
+    return s;
+}
+
+StringObj* NewString(VM& vm, const std::string& bytes)
+{
+    return NewString(vm, bytes.data(), bytes.size());
+}
+
+StringObj* FindInterned(VM& vm, const char* bytes, size_t length)
+{
+    StringTable& t = vm.strings;
+    if (t.slots.empty()) {
+        return nullptr;
+    }
+    uint32_t h = HashBytes(bytes, length);
+    size_t mask = t.slots.size() - 1;
+    for (size_t i = h & mask; t.slots[i]; i = (i + 1) & mask) {
+        StringObj* s = t.slots[i];
+        if (s->hash == h && s->length == length && std::memcmp(s->data, bytes, length) == 0) {
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+StringObj* Intern(VM& vm, const char* bytes, size_t length)
+{
+    StringObj* found = FindInterned(vm, bytes, length);
+    if (found) {
+        return found;
+    }
+    StringTable& t = vm.strings;
+    if ((t.count + 1) * 2 > t.slots.size()) {
+        RebuildStrings(t, t.slots.empty() ? 256 : t.slots.size() * 2);
+    }
+    StringObj* s = NewString(vm, bytes, length);
+    s->interned = 1;
+    InsertString(t, s);
+    return s;
+}
+
+StringObj* Intern(VM& vm, const char* text)
+{
+    return Intern(vm, text, std::strlen(text));
+}
+
+ArrayObj* NewArray(VM& vm, size_t count)
+{
+    ChargeMemory(vm, count * sizeof(Value));
+    ArrayObj* a = static_cast<ArrayObj*>(AllocObject(vm, T_ARRAY, sizeof(ArrayObj)));
+    new (&a->items) std::vector<Value>(count);
+    a->bytes += static_cast<uint32_t>(count * sizeof(Value));
+    vm.bytes += count * sizeof(Value);
+    return a;
+}
+
+MapObj* NewMap(VM& vm)
+{
+    MapObj* m = static_cast<MapObj*>(AllocObject(vm, T_MAP, sizeof(MapObj)));
+    new (&m->entries) std::vector<MapEntry>();
+    new (&m->index) std::vector<int32_t>();
+    m->live = 0;
+    return m;
+}
+
+ProtoObj* NewProto(VM& vm)
+{
+    ProtoObj* p = static_cast<ProtoObj*>(AllocObject(vm, T_PROTO, sizeof(ProtoObj)));
+    new (&p->code) std::vector<uint32_t>();
+    new (&p->lines) std::vector<int32_t>();
+    new (&p->k) std::vector<Value>();
+    new (&p->protos) std::vector<ProtoObj*>();
+    new (&p->upvals) std::vector<UpvalDesc>();
+    new (&p->paramNames) std::vector<StringObj*>();
+    new (&p->caches) std::vector<Cache>();
+    return p;
+}
+
+ClosureObj* NewClosure(VM& vm, ProtoObj* proto)
+{
+    size_t n = proto->upvals.size();
+    size_t size = sizeof(ClosureObj) + (n ? n - 1 : 0) * sizeof(CellObj*);
+    ClosureObj* c = static_cast<ClosureObj*>(AllocObject(vm, T_CLOSURE, size));
+    c->proto = proto;
+    c->nupvals = static_cast<uint32_t>(n);
+    c->thisv = Value::Null();
+    return c;
+}
+
+CellObj* NewCell(VM& vm, const Value& v)
+{
+    CellObj* c = static_cast<CellObj*>(AllocObject(vm, T_CELL, sizeof(CellObj)));
+    c->value = v;
+    return c;
+}
+
+NativeObj* NewNative(VM& vm, const char* name, NativeFn fn, int minArgs, int maxArgs)
+{
+    StringObj* s = name ? Intern(vm, name) : nullptr;
+    NativeObj* n = static_cast<NativeObj*>(AllocObject(vm, T_NATIVE, sizeof(NativeObj)));
+    n->fn = fn;
+    n->name = s;
+    n->minArgs = static_cast<int16_t>(minArgs);
+    n->maxArgs = static_cast<int16_t>(maxArgs);
+    n->kind = NK_FUNCTION;
+    return n;
+}
+
+ClassObj* NewClass(VM& vm, StringObj* name, ClassObj* base, uint8_t kind)
+{
+    ClassObj* c = static_cast<ClassObj*>(AllocObject(vm, T_CLASS, sizeof(ClassObj)));
+    new (&c->members) MemberTable();
+    new (&c->ivarTemplate) std::vector<Value>();
+    c->name = name;
+    c->base = base;
+    c->kind = kind;
+    c->ivarBase = base ? base->ivarBase + base->ivarCount : 0;
+    return c;
+}
+
+InstanceObj* NewInstance(VM& vm, ClassObj* cls)
+{
+    uint32_t n = cls->ivarBase + cls->ivarCount;
+    size_t size = sizeof(InstanceObj) + (n ? n - 1 : 0) * sizeof(Value);
+    InstanceObj* in = static_cast<InstanceObj*>(AllocObject(vm, T_INSTANCE, size));
+    in->klass = cls;
+    in->nivars = n;
+    for (uint32_t i = 0; i < n; ++i) {
+        in->ivars[i] = Value::Null();
+    }
+    return in;
+}
+
+BoundObj* NewBound(VM& vm, ClassObj* cls, bool byValue)
+{
+    size_t extra = byValue && cls->recordSize > 16 ? cls->recordSize - 16 : 0;
+    BoundObj* b = static_cast<BoundObj*>(AllocObject(vm, T_BOUND, sizeof(BoundObj) + extra));
+    b->klass = cls;
+    b->byValue = byValue ? 1 : 0;
+    return b;
+}
+
+ModuleObj* NewModule(VM& vm, StringObj* name)
+{
+    ModuleObj* m = static_cast<ModuleObj*>(AllocObject(vm, T_MODULE, sizeof(ModuleObj)));
+    new (&m->members) MemberTable();
+    m->name = name;
+    return m;
+}
+
+ValuesObj* NewValues(VM& vm, const Value* items, uint32_t count)
+{
+    size_t size = sizeof(ValuesObj) + (count ? count - 1 : 0) * sizeof(Value);
+    ValuesObj* v = static_cast<ValuesObj*>(AllocObject(vm, T_VALUES, size));
+    v->count = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        v->items[i] = items[i];
+    }
+    return v;
+}
+
+IterObj* NewIter(VM& vm, uint8_t kind, const Value& source)
+{
+    IterObj* it = static_cast<IterObj*>(AllocObject(vm, T_ITER, sizeof(IterObj)));
+    it->kind = kind;
+    it->source = source;
+    return it;
+}
+
+void CheckGC(VM& vm)
+{
+    if (vm.bytes > vm.threshold) {
+        Collect(vm);
+    }
+}
+
+void Collect(VM& vm)
+{
+    if (vm.shuttingDown) {
+        return;
+    }
+    // roots
+    Value* top = MaxStackTop(vm);
+    for (Value* v = vm.stack; v < top; ++v) {
+        MarkValue(vm, *v);
+    }
+    // Registers above the top may hold what is freed now: never let them be read.
+    for (Value* v = top; v < vm.stackHigh; ++v) {
+        *v = Value::Null();
+    }
+    vm.stackHigh = top;
+    for (int i = 0; i < vm.nframes; ++i) {
+        MarkObj(vm, vm.frames[i].cl);
+        MarkValue(vm, vm.frames[i].thisv);
+    }
+    MarkValue(vm, vm.pending);
+    for (const Value& v : vm.tempRoots) {
+        MarkValue(vm, v);
+    }
+    MarkObj(vm, vm.lib);
+    MarkObj(vm, vm.anyClass);
+    for (ClassObj* c : vm.classOf) {
+        MarkObj(vm, c);
+    }
+    ClassObj* named[] = { vm.funClass, vm.methodClass, vm.lambdaClass, vm.exceptionClass, vm.runtimeErrorClass,
+        vm.argumentErrorClass, vm.typeErrorClass, vm.boundClassClass };
+    for (ClassObj* c : named) {
+        MarkObj(vm, c);
+    }
+    for (auto& b : vm.boundClasses) {
+        MarkObj(vm, b.second);
+    }
+    for (StringObj* s : vm.names) {
+        MarkObj(vm, s);
+    }
+    for (Handle* h = vm.handles; h; h = h->m_next) {
+        MarkValue(vm, h->m_value);
+    }
+    while (!vm.gray.empty()) {
+        Obj* o = vm.gray.back();
+        vm.gray.pop_back();
+        Trace(vm, o);
+    }
+    // Interned names are weak: drop the dead ones before they are freed.
+    bool stringDied = false;
+    for (StringObj*& s : vm.strings.slots) {
+        if (s && !s->marked) {
+            s = nullptr;
+            --vm.strings.count;
+            stringDied = true;
+        }
+    }
+    if (stringDied) {
+        RebuildStrings(vm.strings, vm.strings.slots.size());
+    }
+    // sweep
+    bool tableDied = false;
+    Obj** link = &vm.objects;
+    while (Obj* o = *link) {
+        if (o->marked) {
+            o->marked = 0;
+            link = &o->gcNext;
+            continue;
+        }
+        *link = o->gcNext;
+        if (o->type == T_CLASS || o->type == T_MODULE) {
+            tableDied = true;
+        }
+        FreeObj(vm, o);
+    }
+    if (tableDied) {
+        ++vm.epoch;
+    }
+    vm.threshold = vm.bytes * 2 > vm.minThreshold ? vm.bytes * 2 : vm.minThreshold;
+}
+
+void FreeAll(VM& vm)
+{
+    vm.shuttingDown = true;
+    Obj* o = vm.objects;
+    vm.objects = nullptr;
+    while (o) {
+        Obj* next = o->gcNext;
+        FreeObj(vm, o);
+        o = next;
+    }
+    vm.strings.slots.clear();
+    vm.strings.count = 0;
+}
+
+} // namespace xtal

@@ -1,0 +1,504 @@
+// The host interface: Runtime, Handle and the runtime of the calling thread.
+#include "xcompile.h"
+#include "xtal.h"
+#include "xvm.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+namespace xtal {
+
+namespace {
+
+thread_local Runtime* g_current = nullptr;
+
+Value HostF1(CallArgs& c)
+{
+    float (*fn)(float) = reinterpret_cast<float (*)(float)>(c.fn->data);
+    return Value::Float(fn(ToFloat(c.vm, c.args[0], c.fn->name->data)));
+}
+
+Value HostF2(CallArgs& c)
+{
+    float (*fn)(float, float) = reinterpret_cast<float (*)(float, float)>(c.fn->data);
+    return Value::Float(fn(ToFloat(c.vm, c.args[0], c.fn->name->data), ToFloat(c.vm, c.args[1], c.fn->name->data)));
+}
+
+Value HostI1(CallArgs& c)
+{
+    int (*fn)(int) = reinterpret_cast<int (*)(int)>(c.fn->data);
+    return Value::Int(fn(ToInt(c.vm, c.args[0], c.fn->name->data)));
+}
+
+void Report(VM& vm, const ErrorInfo& info)
+{
+    vm.hadError = true;
+    vm.lastError = info;
+    if (vm.errorHandler) {
+        vm.errorHandler(vm.errorContext, info);
+    }
+}
+
+void ReportPending(VM& vm)
+{
+    ErrorInfo info;
+    info.file = vm.pendingFile;
+    info.line = vm.pendingLine;
+    info.message = ExceptionMessage(vm, vm.pending);
+    ClearPending(vm);
+    Report(vm, info);
+}
+
+} // namespace
+
+// --- Handle
+
+Handle::Handle() : m_vm(nullptr), m_prev(nullptr), m_next(nullptr)
+{
+}
+
+Handle::Handle(VM* vm, const Value& v) : m_vm(nullptr), m_value(v), m_prev(nullptr), m_next(nullptr)
+{
+    Link(vm);
+}
+
+Handle::~Handle()
+{
+    Unlink();
+}
+
+Handle::Handle(const Handle& other) : m_vm(nullptr), m_value(other.m_value), m_prev(nullptr), m_next(nullptr)
+{
+    Link(other.m_vm);
+}
+
+Handle& Handle::operator=(const Handle& other)
+{
+    if (this != &other) {
+        Unlink();
+        m_value = other.m_value;
+        Link(other.m_vm);
+    }
+    return *this;
+}
+
+void Handle::Link(VM* vm)
+{
+    if (!vm) {
+        return;
+    }
+    m_vm = vm;
+    m_prev = nullptr;
+    m_next = vm->handles;
+    if (m_next) {
+        m_next->m_prev = this;
+    }
+    vm->handles = this;
+}
+
+void Handle::Unlink()
+{
+    if (!m_vm) {
+        return;
+    }
+    if (m_prev) {
+        m_prev->m_next = m_next;
+    } else {
+        m_vm->handles = m_next;
+    }
+    if (m_next) {
+        m_next->m_prev = m_prev;
+    }
+    m_vm = nullptr;
+    m_prev = nullptr;
+    m_next = nullptr;
+}
+
+void Handle::Release()
+{
+    Unlink();
+    m_value = Value::Null();
+}
+
+Runtime* Handle::GetRuntime() const
+{
+    return m_vm ? m_vm->api : nullptr;
+}
+
+Handle Handle::Member(const char* name) const
+{
+    return m_vm ? m_vm->api->Member(*this, name) : Handle();
+}
+
+Handle Handle::Call() const
+{
+    return m_vm ? m_vm->api->Call(*this) : Handle();
+}
+
+Handle Handle::Call(const Handle& arg) const
+{
+    return m_vm ? m_vm->api->Call(*this, arg) : Handle();
+}
+
+int32_t Handle::ToInt() const
+{
+    return m_vm ? m_vm->api->ToInt(*this) : 0;
+}
+
+float Handle::ToFloat() const
+{
+    return m_vm ? m_vm->api->ToFloat(*this) : 0.0f;
+}
+
+std::string Handle::ToBytes() const
+{
+    return m_vm ? m_vm->api->ToBytes(*this) : std::string();
+}
+
+int Handle::ArraySize() const
+{
+    return m_value.tag == T_ARRAY ? static_cast<int>(m_value.Arr()->items.size()) : 0;
+}
+
+Handle Handle::At(int n) const
+{
+    if (m_value.tag != T_ARRAY || n < 0 || n >= ArraySize()) {
+        return Handle(m_vm, Value::Null());
+    }
+    return Handle(m_vm, m_value.Arr()->items[static_cast<size_t>(n)]);
+}
+
+// --- Runtime
+
+Runtime::Runtime(const Setting& setting) : m_vm(new VM())
+{
+    VM& vm = *m_vm;
+    vm.api = this;
+    vm.setting = setting;
+    if (!vm.setting.filesystemLib) {
+        vm.setting.filesystemLib = &vm.defaultFilesystem;
+    }
+    if (!vm.setting.stdStreamLib) {
+        vm.setting.stdStreamLib = &vm.defaultStream;
+    }
+    if (!vm.setting.chCodeLib) {
+        vm.setting.chCodeLib = &vm.defaultChCode;
+    }
+    // Zero bytes are null values; pages the scripts never reach are never touched.
+    vm.stack = static_cast<Value*>(std::calloc(kStackSize, sizeof(Value)));
+    if (!vm.stack) {
+        throw std::bad_alloc();
+    }
+    vm.stackEnd = vm.stack + kStackSize;
+    vm.hostTop = vm.stack;
+    vm.stackHigh = vm.stack;
+    InstallBuiltins(vm);
+}
+
+Runtime::~Runtime()
+{
+    VM& vm = *m_vm;
+    // Handles the host still holds become null; every object goes, cycles too.
+    while (vm.handles) {
+        Handle* h = vm.handles;
+        h->Unlink();
+        h->m_value = Value::Null();
+    }
+    FreeAll(vm);
+    std::free(vm.stack);
+    delete m_vm;
+    if (g_current == this) {
+        g_current = nullptr;
+    }
+}
+
+void Runtime::InstallMessages()
+{
+    m_vm->messages = kMessagesJapanese;
+}
+
+void Runtime::SetErrorHandler(ErrorHandler handler, void* context)
+{
+    m_vm->errorHandler = handler;
+    m_vm->errorContext = context;
+}
+
+void Runtime::SetInstructionBudget(int64_t perCall)
+{
+    m_vm->budgetPerCall = perCall;
+}
+
+void Runtime::SetMemoryLimit(size_t bytes)
+{
+    m_vm->memoryLimit = bytes;
+}
+
+Handle Runtime::Lib()
+{
+    return Handle(m_vm, Value::Object(T_MODULE, m_vm->lib));
+}
+
+Handle Runtime::Function(float (*fn)(float), const char* name)
+{
+    NativeObj* n = NewNative(*m_vm, name, HostF1, 1, 1);
+    n->data = reinterpret_cast<void (*)()>(fn);
+    return Handle(m_vm, Value::Object(T_NATIVE, n));
+}
+
+Handle Runtime::Function(float (*fn)(float, float), const char* name)
+{
+    NativeObj* n = NewNative(*m_vm, name, HostF2, 2, 2);
+    n->data = reinterpret_cast<void (*)()>(fn);
+    return Handle(m_vm, Value::Object(T_NATIVE, n));
+}
+
+Handle Runtime::Function(int (*fn)(int), const char* name)
+{
+    NativeObj* n = NewNative(*m_vm, name, HostI1, 1, 1);
+    n->data = reinterpret_cast<void (*)()>(fn);
+    return Handle(m_vm, Value::Object(T_NATIVE, n));
+}
+
+bool Runtime::Define(const Handle& target, const char* name, const Handle& value)
+{
+    VM& vm = *m_vm;
+    if (!name || !name[0]) {
+        return false;
+    }
+    const Value& t = target.Get();
+    MemberTable* table = nullptr;
+    if (t.tag == T_MODULE) {
+        table = &t.Mod()->members;
+    } else if (t.tag == T_CLASS && t.Cls()->kind != CK_BUILTIN) {
+        table = &t.Cls()->members;
+    } else {
+        return false;
+    }
+    StringObj* s = Intern(vm, name);
+    int32_t at = table->Find(s);
+    if (at >= 0 && table->values[static_cast<size_t>(at)].tag != T_EMPTY) {
+        return false;
+    }
+    table->Add(s, value.Get());
+    ++vm.epoch;
+    return true;
+}
+
+Handle Runtime::CompileFile(const char* path)
+{
+    std::string source;
+    if (!m_vm->setting.filesystemLib->ReadFile(path, source)) {
+        ErrorInfo info;
+        info.file = path ? path : "";
+        info.message = FormatMessage(MessageText(m_vm->messages, MSG_FILE_NOT_FOUND), info.file);
+        Report(*m_vm, info);
+        return Handle();
+    }
+    return CompileSource(source, path);
+}
+
+Handle Runtime::CompileSource(const std::string& source, const char* name)
+{
+    VM& vm = *m_vm;
+    vm.hadError = false;
+    std::string file = name ? name : "";
+    CompileError err;
+    ModuleObj* module = nullptr;
+    try {
+        module = CompileModule(vm, source, file, err);
+    } catch (const ScriptThrow&) {
+        ReportPending(vm);
+        return Handle();
+    }
+    if (!module) {
+        ErrorInfo info;
+        info.file = file;
+        info.line = err.line;
+        info.message = FormatMessage(MessageText(vm.messages, err.id), err.a1, err.a2);
+        Report(vm, info);
+        return Handle();
+    }
+    ++vm.epoch;
+    return Handle(m_vm, Value::Object(T_MODULE, module));
+}
+
+Handle Runtime::Call(const Handle& f)
+{
+    return Call(f, nullptr, 0);
+}
+
+Handle Runtime::Call(const Handle& f, const Handle& arg)
+{
+    return Call(f, &arg, 1);
+}
+
+Handle Runtime::Call(const Handle& f, const Handle* args, int count)
+{
+    VM& vm = *m_vm;
+    vm.hadError = false;
+    Value values[16];
+    if (count < 0 || count > 16) {
+        return Handle();
+    }
+    for (int i = 0; i < count; ++i) {
+        values[i] = args[i].Get();
+    }
+    bool outermost = vm.nativeDepth == 0;
+    if (outermost) {
+        vm.budget = vm.budgetPerCall > 0 ? vm.budgetPerCall : std::numeric_limits<int64_t>::max();
+    }
+    try {
+        if (outermost) {
+            CheckGC(vm);
+        }
+        Value r = CallValue(vm, f.Get(), Value::Null(), values, count);
+        return Handle(m_vm, r);
+    } catch (const ScriptThrow&) {
+        ReportPending(vm);
+        return Handle();
+    }
+}
+
+Handle Runtime::Member(const Handle& target, const char* name)
+{
+    VM& vm = *m_vm;
+    Value undefined = Value::Undefined();
+    StringObj* s = name ? FindInterned(vm, name, std::strlen(name)) : nullptr;
+    if (!s) {
+        return Handle(m_vm, undefined);
+    }
+    const Value& t = target.Get();
+    Value* m = nullptr;
+    switch (t.tag) {
+    case T_MODULE:
+        m = FindNamespaceMember(t.Mod(), s);
+        break;
+    case T_CLASS:
+        m = FindClassMember(t.Cls(), s);
+        break;
+    case T_INSTANCE:
+        m = FindClassMember(t.Inst()->klass, s);
+        break;
+    case T_BOUND:
+        m = FindClassMember(t.Bnd()->klass, s);
+        break;
+    default:
+        break;
+    }
+    if (!m || m->tag == T_EMPTY) {
+        return Handle(m_vm, undefined);
+    }
+    return Handle(m_vm, *m);
+}
+
+int32_t Runtime::ToInt(const Handle& v)
+{
+    const Value& x = v.Get();
+    if (x.tag == T_INT) {
+        return x.i;
+    }
+    if (x.tag == T_FLOAT) {
+        return FloatToInt(x.f);
+    }
+    return 0;
+}
+
+float Runtime::ToFloat(const Handle& v)
+{
+    const Value& x = v.Get();
+    if (x.tag == T_INT) {
+        return static_cast<float>(x.i);
+    }
+    if (x.tag == T_FLOAT) {
+        return x.f;
+    }
+    return 0.0f;
+}
+
+std::string Runtime::ToBytes(const Handle& v)
+{
+    const Value& x = v.Get();
+    if (x.tag == T_STRING) {
+        return std::string(x.Str()->data, x.Str()->length);
+    }
+    return std::string();
+}
+
+Handle Runtime::Int(int32_t n)
+{
+    return Handle(m_vm, Value::Int(n));
+}
+
+Handle Runtime::Float(float x)
+{
+    return Handle(m_vm, Value::Float(x));
+}
+
+Handle Runtime::String(const std::string& bytes)
+{
+    return Handle(m_vm, Value::Object(T_STRING, NewString(*m_vm, bytes)));
+}
+
+Handle Runtime::Class(const ClassSymbol& symbol)
+{
+    return Handle(m_vm, Value::Object(T_CLASS, BindClass(*m_vm, symbol)));
+}
+
+Handle Runtime::WrapBorrowed(const ClassSymbol& symbol, void* record)
+{
+    ClassObj* cls = BindClass(*m_vm, symbol);
+    BoundObj* b = NewBound(*m_vm, cls, false);
+    b->record = record;
+    return Handle(m_vm, Value::Object(T_BOUND, b));
+}
+
+void Runtime::Revoke(const Handle& wrapper)
+{
+    const Value& v = wrapper.Get();
+    if (v.tag == T_BOUND && !v.Bnd()->byValue) {
+        v.Bnd()->record = nullptr;
+    }
+}
+
+bool Runtime::HadError() const
+{
+    return m_vm->hadError;
+}
+
+const ErrorInfo& Runtime::LastError() const
+{
+    return m_vm->lastError;
+}
+
+void Runtime::CollectGarbage()
+{
+    if (m_vm->nativeDepth == 0 && m_vm->nframes == 0) {
+        Collect(*m_vm);
+    }
+}
+
+size_t Runtime::ObjectCount() const
+{
+    return m_vm->objectCount;
+}
+
+Runtime* Initialize(const Setting& setting)
+{
+    g_current = new Runtime(setting);
+    return g_current;
+}
+
+void Uninitialize()
+{
+    delete g_current;
+    g_current = nullptr;
+}
+
+Runtime* Current()
+{
+    return g_current;
+}
+
+} // namespace xtal

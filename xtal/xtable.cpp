@@ -1,0 +1,213 @@
+// Member tables (interned name to slot) and the script Map.
+#include "xvm.h"
+
+#include <cstring>
+
+namespace xtal {
+
+namespace {
+
+uint32_t PointerHash(const void* p)
+{
+    uintptr_t v = reinterpret_cast<uintptr_t>(p);
+    v ^= v >> 17;
+    v *= 0x9E3779B1u;
+    return static_cast<uint32_t>(v ^ (v >> 15));
+}
+
+uint32_t KeyHash(const Value& k)
+{
+    switch (k.tag) {
+    case T_INT:
+        return static_cast<uint32_t>(k.i) * 0x9E3779B1u;
+    case T_FLOAT: {
+        float f = k.f == 0.0f ? 0.0f : k.f;
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof(bits));
+        return (bits * 0x85EBCA6Bu) ^ 0x5bd1e995u;
+    }
+    case T_STRING:
+        return k.Str()->hash;
+    default:
+        if (k.IsObject()) {
+            return PointerHash(k.o);
+        }
+        return k.tag * 0x27d4eb2du;
+    }
+}
+
+void RebuildMemberIndex(MemberTable& t)
+{
+    size_t cap = 8;
+    while (cap < t.names.size() * 2 + 2) {
+        cap *= 2;
+    }
+    t.index.assign(cap, -1);
+    size_t mask = cap - 1;
+    for (size_t n = 0; n < t.names.size(); ++n) {
+        size_t i = PointerHash(t.names[n]) & mask;
+        while (t.index[i] >= 0) {
+            i = (i + 1) & mask;
+        }
+        t.index[i] = static_cast<int32_t>(n);
+    }
+}
+
+void RebuildMapIndex(MapObj* m)
+{
+    // Drop removed entries, keeping the order of the others.
+    if (m->live != m->entries.size()) {
+        size_t w = 0;
+        for (size_t r = 0; r < m->entries.size(); ++r) {
+            if (m->entries[r].key.tag != T_EMPTY) {
+                m->entries[w++] = m->entries[r];
+            }
+        }
+        m->entries.resize(w);
+    }
+    size_t cap = 8;
+    while (cap < m->entries.size() * 2 + 2) {
+        cap *= 2;
+    }
+    m->index.assign(cap, -1);
+    size_t mask = cap - 1;
+    for (size_t n = 0; n < m->entries.size(); ++n) {
+        size_t i = KeyHash(m->entries[n].key) & mask;
+        while (m->index[i] >= 0) {
+            i = (i + 1) & mask;
+        }
+        m->index[i] = static_cast<int32_t>(n);
+    }
+}
+
+int32_t MapSlot(const MapObj* m, const Value& key)
+{
+    if (m->index.empty()) {
+        return -1;
+    }
+    size_t mask = m->index.size() - 1;
+    for (size_t i = KeyHash(key) & mask; m->index[i] >= 0; i = (i + 1) & mask) {
+        const MapEntry& e = m->entries[static_cast<size_t>(m->index[i])];
+        if (KeyEquals(e.key, key)) {
+            return m->index[i];
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+int32_t MemberTable::Find(const StringObj* name) const
+{
+    if (index.empty()) {
+        return -1;
+    }
+    size_t mask = index.size() - 1;
+    for (size_t i = PointerHash(name) & mask; index[i] >= 0; i = (i + 1) & mask) {
+        if (names[static_cast<size_t>(index[i])] == name) {
+            return index[i];
+        }
+    }
+    return -1;
+}
+
+int32_t MemberTable::Add(StringObj* name, const Value& v)
+{
+    int32_t found = Find(name);
+    if (found >= 0) {
+        values[static_cast<size_t>(found)] = v;
+        return found;
+    }
+    names.push_back(name);
+    values.push_back(v);
+    if ((names.size() + 1) * 2 > index.size()) {
+        RebuildMemberIndex(*this);
+    } else {
+        size_t mask = index.size() - 1;
+        size_t i = PointerHash(name) & mask;
+        while (index[i] >= 0) {
+            i = (i + 1) & mask;
+        }
+        index[i] = static_cast<int32_t>(names.size() - 1);
+    }
+    return static_cast<int32_t>(names.size() - 1);
+}
+
+bool KeyEquals(const Value& a, const Value& b)
+{
+    if (a.tag != b.tag) {
+        return false;
+    }
+    switch (a.tag) {
+    case T_INT:
+        return a.i == b.i;
+    case T_FLOAT:
+        return a.f == b.f;
+    case T_STRING: {
+        StringObj* x = a.Str();
+        StringObj* y = b.Str();
+        return x == y || (x->length == y->length && x->hash == y->hash && std::memcmp(x->data, y->data, x->length) == 0);
+    }
+    default:
+        return a.IsObject() ? a.o == b.o : true;
+    }
+}
+
+const Value* MapFind(const MapObj* m, const Value& key)
+{
+    int32_t slot = MapSlot(m, key);
+    return slot >= 0 ? &m->entries[static_cast<size_t>(slot)].value : nullptr;
+}
+
+void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value)
+{
+    int32_t slot = MapSlot(m, key);
+    if (slot >= 0) {
+        m->entries[static_cast<size_t>(slot)].value = value;
+        return;
+    }
+    ChargeMemory(vm, sizeof(MapEntry) * 2);
+    MapEntry e;
+    e.key = key;
+    e.value = value;
+    m->entries.push_back(e);
+    ++m->live;
+    m->bytes += sizeof(MapEntry) * 2;
+    vm.bytes += sizeof(MapEntry) * 2;
+    if ((m->entries.size() + 1) * 2 > m->index.size()) {
+        RebuildMapIndex(m);
+        return;
+    }
+    size_t mask = m->index.size() - 1;
+    size_t i = KeyHash(key) & mask;
+    while (m->index[i] >= 0) {
+        i = (i + 1) & mask;
+    }
+    m->index[i] = static_cast<int32_t>(m->entries.size() - 1);
+}
+
+bool MapErase(MapObj* m, const Value& key)
+{
+    int32_t slot = MapSlot(m, key);
+    if (slot < 0) {
+        return false;
+    }
+    // The entry stays as a marker until the next rebuild; its key never matches again.
+    MapEntry& e = m->entries[static_cast<size_t>(slot)];
+    e.key = Value::Empty();
+    e.value = Value::Null();
+    --m->live;
+    if (m->live * 2 < m->entries.size()) {
+        RebuildMapIndex(m);
+    }
+    return true;
+}
+
+void MapClear(MapObj* m)
+{
+    m->entries.clear();
+    m->index.clear();
+    m->live = 0;
+}
+
+} // namespace xtal

@@ -1,0 +1,195 @@
+// The runtime's host interface: set-up, compile, call, look up, convert, bind.
+// Every value the host holds is a Handle: one counted reference that keeps the value
+// alive until it is released. Handles left when the runtime shuts down become null.
+#pragma once
+#include "xenv.h"
+#include "xobject.h"
+
+#include <cstdint>
+#include <string>
+
+namespace xtal {
+
+class Runtime;
+struct VM;
+void Collect(VM& vm);
+
+struct ErrorInfo {
+    std::string file;
+    int32_t line = 0;
+    std::string message;
+};
+
+// Compile errors and run-time errors that reach the host.
+typedef void (*ErrorHandler)(void* context, const ErrorInfo& error);
+
+class Handle {
+public:
+    Handle();
+    ~Handle();
+    Handle(const Handle& other);
+    Handle& operator=(const Handle& other);
+
+    void Release();
+    // Tests false for null, undefined and false, as scripts do.
+    explicit operator bool() const { return m_value.Truthy(); }
+    bool IsNull() const { return m_value.tag == T_NULL; }
+    bool IsUndefined() const { return m_value.tag == T_UNDEFINED; }
+    Tag Type() const { return m_value.tag; }
+    const Value& Get() const { return m_value; }
+    Runtime* GetRuntime() const;
+
+    Handle Member(const char* name) const;
+    Handle Call() const;
+    Handle Call(const Handle& arg) const;
+    int32_t ToInt() const;
+    float ToFloat() const;
+    std::string ToBytes() const;
+    int ArraySize() const;
+    Handle At(int n) const;
+
+private:
+    friend class Runtime;
+    friend struct VM;
+    friend void Collect(VM& vm);
+    Handle(VM* vm, const Value& v);
+    void Link(VM* vm);
+    void Unlink();
+
+    VM* m_vm;
+    Value m_value;
+    Handle* m_prev;
+    Handle* m_next;
+};
+
+class ArrayArg;
+
+// The arguments of a bound method, converted on request; a wrong kind raises a script error.
+class Args {
+public:
+    Args(VM& vm, const char* method, const Value* values, int count)
+        : m_vm(vm), m_method(method), m_values(values), m_count(count) {}
+
+    int Count() const { return m_count; }
+    const Value& At(int i) const;
+    int32_t Int(int i) const;
+    float Float(int i) const;
+    bool Bool(int i) const;
+    std::string String(int i) const;
+    ArrayArg Array(int i) const;
+    Runtime& GetRuntime() const;
+
+private:
+    VM& m_vm;
+    const char* m_method;
+    const Value* m_values;
+    int m_count;
+};
+
+// An Array argument read by position: a missing element reads 0 (or "" for text).
+class ArrayArg {
+public:
+    ArrayArg(VM& vm, const char* method, const ArrayObj* array) : m_vm(vm), m_method(method), m_array(array) {}
+
+    int Size() const;
+    int32_t Int(int n) const;
+    float Float(int n) const;
+    std::string String(int n) const;
+
+private:
+    VM& m_vm;
+    const char* m_method;
+    const ArrayObj* m_array;
+};
+
+// A bound method: the record and its arguments in, the result out (Undefined() for none).
+typedef Value (*MethodFn)(Runtime& rt, void* record, Args& args);
+
+class ClassBuilder {
+public:
+    ClassBuilder(VM& vm, ClassObj* cls) : m_vm(vm), m_class(cls) {}
+
+    // By-value objects: the class called with no arguments builds a record in the object.
+    void Constructor(size_t size, void (*construct)(void* memory), void (*destruct)(void* memory));
+    // A getter of the name and a "set_" setter that converts, stores and returns.
+    void Var(const char* name, VarKind kind, size_t offset);
+    void Method(const char* name, MethodFn fn, int argc);
+
+private:
+    VM& m_vm;
+    ClassObj* m_class;
+};
+
+// A program-wide description of a bound class; each runtime makes one class object of it.
+struct ClassSymbol {
+    const char* name;
+    void (*defineConstructor)(ClassBuilder& builder);  // null: the class cannot be constructed
+    void (*defineMembers)(ClassBuilder& builder);      // null: no members
+};
+
+class Runtime {
+public:
+    explicit Runtime(const Setting& setting);
+    ~Runtime();
+
+    // Switches the error texts to the Japanese ones.
+    void InstallMessages();
+    void SetErrorHandler(ErrorHandler handler, void* context);
+    // Back jumps and calls one host call may take; 0 for no limit.
+    void SetInstructionBudget(int64_t perCall);
+    // Bytes the heap may hold; 0 for no limit.
+    void SetMemoryLimit(size_t bytes);
+
+    Handle Lib();
+    Handle Function(float (*fn)(float), const char* name);
+    Handle Function(float (*fn)(float, float), const char* name);
+    Handle Function(int (*fn)(int), const char* name);
+    // Adds a member to a namespace, module or class; false when the name is taken.
+    bool Define(const Handle& target, const char* name, const Handle& value);
+
+    // The module value, or null (tests false) when the file is missing or does not compile.
+    Handle CompileFile(const char* path);
+    Handle CompileSource(const std::string& source, const char* name);
+
+    // Runs a value; a script error ends the call, is reported and gives null.
+    Handle Call(const Handle& f);
+    Handle Call(const Handle& f, const Handle& arg);
+    Handle Call(const Handle& f, const Handle* args, int count);
+    // The member of a module, namespace, class or instance; undefined when absent.
+    Handle Member(const Handle& target, const char* name);
+
+    int32_t ToInt(const Handle& v);
+    float ToFloat(const Handle& v);
+    std::string ToBytes(const Handle& v);
+
+    Handle Int(int32_t n);
+    Handle Float(float x);
+    Handle String(const std::string& bytes);
+
+    Handle Class(const ClassSymbol& symbol);
+    // A by-reference object of the class for a record the game owns; never frees it.
+    Handle WrapBorrowed(const ClassSymbol& symbol, void* record);
+    // Takes the record back: a later script use of the object is a script error.
+    void Revoke(const Handle& wrapper);
+
+    bool HadError() const;
+    const ErrorInfo& LastError() const;
+
+    void CollectGarbage();
+    size_t ObjectCount() const;
+    VM* GetVM() { return m_vm; }
+
+private:
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    VM* m_vm;
+};
+
+// A new runtime, made the current one of the calling thread for code that has no
+// runtime at hand. The caller deletes it, or Uninitialize deletes the current one.
+Runtime* Initialize(const Setting& setting);
+void Uninitialize();
+Runtime* Current();
+
+} // namespace xtal

@@ -1,0 +1,1809 @@
+// The interpreter: one loop per entry from C++, script calls stay in the loop.
+// Run-time errors are C++ throws of ScriptThrow with the exception in vm.pending;
+// the loop catches them, finds the innermost handler of its own frames or passes
+// the error out to its caller.
+#include "xvm.h"
+#include "xopcodes.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace xtal {
+
+namespace {
+
+const int kIvarMessage = 0;
+const int kIvarFile = 1;
+const int kIvarLine = 2;
+
+inline float NumF(const Value& v)
+{
+    return v.tag == T_INT ? static_cast<float>(v.i) : v.f;
+}
+
+inline double NumD(const Value& v)
+{
+    return v.tag == T_INT ? static_cast<double>(v.i) : static_cast<double>(v.f);
+}
+
+int32_t LineOf(const Frame& f)
+{
+    const ProtoObj* p = f.cl->proto;
+    ptrdiff_t at = f.pc - p->code.data() - 1;
+    if (at < 0) {
+        at = 0;
+    }
+    if (static_cast<size_t>(at) >= p->lines.size()) {
+        return p->lines.empty() ? 0 : p->lines.back();
+    }
+    return p->lines[static_cast<size_t>(at)];
+}
+
+std::string FileOf(const Frame& f)
+{
+    const ModuleObj* m = f.cl->proto->module;
+    return m && m->name ? std::string(m->name->data, m->name->length) : std::string();
+}
+
+// Records where the exception in flight happened, the first time a frame sees it.
+void Locate(VM& vm)
+{
+    if (vm.pendingLocated || vm.nframes == 0) {
+        return;
+    }
+    const Frame& f = vm.frames[vm.nframes - 1];
+    vm.pendingFile = FileOf(f);
+    vm.pendingLine = LineOf(f);
+    vm.pendingLocated = true;
+    if (vm.pending.tag == T_INSTANCE && IsInstance(vm, vm.pending, vm.exceptionClass)) {
+        InstanceObj* in = vm.pending.Inst();
+        if (in->Ivar(kIvarLine).tag != T_INT) {
+            in->Ivar(kIvarFile) = Value::Object(T_STRING, NewString(vm, vm.pendingFile));
+            in->Ivar(kIvarLine) = Value::Int(vm.pendingLine);
+        }
+    }
+}
+
+// Pops frames down to the innermost handler of this activation; false when it has none.
+bool Unwind(VM& vm, int entry)
+{
+    while (!vm.handlers.empty() && vm.handlers.back().frame >= entry) {
+        Handler h = vm.handlers.back();
+        vm.handlers.pop_back();
+        if (vm.pendingFatal) {
+            continue;
+        }
+        vm.nframes = h.frame + 1;
+        Frame& f = vm.frames[h.frame];
+        f.pc = h.pc;
+        f.base[h.reg] = vm.pending;
+        vm.pending = Value::Null();
+        vm.pendingLocated = false;
+        return true;
+    }
+    vm.nframes = entry;
+    return false;
+}
+
+[[noreturn]] void RaiseArgCount(VM& vm, const std::string& name, int min, int max, int given)
+{
+    std::string expected = min == max ? std::to_string(min) : std::to_string(min) + ".." + std::to_string(max);
+    if (max < 0) {
+        expected = std::to_string(min) + " or more";
+    }
+    Raise(vm, vm.argumentErrorClass, MSG_ARG_COUNT, name, expected, std::to_string(given));
+}
+
+std::string ProtoName(const ProtoObj* p)
+{
+    return p->name ? std::string(p->name->data, p->name->length) : std::string("function");
+}
+
+// Checks the count and fills the parameters that were not given.
+void PrepareArgs(VM& vm, ProtoObj* p, Value* args, int nargs)
+{
+    if (vm.nframes >= kMaxFrames || args + p->maxRegs + 1 > vm.stackEnd) {
+        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
+    }
+    int np = p->nparams;
+    if (nargs < p->nrequired || nargs > np) {
+        if (p->kind != PK_LAMBDA) {
+            RaiseArgCount(vm, ProtoName(p), p->nrequired, np, nargs);
+        }
+        // Lambdas take arguments like a multiple assignment.
+        if (nargs > np && np > 0) {
+            ValuesObj* rest = NewValues(vm, args + np - 1, static_cast<uint32_t>(nargs - np + 1));
+            args[np - 1] = Value::Object(T_VALUES, rest);
+            nargs = np;
+        }
+        if (nargs > np) {
+            nargs = np;
+        }
+    }
+    for (int i = nargs; i < np; ++i) {
+        args[i] = i < p->nrequired || p->kind == PK_LAMBDA ? Value::Undefined() : Value::Empty();
+    }
+    for (int i = np; i < p->maxRegs; ++i) {
+        args[i] = Value::Null();
+    }
+}
+
+inline Frame* PushFrame(VM& vm, ClosureObj* cl, Value* base, const Value& thisv, uint32_t flags)
+{
+    if (vm.nframes >= kMaxFrames || base + cl->proto->maxRegs + 1 > vm.stackEnd) {
+        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
+    }
+    Value* end = base + cl->proto->maxRegs;
+    if (end > vm.stackHigh) {
+        vm.stackHigh = end;
+    }
+    Frame* f = &vm.frames[vm.nframes++];
+    f->cl = cl;
+    f->pc = cl->proto->code.data();
+    f->base = base;
+    f->thisv = thisv;
+    f->flags = flags;
+    return f;
+}
+
+Value* StackTop(VM& vm)
+{
+    Value* top = vm.hostTop;
+    if (vm.nframes > 0) {
+        const Frame& f = vm.frames[vm.nframes - 1];
+        Value* end = f.base + f.cl->proto->maxRegs;
+        if (end > top) {
+            top = end;
+        }
+    }
+    return top;
+}
+
+[[noreturn]] void RaiseOperands(VM& vm, const char* op, const Value& a, const Value& b)
+{
+    Raise(vm, vm.typeErrorClass, MSG_BAD_OPERANDS, op, TypeName(vm, a), TypeName(vm, b));
+}
+
+const char* ArithName(int op)
+{
+    switch (op) {
+    case I_ADD: return "+";
+    case I_SUB: return "-";
+    case I_MUL: return "*";
+    case I_DIV: return "/";
+    case I_MOD: return "%";
+    case I_CAT: return "~";
+    case I_BAND: return "&";
+    case I_BOR: return "|";
+    case I_BXOR: return "^";
+    case I_SHL: return "<<";
+    case I_SHR: return ">>";
+    case I_USHR: return ">>>";
+    default: return "?";
+    }
+}
+
+Value Arith(VM& vm, int op, const Value& a, const Value& b)
+{
+    if (a.tag == T_INT && b.tag == T_INT) {
+        uint32_t x = static_cast<uint32_t>(a.i);
+        uint32_t y = static_cast<uint32_t>(b.i);
+        switch (op) {
+        case I_ADD: return Value::Int(static_cast<int32_t>(x + y));
+        case I_SUB: return Value::Int(static_cast<int32_t>(x - y));
+        case I_MUL: return Value::Int(static_cast<int32_t>(x * y));
+        case I_DIV:
+            if (b.i == 0) {
+                Raise(vm, vm.runtimeErrorClass, MSG_DIVISION_BY_ZERO);
+            }
+            if (b.i == -1) {
+                return Value::Int(static_cast<int32_t>(0u - x));
+            }
+            return Value::Int(a.i / b.i);
+        case I_MOD:
+            if (b.i == 0) {
+                Raise(vm, vm.runtimeErrorClass, MSG_DIVISION_BY_ZERO);
+            }
+            if (b.i == -1) {
+                return Value::Int(0);
+            }
+            return Value::Int(a.i % b.i);
+        case I_BAND: return Value::Int(a.i & b.i);
+        case I_BOR: return Value::Int(a.i | b.i);
+        case I_BXOR: return Value::Int(a.i ^ b.i);
+        case I_SHL: return Value::Int(static_cast<int32_t>(x << (y & 31)));
+        case I_SHR: return Value::Int(a.i >> (y & 31));
+        case I_USHR: return Value::Int(static_cast<int32_t>(x >> (y & 31)));
+        default: break;
+        }
+    } else if (a.IsNumber() && b.IsNumber() && op <= I_MOD) {
+        float x = NumF(a);
+        float y = NumF(b);
+        switch (op) {
+        case I_ADD: return Value::Float(x + y);
+        case I_SUB: return Value::Float(x - y);
+        case I_MUL: return Value::Float(x * y);
+        case I_DIV:
+            if (y == 0.0f) {
+                Raise(vm, vm.runtimeErrorClass, MSG_DIVISION_BY_ZERO);
+            }
+            return Value::Float(x / y);
+        case I_MOD:
+            if (y == 0.0f) {
+                Raise(vm, vm.runtimeErrorClass, MSG_DIVISION_BY_ZERO);
+            }
+            return Value::Float(std::fmod(x, y));
+        default: break;
+        }
+    } else if (op == I_CAT && a.tag == T_STRING && b.tag == T_STRING) {
+        StringObj* x = a.Str();
+        StringObj* y = b.Str();
+        size_t n = static_cast<size_t>(x->length) + y->length;
+        if (n > 0x7FFFFFF0u) {
+            RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+        }
+        std::string joined;
+        joined.reserve(n);
+        joined.append(x->data, x->length);
+        joined.append(y->data, y->length);
+        return Value::Object(T_STRING, NewString(vm, joined));
+    }
+    RaiseOperands(vm, ArithName(op), a, b);
+}
+
+bool Less(VM& vm, const Value& a, const Value& b)
+{
+    if (a.tag == T_INT && b.tag == T_INT) {
+        return a.i < b.i;
+    }
+    if (a.IsNumber() && b.IsNumber()) {
+        return NumD(a) < NumD(b);
+    }
+    if (a.tag == T_STRING && b.tag == T_STRING) {
+        StringObj* x = a.Str();
+        StringObj* y = b.Str();
+        uint32_t n = x->length < y->length ? x->length : y->length;
+        int c = std::memcmp(x->data, y->data, n);
+        return c < 0 || (c == 0 && x->length < y->length);
+    }
+    RaiseOperands(vm, "<", a, b);
+}
+
+bool LessEqual(VM& vm, const Value& a, const Value& b)
+{
+    if (a.tag == T_INT && b.tag == T_INT) {
+        return a.i <= b.i;
+    }
+    if (a.IsNumber() && b.IsNumber()) {
+        return NumD(a) <= NumD(b);
+    }
+    if (a.tag == T_STRING && b.tag == T_STRING) {
+        return !Less(vm, b, a);
+    }
+    RaiseOperands(vm, "<=", a, b);
+}
+
+bool Identical(const Value& a, const Value& b)
+{
+    if (a.tag != b.tag) {
+        return false;
+    }
+    switch (a.tag) {
+    case T_INT: return a.i == b.i;
+    case T_FLOAT: return a.f == b.f;
+    default: return a.IsObject() ? a.o == b.o : true;
+    }
+}
+
+bool Contains(VM& vm, const Value& item, const Value& container)
+{
+    if (container.tag == T_ARRAY) {
+        for (const Value& v : container.Arr()->items) {
+            if (ValueEquals(vm, item, v)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (container.tag == T_MAP) {
+        return MapFind(container.MapPtr(), item) != nullptr;
+    }
+    RaiseOperands(vm, "in", item, container);
+}
+
+int32_t CheckIndex(VM& vm, const Value& index, size_t size)
+{
+    if (index.tag != T_INT) {
+        Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, index), "Int");
+    }
+    int64_t i = index.i;
+    if (i < 0) {
+        i += static_cast<int64_t>(size);
+    }
+    if (i < 0 || i >= static_cast<int64_t>(size)) {
+        Raise(vm, vm.runtimeErrorClass, MSG_INDEX_OUT_OF_RANGE, std::to_string(index.i), std::to_string(size));
+    }
+    return static_cast<int32_t>(i);
+}
+
+Value GetIndex(VM& vm, const Value& obj, const Value& key)
+{
+    if (obj.tag == T_ARRAY) {
+        ArrayObj* a = obj.Arr();
+        return a->items[static_cast<size_t>(CheckIndex(vm, key, a->items.size()))];
+    }
+    if (obj.tag == T_MAP) {
+        const Value* v = MapFind(obj.MapPtr(), key);
+        return v ? *v : Value::Undefined();
+    }
+    if (obj.tag == T_VALUES) {
+        ValuesObj* v = obj.Vals();
+        return v->items[static_cast<size_t>(CheckIndex(vm, key, v->count))];
+    }
+    Raise(vm, vm.typeErrorClass, MSG_NOT_INDEXABLE, TypeName(vm, obj));
+}
+
+void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
+{
+    if (obj.tag == T_ARRAY) {
+        ArrayObj* a = obj.Arr();
+        a->items[static_cast<size_t>(CheckIndex(vm, key, a->items.size()))] = value;
+        return;
+    }
+    if (obj.tag == T_MAP) {
+        MapSet(vm, obj.MapPtr(), key, value);
+        return;
+    }
+    Raise(vm, vm.typeErrorClass, MSG_NOT_INDEXABLE, TypeName(vm, obj));
+}
+
+Value MakeIter(VM& vm, const Value& v)
+{
+    switch (v.tag) {
+    case T_ARRAY:
+        return Value::Object(T_ITER, NewIter(vm, IK_ARRAY, v));
+    case T_MAP:
+        return Value::Object(T_ITER, NewIter(vm, IK_MAP_PAIRS, v));
+    case T_ITER: {
+        // Each loop walks its own copy, so an iterator value can be walked again.
+        IterObj* from = v.It();
+        IterObj* it = NewIter(vm, from->kind, from->source);
+        it->pos = from->pos;
+        it->end = from->end;
+        it->step = from->step;
+        return Value::Object(T_ITER, it);
+    }
+    default:
+        Raise(vm, vm.typeErrorClass, MSG_NOT_ITERABLE, TypeName(vm, v));
+    }
+}
+
+// The next values of an iterator into out[0..n-1]; false at the end.
+bool IterNext(IterObj* it, Value* out, int n)
+{
+    Value a = Value::Undefined();
+    Value b = Value::Undefined();
+    switch (it->kind) {
+    case IK_ARRAY: {
+        ArrayObj* arr = it->source.Arr();
+        if (static_cast<size_t>(it->pos) >= arr->items.size()) {
+            return false;
+        }
+        a = arr->items[static_cast<size_t>(it->pos++)];
+        break;
+    }
+    case IK_MAP_PAIRS:
+    case IK_MAP_KEYS:
+    case IK_MAP_VALUES: {
+        MapObj* m = it->source.MapPtr();
+        while (static_cast<size_t>(it->pos) < m->entries.size() && m->entries[static_cast<size_t>(it->pos)].key.tag == T_EMPTY) {
+            ++it->pos;
+        }
+        if (static_cast<size_t>(it->pos) >= m->entries.size()) {
+            return false;
+        }
+        const MapEntry& e = m->entries[static_cast<size_t>(it->pos++)];
+        if (it->kind == IK_MAP_VALUES) {
+            a = e.value;
+        } else {
+            a = e.key;
+            if (it->kind == IK_MAP_PAIRS) {
+                b = e.value;
+            }
+        }
+        break;
+    }
+    case IK_RANGE:
+        if (it->step > 0 ? it->pos >= it->end : it->pos <= it->end) {
+            return false;
+        }
+        a = Value::Int(it->pos);
+        it->pos = static_cast<int32_t>(static_cast<uint32_t>(it->pos) + static_cast<uint32_t>(it->step));
+        break;
+    default:
+        return false;
+    }
+    if (n > 0) {
+        out[0] = a;
+    }
+    if (n > 1) {
+        out[1] = b;
+    }
+    for (int i = 2; i < n; ++i) {
+        out[i] = Value::Undefined();
+    }
+    return true;
+}
+
+// The class a send looks in, keyed for the inline cache.
+inline const void* SendKey(VM& vm, const Value& v)
+{
+    switch (v.tag) {
+    case T_INSTANCE: return v.Inst()->klass;
+    case T_BOUND: return v.Bnd()->klass;
+    case T_CLASS: case T_MODULE: return v.o;
+    default: return vm.classOf[v.tag];
+    }
+}
+
+Value ReadField(VM& vm, NativeObj* n, const Value& self)
+{
+    if (self.tag != T_BOUND || !IsSubclass(self.Bnd()->klass, n->owner)) {
+        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name ? n->name->data : "?");
+    }
+    char* rec = static_cast<char*>(RecordOf(vm, self.Bnd(), n->owner->name->data)) + n->offset;
+    switch (n->varKind) {
+    case VarInt: {
+        int32_t v;
+        std::memcpy(&v, rec, sizeof(v));
+        return Value::Int(v);
+    }
+    case VarFloat: {
+        float v;
+        std::memcpy(&v, rec, sizeof(v));
+        return Value::Float(v);
+    }
+    default:
+        return Value::Bool(*reinterpret_cast<bool*>(rec));
+    }
+}
+
+Value WriteField(VM& vm, NativeObj* n, const Value& self, const Value& arg)
+{
+    if (self.tag != T_BOUND || !IsSubclass(self.Bnd()->klass, n->owner)) {
+        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name ? n->name->data : "?");
+    }
+    const char* what = n->name ? n->name->data : "?";
+    switch (n->varKind) {
+    case VarInt: {
+        int32_t v = ToInt(vm, arg, what);
+        char* rec = static_cast<char*>(RecordOf(vm, self.Bnd(), n->owner->name->data)) + n->offset;
+        std::memcpy(rec, &v, sizeof(v));
+        return Value::Int(v);
+    }
+    case VarFloat: {
+        float v = ToFloat(vm, arg, what);
+        char* rec = static_cast<char*>(RecordOf(vm, self.Bnd(), n->owner->name->data)) + n->offset;
+        std::memcpy(rec, &v, sizeof(v));
+        return Value::Float(v);
+    }
+    default: {
+        // As scripts test it: only null, undefined and false are false.
+        bool v = arg.Truthy();
+        char* rec = static_cast<char*>(RecordOf(vm, self.Bnd(), n->owner->name->data)) + n->offset;
+        *reinterpret_cast<bool*>(rec) = v;
+        return Value::Bool(v);
+    }
+    }
+}
+
+InstanceObj* CheckIvarReceiver(VM& vm, const Value& self, ClassObj* cls, const char* what)
+{
+    if (self.tag != T_INSTANCE || !cls || !IsSubclass(self.Inst()->klass, cls)) {
+        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, what);
+    }
+    return self.Inst();
+}
+
+Value RunModule(VM& vm, ModuleObj* m, Value* slot, int nargs);
+
+bool ChainNeedsInit(const ClassObj* cls)
+{
+    for (const ClassObj* c = cls; c; c = c->base) {
+        if (c->ivarInit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Value Execute(VM& vm, int entry);
+
+} // namespace
+
+Value MakeException(VM& vm, ClassObj* cls, const std::string& message)
+{
+    InstanceObj* in = NewInstance(vm, cls ? cls : vm.runtimeErrorClass);
+    in->Ivar(kIvarMessage) = Value::Object(T_STRING, NewString(vm, message));
+    return Value::Object(T_INSTANCE, in);
+}
+
+void ClearPending(VM& vm)
+{
+    vm.pending = Value::Null();
+    vm.pendingFatal = false;
+    vm.pendingLocated = false;
+    vm.pendingFile.clear();
+    vm.pendingLine = 0;
+}
+
+void Raise(VM& vm, ClassObj* cls, MessageId id, const std::string& a1, const std::string& a2, const std::string& a3)
+{
+    std::string text = FormatMessage(MessageText(vm.messages, id), a1, a2, a3);
+    Value exc = MakeException(vm, cls, text);
+    ClearPending(vm);
+    vm.pending = exc;
+    throw ScriptThrow();
+}
+
+void RaiseFatal(VM& vm, MessageId id)
+{
+    ClearPending(vm);
+    vm.pendingFatal = true;
+    vm.pendingFatalId = id;
+    throw ScriptThrow();
+}
+
+void ThrowValue(VM& vm, const Value& v)
+{
+    Value exc = v;
+    if (v.tag == T_STRING) {
+        exc = MakeException(vm, vm.runtimeErrorClass, std::string(v.Str()->data, v.Str()->length));
+    }
+    ClearPending(vm);
+    vm.pending = exc;
+    // A rethrown exception keeps where it first happened.
+    if (exc.tag == T_INSTANCE && IsInstance(vm, exc, vm.exceptionClass)) {
+        InstanceObj* in = exc.Inst();
+        if (in->Ivar(kIvarLine).tag == T_INT) {
+            vm.pendingLocated = true;
+            vm.pendingLine = in->Ivar(kIvarLine).i;
+            if (in->Ivar(kIvarFile).tag == T_STRING) {
+                vm.pendingFile.assign(in->Ivar(kIvarFile).Str()->data, in->Ivar(kIvarFile).Str()->length);
+            }
+        }
+    }
+    throw ScriptThrow();
+}
+
+std::string ExceptionMessage(VM& vm, const Value& exc)
+{
+    if (vm.pendingFatal) {
+        return MessageText(vm.messages, vm.pendingFatalId);
+    }
+    if (exc.tag == T_INSTANCE && IsInstance(vm, exc, vm.exceptionClass)) {
+        const Value& m = exc.Inst()->Ivar(kIvarMessage);
+        std::string cls = exc.Inst()->klass->name ? exc.Inst()->klass->name->data : "Exception";
+        std::string text = m.tag == T_STRING ? std::string(m.Str()->data, m.Str()->length) : std::string();
+        return cls + ": " + text;
+    }
+    std::string shown;
+    try {
+        shown = ToStr(vm, exc);
+    } catch (const ScriptThrow&) {
+        shown = TypeName(vm, exc);
+    }
+    return FormatMessage(MessageText(vm.messages, MSG_UNCAUGHT), shown);
+}
+
+Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count)
+{
+    if (count < n->minArgs || (n->maxArgs >= 0 && count > n->maxArgs)) {
+        RaiseArgCount(vm, n->name ? n->name->data : "function", n->minArgs, n->maxArgs, count);
+    }
+    switch (n->kind) {
+    case NK_FIELD_GET:
+        return ReadField(vm, n, self);
+    case NK_FIELD_SET:
+        return WriteField(vm, n, self, args[0]);
+    case NK_IVAR_GET:
+        return CheckIvarReceiver(vm, self, n->owner, n->name->data)->ivars[n->offset];
+    case NK_IVAR_SET:
+        CheckIvarReceiver(vm, self, n->owner, n->name->data)->ivars[n->offset] = args[0];
+        return args[0];
+    default: {
+        CallArgs call{ vm, n, self, args, count };
+        return n->fn(call);
+    }
+    }
+}
+
+namespace {
+
+// Calls the value in slot with slot[1..nargs] as arguments, from C++.
+Value CallAt(VM& vm, Value* slot, int nargs, const Value& self)
+{
+    switch (slot->tag) {
+    case T_CLOSURE: {
+        ClosureObj* c = slot->Clo();
+        PrepareArgs(vm, c->proto, slot + 1, nargs);
+        Value thisv = c->proto->kind == PK_METHOD ? self : c->thisv;
+        PushFrame(vm, c, slot + 1, thisv, FF_ENTRY);
+        return Execute(vm, vm.nframes - 1);
+    }
+    case T_NATIVE:
+        return CallNative(vm, slot->Nat(), self, slot + 1, nargs);
+    case T_CLASS:
+        return Instantiate(vm, slot->Cls(), slot + 1, nargs);
+    case T_MODULE:
+        return RunModule(vm, slot->Mod(), slot, nargs);
+    default:
+        Raise(vm, vm.typeErrorClass, MSG_NOT_CALLABLE, TypeName(vm, *slot));
+    }
+}
+
+Value RunModule(VM& vm, ModuleObj* m, Value* slot, int nargs)
+{
+    if (!m->top) {
+        Raise(vm, vm.typeErrorClass, MSG_NOT_CALLABLE, TypeName(vm, *slot));
+    }
+    ClosureObj* c = NewClosure(vm, m->top);
+    c->thisv = Value::Object(T_MODULE, m);
+    *slot = Value::Object(T_CLOSURE, c);
+    PrepareArgs(vm, m->top, slot + 1, nargs > m->top->nparams ? m->top->nparams : nargs);
+    PushFrame(vm, c, slot + 1, c->thisv, FF_ENTRY);
+    return Execute(vm, vm.nframes - 1);
+}
+
+void BudgetAndGC(VM& vm)
+{
+    if (--vm.budget < 0) {
+        RaiseFatal(vm, MSG_BUDGET);
+    }
+    if (vm.bytes > vm.threshold) {
+        Collect(vm);
+    }
+}
+
+Value* LookupCached(VM& vm, Cache& c, const Value& recv)
+{
+    const void* key = SendKey(vm, recv);
+    if (c.key == key && c.epoch == vm.epoch && c.keyTag == recv.tag) {
+        return &c.value;
+    }
+    Value* m = LookupSendMember(vm, recv, c.name);
+    if (!m) {
+        return nullptr;
+    }
+    c.key = key;
+    c.epoch = vm.epoch;
+    c.keyTag = recv.tag;
+    c.value = *m;
+    return &c.value;
+}
+
+[[noreturn]] void RaiseNoMember(VM& vm, const Value& recv, StringObj* name)
+{
+    std::string who = TypeName(vm, recv);
+    Raise(vm, vm.runtimeErrorClass, MSG_NO_MEMBER, who, std::string(name->data, name->length));
+}
+
+Value GetMember(VM& vm, const Value& target, StringObj* name, bool question)
+{
+    Value* m = nullptr;
+    switch (target.tag) {
+    case T_CLASS:
+        m = FindClassMember(target.Cls(), name);
+        break;
+    case T_MODULE:
+        m = FindNamespaceMember(target.Mod(), name);
+        break;
+    case T_INSTANCE:
+        m = FindClassMember(target.Inst()->klass, name);
+        break;
+    case T_BOUND:
+        m = FindClassMember(target.Bnd()->klass, name);
+        break;
+    default:
+        break;
+    }
+    if (!m || m->tag == T_EMPTY) {
+        if (question) {
+            return Value::Undefined();
+        }
+        RaiseNoMember(vm, target, name);
+    }
+    return *m;
+}
+
+void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v)
+{
+    if (target.tag == T_CLASS && target.Cls()->kind == CK_SCRIPT) {
+        target.Cls()->members.Add(name, v);
+        ++vm.epoch;
+        return;
+    }
+    if (target.tag == T_MODULE) {
+        target.Mod()->members.Add(name, v);
+        ++vm.epoch;
+        return;
+    }
+    Raise(vm, vm.typeErrorClass, MSG_NO_MEMBER, TypeName(vm, target), std::string(name->data, name->length));
+}
+
+// Builds a class from its description: name, singleton flag, defaults, accessors.
+ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base)
+{
+    ArrayObj* d = desc.Arr();
+    ClassObj* b = nullptr;
+    if (base) {
+        if (base->tag != T_CLASS ||
+            !(base->Cls()->kind == CK_SCRIPT || IsSubclass(base->Cls(), vm.exceptionClass))) {
+            Raise(vm, vm.typeErrorClass, MSG_BAD_BASE, TypeName(vm, *base));
+        }
+        b = base->Cls();
+    }
+    ClassObj* c = NewClass(vm, d->items[0].Str(), b, CK_SCRIPT);
+    c->singleton = d->items[1].tag == T_TRUE;
+    ArrayObj* defaults = d->items[2].Arr();
+    c->ivarTemplate = defaults->items;
+    c->ivarCount = static_cast<uint32_t>(defaults->items.size());
+    ArrayObj* acc = d->items[3].Arr();
+    for (size_t i = 0; i + 1 < acc->items.size(); i += 2) {
+        uint32_t index = c->ivarBase + static_cast<uint32_t>(acc->items[i].i);
+        StringObj* name = acc->items[i + 1].Str();
+        NativeObj* get = NewNative(vm, name->data, nullptr, 0, 0);
+        get->kind = NK_IVAR_GET;
+        get->owner = c;
+        get->offset = index;
+        c->members.Add(name, Value::Object(T_NATIVE, get));
+        std::string setName = std::string("set_") + name->data;
+        NativeObj* set = NewNative(vm, setName.c_str(), nullptr, 1, 1);
+        set->kind = NK_IVAR_SET;
+        set->owner = c;
+        set->offset = index;
+        c->members.Add(set->name, Value::Object(T_NATIVE, set));
+    }
+    ++vm.epoch;
+    return c;
+}
+
+void CallNamed(VM& vm, Value* fn, int npos, int nnamed, ArrayObj* names)
+{
+    if (fn->tag != T_CLOSURE) {
+        Raise(vm, vm.argumentErrorClass, MSG_UNKNOWN_NAMED_ARG, TypeName(vm, *fn),
+            std::string(names->items[0].Str()->data));
+    }
+    ProtoObj* p = fn->Clo()->proto;
+    int np = p->nparams;
+    if (npos > np) {
+        RaiseArgCount(vm, ProtoName(p), p->nrequired, np, npos + nnamed);
+    }
+    std::vector<Value> named(fn + 1 + npos, fn + 1 + npos + nnamed);
+    for (int i = npos; i < np; ++i) {
+        fn[1 + i] = Value::Empty();
+    }
+    for (int j = 0; j < nnamed; ++j) {
+        StringObj* name = names->items[static_cast<size_t>(j)].Str();
+        int at = -1;
+        for (int i = 0; i < np; ++i) {
+            if (p->paramNames[static_cast<size_t>(i)] == name) {
+                at = i;
+            }
+        }
+        if (at < 0 || at < npos || fn[1 + at].tag != T_EMPTY) {
+            Raise(vm, vm.argumentErrorClass, MSG_UNKNOWN_NAMED_ARG, ProtoName(p), std::string(name->data, name->length));
+        }
+        fn[1 + at] = named[static_cast<size_t>(j)];
+    }
+    for (int i = 0; i < p->nrequired; ++i) {
+        if (fn[1 + i].tag == T_EMPTY) {
+            RaiseArgCount(vm, ProtoName(p), p->nrequired, np, npos + nnamed);
+        }
+    }
+    for (int i = np; i < p->maxRegs; ++i) {
+        fn[1 + i] = Value::Null();
+    }
+}
+
+#if defined(__GNUC__)
+#define XTAL_COMPUTED_GOTO 1
+#endif
+
+struct DepthGuard {
+    explicit DepthGuard(VM& vm) : m_vm(vm)
+    {
+        if (m_vm.nativeDepth >= kMaxNativeDepth) {
+            Raise(m_vm, m_vm.runtimeErrorClass, MSG_CALL_DEPTH);
+        }
+        ++m_vm.nativeDepth;
+    }
+    ~DepthGuard() { --m_vm.nativeDepth; }
+    VM& m_vm;
+};
+
+Value Execute(VM& vm, int entry)
+{
+    DepthGuard depth(vm);
+    Frame* f = nullptr;
+    ClosureObj* cl = nullptr;
+    const Value* k = nullptr;
+    Value* base = nullptr;
+    const uint32_t* pc = nullptr;
+    uint32_t i = 0;
+
+#define RELOAD()                      \
+    do {                              \
+        f = &vm.frames[vm.nframes - 1]; \
+        cl = f->cl;                   \
+        k = cl->proto->k.data();      \
+        base = f->base;               \
+        pc = f->pc;                   \
+    } while (0)
+#define RA (base + GetA(i))
+#define RB (base + GetB(i))
+#define RC (base + GetC(i))
+#define SAVEPC() (f->pc = pc)
+// Back jumps count against the budget; the collector runs where objects are made.
+#define JUMP_BY(off)                           \
+    do {                                       \
+        int off_ = (off);                      \
+        pc += off_;                            \
+        if (off_ < 0 && --vm.budget < 0) {     \
+            SAVEPC();                          \
+            RaiseFatal(vm, MSG_BUDGET);        \
+        }                                      \
+    } while (0)
+// After an instruction stored what it made: every live value is in a register.
+#define CHECK_GC()                      \
+    do {                                \
+        if (vm.bytes > vm.threshold) {  \
+            SAVEPC();                   \
+            Collect(vm);                \
+        }                               \
+    } while (0)
+// Compare-and-branch: the next instruction is the jump taken when cond equals k.
+#define COND_JUMP(cond)                             \
+    do {                                            \
+        if ((cond) != (GetC(i) != 0)) {             \
+            ++pc;                                   \
+        } else {                                    \
+            uint32_t j_ = *pc++;                    \
+            JUMP_BY(GetSJ(j_));                     \
+        }                                           \
+    } while (0)
+
+#ifdef XTAL_COMPUTED_GOTO
+    static void* const kLabels[] = {
+        &&L_I_MOVE, &&L_I_LOADK, &&L_I_LOADI, &&L_I_LOADNULL, &&L_I_LOADUNDEF, &&L_I_LOADTRUE, &&L_I_LOADFALSE,
+        &&L_I_TESTEMPTY, &&L_I_GETMOD, &&L_I_SETMOD, &&L_I_GETNAME, &&L_I_GETUPVAL, &&L_I_SETUPVAL,
+        &&L_I_NEWCELL, &&L_I_GETCELL, &&L_I_SETCELL, &&L_I_GETIVAR, &&L_I_SETIVAR, &&L_I_GETCLASSM,
+        &&L_I_SETCLASSM, &&L_I_THIS,
+        &&L_I_ADD, &&L_I_SUB, &&L_I_MUL, &&L_I_DIV, &&L_I_MOD,
+        &&L_I_ADDK, &&L_I_SUBK, &&L_I_MULK, &&L_I_DIVK, &&L_I_MODK,
+        &&L_I_CAT, &&L_I_BAND, &&L_I_BOR, &&L_I_BXOR, &&L_I_SHL, &&L_I_SHR, &&L_I_USHR,
+        &&L_I_UNM, &&L_I_UPLUS, &&L_I_BNOT, &&L_I_NOT,
+        &&L_I_EQ, &&L_I_LT, &&L_I_LE, &&L_I_EQK, &&L_I_LTK, &&L_I_LEK, &&L_I_GTK, &&L_I_GEK,
+        &&L_I_ID, &&L_I_IS, &&L_I_IN, &&L_I_SWEQ, &&L_I_TEST, &&L_I_TESTSET, &&L_I_JMP, &&L_I_FORLT, &&L_I_FORLE,
+        &&L_I_CALL, &&L_I_CALLNAMED, &&L_I_SEND, &&L_I_SENDQ, &&L_I_GETMEMBER, &&L_I_GETMEMBERQ,
+        &&L_I_SETMEMBER, &&L_I_GETINDEX, &&L_I_SETINDEX, &&L_I_NEWARRAY, &&L_I_APPEND, &&L_I_NEWMAP,
+        &&L_I_CLOSURE, &&L_I_SETCLASS, &&L_I_CLASS, &&L_I_DEFMEMBER, &&L_I_ENDCLASS,
+        &&L_I_RETURN, &&L_I_RETURN0, &&L_I_VALUES, &&L_I_UNPACK, &&L_I_ITERPREP, &&L_I_ITERNEXT,
+        &&L_I_TRY, &&L_I_ENDTRY, &&L_I_THROW,
+    };
+    static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == I_COUNT, "one label per instruction");
+#define VMCASE(op) L_##op:
+#define VMNEXT()                    \
+    do {                            \
+        i = *pc++;                  \
+        goto *kLabels[GetOp(i)];    \
+    } while (0)
+#define VMDISPATCH() VMNEXT();
+#else
+#define VMCASE(op) case op:
+#define VMNEXT() goto next_instruction
+#define VMDISPATCH() next_instruction: i = *pc++; switch (GetOp(i))
+#endif
+
+    for (;;) {
+        try {
+            RELOAD();
+#ifndef XTAL_COMPUTED_GOTO
+            for (;;) {
+#endif
+            VMDISPATCH()
+            {
+            VMCASE(I_MOVE) {
+                *RA = *RB;
+                VMNEXT();
+            }
+            VMCASE(I_LOADK) {
+                *RA = k[GetBx(i)];
+                VMNEXT();
+            }
+            VMCASE(I_LOADI) {
+                *RA = Value::Int(GetSBx(i));
+                VMNEXT();
+            }
+            VMCASE(I_LOADNULL) {
+                Value* ra = RA;
+                for (int n = 0; n <= GetB(i); ++n) {
+                    ra[n] = Value::Null();
+                }
+                VMNEXT();
+            }
+            VMCASE(I_LOADUNDEF) {
+                *RA = Value::Undefined();
+                VMNEXT();
+            }
+            VMCASE(I_LOADTRUE) {
+                *RA = Value::Bool(true);
+                VMNEXT();
+            }
+            VMCASE(I_LOADFALSE) {
+                *RA = Value::Bool(false);
+                VMNEXT();
+            }
+            VMCASE(I_TESTEMPTY) {
+                if (RA->tag == T_EMPTY) {
+                    ++pc;
+                }
+                VMNEXT();
+            }
+            VMCASE(I_GETMOD) {
+                const Value& v = cl->proto->module->members.values[static_cast<size_t>(GetBx(i))];
+                if (v.tag == T_EMPTY) {
+                    SAVEPC();
+                    StringObj* n = cl->proto->module->members.names[static_cast<size_t>(GetBx(i))];
+                    Raise(vm, vm.runtimeErrorClass, MSG_NOT_DEFINED, std::string(n->data, n->length));
+                }
+                *RA = v;
+                VMNEXT();
+            }
+            VMCASE(I_SETMOD) {
+                cl->proto->module->members.values[static_cast<size_t>(GetBx(i))] = *RA;
+                VMNEXT();
+            }
+            VMCASE(I_GETNAME) {
+                Cache& c = cl->proto->caches[static_cast<size_t>(GetBx(i))];
+                ModuleObj* m = cl->proto->module;
+                if (c.key != m || c.epoch != vm.epoch) {
+                    Value* slot = FindNamespaceMember(m, c.name);
+                    if (!slot || slot->tag == T_EMPTY) {
+                        slot = FindNamespaceMember(vm.lib, c.name);
+                    }
+                    if (!slot || slot->tag == T_EMPTY) {
+                        SAVEPC();
+                        Raise(vm, vm.runtimeErrorClass, MSG_NOT_DEFINED, std::string(c.name->data, c.name->length));
+                    }
+                    c.key = m;
+                    c.epoch = vm.epoch;
+                    c.slot = slot;
+                }
+                *RA = *c.slot;
+                VMNEXT();
+            }
+            VMCASE(I_GETUPVAL) {
+                *RA = cl->upvals[GetB(i)]->value;
+                VMNEXT();
+            }
+            VMCASE(I_SETUPVAL) {
+                cl->upvals[GetB(i)]->value = *RA;
+                VMNEXT();
+            }
+            VMCASE(I_NEWCELL) {
+                Value* ra = RA;
+                *ra = Value::Object(T_CELL, NewCell(vm, *ra));
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_GETCELL) {
+                *RA = RB->CellPtr()->value;
+                VMNEXT();
+            }
+            VMCASE(I_SETCELL) {
+                RA->CellPtr()->value = *RB;
+                VMNEXT();
+            }
+            VMCASE(I_GETIVAR) {
+                const Value& t = f->thisv;
+                if (t.tag != T_INSTANCE || !cl->klass ||
+                    (t.Inst()->klass != cl->klass && !IsSubclass(t.Inst()->klass, cl->klass))) {
+                    SAVEPC();
+                    Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, ProtoName(cl->proto));
+                }
+                *RA = t.Inst()->ivars[cl->klass->ivarBase + static_cast<uint32_t>(GetB(i))];
+                VMNEXT();
+            }
+            VMCASE(I_SETIVAR) {
+                const Value& t = f->thisv;
+                if (t.tag != T_INSTANCE || !cl->klass ||
+                    (t.Inst()->klass != cl->klass && !IsSubclass(t.Inst()->klass, cl->klass))) {
+                    SAVEPC();
+                    Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, ProtoName(cl->proto));
+                }
+                t.Inst()->ivars[cl->klass->ivarBase + static_cast<uint32_t>(GetA(i))] = *RB;
+                VMNEXT();
+            }
+            VMCASE(I_GETCLASSM) {
+                Cache& c = cl->proto->caches[static_cast<size_t>(GetBx(i))];
+                if (c.key != cl->klass || c.epoch != vm.epoch) {
+                    Value* m = cl->klass ? FindClassMember(cl->klass, c.name) : nullptr;
+                    if (!m) {
+                        SAVEPC();
+                        Raise(vm, vm.runtimeErrorClass, MSG_NOT_DEFINED, std::string(c.name->data, c.name->length));
+                    }
+                    c.key = cl->klass;
+                    c.epoch = vm.epoch;
+                    c.value = *m;
+                }
+                *RA = c.value;
+                VMNEXT();
+            }
+            VMCASE(I_SETCLASSM) {
+                Cache& c = cl->proto->caches[static_cast<size_t>(GetBx(i))];
+                SAVEPC();
+                if (!cl->klass) {
+                    Raise(vm, vm.runtimeErrorClass, MSG_NOT_DEFINED, std::string(c.name->data, c.name->length));
+                }
+                SetMember(vm, Value::Object(T_CLASS, cl->klass), c.name, *RA);
+                VMNEXT();
+            }
+            VMCASE(I_THIS) {
+                *RA = f->thisv;
+                VMNEXT();
+            }
+            VMCASE(I_ADD) {
+                const Value* b = RB;
+                const Value* c = RC;
+                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
+                    *RA = Value::Float(b->f + c->f);
+                } else if (b->tag == T_INT && c->tag == T_INT) {
+                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) + static_cast<uint32_t>(c->i)));
+                } else {
+                    SAVEPC();
+                    *RA = Arith(vm, I_ADD, *b, *c);
+                }
+                VMNEXT();
+            }
+            VMCASE(I_SUB) {
+                const Value* b = RB;
+                const Value* c = RC;
+                if (b->tag == T_INT && c->tag == T_INT) {
+                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) - static_cast<uint32_t>(c->i)));
+                } else if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
+                    *RA = Value::Float(b->f - c->f);
+                } else {
+                    SAVEPC();
+                    *RA = Arith(vm, I_SUB, *b, *c);
+                }
+                VMNEXT();
+            }
+            VMCASE(I_MUL) {
+                const Value* b = RB;
+                const Value* c = RC;
+                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
+                    *RA = Value::Float(b->f * c->f);
+                } else if (b->tag == T_INT && c->tag == T_INT) {
+                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) * static_cast<uint32_t>(c->i)));
+                } else {
+                    SAVEPC();
+                    *RA = Arith(vm, I_MUL, *b, *c);
+                }
+                VMNEXT();
+            }
+            VMCASE(I_DIV) {
+                const Value* b = RB;
+                const Value* c = RC;
+                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
+                    *RA = Value::Int(b->i / c->i);
+                    VMNEXT();
+                }
+                SAVEPC();
+                *RA = Arith(vm, I_DIV, *b, *c);
+                VMNEXT();
+            }
+            VMCASE(I_MOD) {
+                const Value* b = RB;
+                const Value* c = RC;
+                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
+                    *RA = Value::Int(b->i % c->i);
+                    VMNEXT();
+                }
+                SAVEPC();
+                *RA = Arith(vm, I_MOD, *b, *c);
+                VMNEXT();
+            }
+            VMCASE(I_ADDK) {
+                const Value* b = RB;
+                const Value* c = &k[GetC(i)];
+                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
+                    *RA = Value::Float(b->f + c->f);
+                } else if (b->tag == T_INT && c->tag == T_INT) {
+                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) + static_cast<uint32_t>(c->i)));
+                } else {
+                    SAVEPC();
+                    *RA = Arith(vm, I_ADD, *b, *c);
+                }
+                VMNEXT();
+            }
+            VMCASE(I_SUBK) {
+                const Value* b = RB;
+                const Value* c = &k[GetC(i)];
+                if (b->tag == T_INT && c->tag == T_INT) {
+                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) - static_cast<uint32_t>(c->i)));
+                } else if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
+                    *RA = Value::Float(b->f - c->f);
+                } else {
+                    SAVEPC();
+                    *RA = Arith(vm, I_SUB, *b, *c);
+                }
+                VMNEXT();
+            }
+            VMCASE(I_MULK) {
+                const Value* b = RB;
+                const Value* c = &k[GetC(i)];
+                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
+                    *RA = Value::Float(b->f * c->f);
+                } else if (b->tag == T_INT && c->tag == T_INT) {
+                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) * static_cast<uint32_t>(c->i)));
+                } else {
+                    SAVEPC();
+                    *RA = Arith(vm, I_MUL, *b, *c);
+                }
+                VMNEXT();
+            }
+            VMCASE(I_DIVK) {
+                const Value* b = RB;
+                const Value* c = &k[GetC(i)];
+                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
+                    *RA = Value::Int(b->i / c->i);
+                    VMNEXT();
+                }
+                SAVEPC();
+                *RA = Arith(vm, I_DIV, *b, *c);
+                VMNEXT();
+            }
+            VMCASE(I_MODK) {
+                const Value* b = RB;
+                const Value* c = &k[GetC(i)];
+                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
+                    *RA = Value::Int(b->i % c->i);
+                    VMNEXT();
+                }
+                SAVEPC();
+                *RA = Arith(vm, I_MOD, *b, *c);
+                VMNEXT();
+            }
+            VMCASE(I_CAT) {
+                SAVEPC();
+                *RA = Arith(vm, I_CAT, *RB, *RC);
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_BAND) {
+                SAVEPC();
+                *RA = Arith(vm, I_BAND, *RB, *RC);
+                VMNEXT();
+            }
+            VMCASE(I_BOR) {
+                SAVEPC();
+                *RA = Arith(vm, I_BOR, *RB, *RC);
+                VMNEXT();
+            }
+            VMCASE(I_BXOR) {
+                SAVEPC();
+                *RA = Arith(vm, I_BXOR, *RB, *RC);
+                VMNEXT();
+            }
+            VMCASE(I_SHL) {
+                SAVEPC();
+                *RA = Arith(vm, I_SHL, *RB, *RC);
+                VMNEXT();
+            }
+            VMCASE(I_SHR) {
+                SAVEPC();
+                *RA = Arith(vm, I_SHR, *RB, *RC);
+                VMNEXT();
+            }
+            VMCASE(I_USHR) {
+                SAVEPC();
+                *RA = Arith(vm, I_USHR, *RB, *RC);
+                VMNEXT();
+            }
+            VMCASE(I_UNM) {
+                const Value* b = RB;
+                if (b->tag == T_INT) {
+                    *RA = Value::Int(static_cast<int32_t>(0u - static_cast<uint32_t>(b->i)));
+                } else if (b->tag == T_FLOAT) {
+                    *RA = Value::Float(-b->f);
+                } else {
+                    SAVEPC();
+                    Raise(vm, vm.typeErrorClass, MSG_BAD_OPERAND, "-", TypeName(vm, *b));
+                }
+                VMNEXT();
+            }
+            VMCASE(I_UPLUS) {
+                const Value* b = RB;
+                if (!b->IsNumber()) {
+                    SAVEPC();
+                    Raise(vm, vm.typeErrorClass, MSG_BAD_OPERAND, "+", TypeName(vm, *b));
+                }
+                *RA = *b;
+                VMNEXT();
+            }
+            VMCASE(I_BNOT) {
+                const Value* b = RB;
+                if (b->tag != T_INT) {
+                    SAVEPC();
+                    Raise(vm, vm.typeErrorClass, MSG_BAD_OPERAND, "~", TypeName(vm, *b));
+                }
+                *RA = Value::Int(~b->i);
+                VMNEXT();
+            }
+            VMCASE(I_NOT) {
+                *RA = Value::Bool(!RB->Truthy());
+                VMNEXT();
+            }
+            VMCASE(I_EQ) {
+                const Value* a = RA;
+                const Value* b = RB;
+                bool r;
+                if (a->tag == T_INT && b->tag == T_INT) {
+                    r = a->i == b->i;
+                } else {
+                    SAVEPC();
+                    r = ValueEquals(vm, *a, *b);
+                }
+                COND_JUMP(r);
+                VMNEXT();
+            }
+            VMCASE(I_LT) {
+                const Value* a = RA;
+                const Value* b = RB;
+                bool r;
+                if (a->tag == T_INT && b->tag == T_INT) {
+                    r = a->i < b->i;
+                } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {
+                    r = a->f < b->f;
+                } else {
+                    SAVEPC();
+                    r = Less(vm, *a, *b);
+                }
+                COND_JUMP(r);
+                VMNEXT();
+            }
+            VMCASE(I_LE) {
+                const Value* a = RA;
+                const Value* b = RB;
+                bool r;
+                if (a->tag == T_INT && b->tag == T_INT) {
+                    r = a->i <= b->i;
+                } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {
+                    r = a->f <= b->f;
+                } else {
+                    SAVEPC();
+                    r = LessEqual(vm, *a, *b);
+                }
+                COND_JUMP(r);
+                VMNEXT();
+            }
+            VMCASE(I_EQK) {
+                const Value* a = RA;
+                const Value* b = &k[GetB(i)];
+                bool r;
+                if (a->tag == T_INT && b->tag == T_INT) {
+                    r = a->i == b->i;
+                } else {
+                    SAVEPC();
+                    r = ValueEquals(vm, *a, *b);
+                }
+                COND_JUMP(r);
+                VMNEXT();
+            }
+            VMCASE(I_LTK) {
+                const Value* a = RA;
+                const Value* b = &k[GetB(i)];
+                bool r;
+                if (a->tag == T_INT && b->tag == T_INT) {
+                    r = a->i < b->i;
+                } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {
+                    r = a->f < b->f;
+                } else {
+                    SAVEPC();
+                    r = Less(vm, *a, *b);
+                }
+                COND_JUMP(r);
+                VMNEXT();
+            }
+            VMCASE(I_LEK) {
+                const Value* a = RA;
+                const Value* b = &k[GetB(i)];
+                bool r;
+                if (a->tag == T_INT && b->tag == T_INT) {
+                    r = a->i <= b->i;
+                } else {
+                    SAVEPC();
+                    r = LessEqual(vm, *a, *b);
+                }
+                COND_JUMP(r);
+                VMNEXT();
+            }
+            VMCASE(I_GTK) {
+                const Value* a = RA;
+                const Value* b = &k[GetB(i)];
+                bool r;
+                if (a->tag == T_INT && b->tag == T_INT) {
+                    r = a->i > b->i;
+                } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {
+                    r = a->f > b->f;
+                } else {
+                    SAVEPC();
+                    r = Less(vm, *b, *a);
+                }
+                COND_JUMP(r);
+                VMNEXT();
+            }
+            VMCASE(I_GEK) {
+                const Value* a = RA;
+                const Value* b = &k[GetB(i)];
+                bool r;
+                if (a->tag == T_INT && b->tag == T_INT) {
+                    r = a->i >= b->i;
+                } else {
+                    SAVEPC();
+                    r = LessEqual(vm, *b, *a);
+                }
+                COND_JUMP(r);
+                VMNEXT();
+            }
+            VMCASE(I_ID) {
+                COND_JUMP(Identical(*RA, *RB));
+                VMNEXT();
+            }
+            VMCASE(I_IS) {
+                const Value* b = RB;
+                SAVEPC();
+                if (b->tag != T_CLASS) {
+                    Raise(vm, vm.typeErrorClass, MSG_BAD_OPERANDS, "is", TypeName(vm, *RA), TypeName(vm, *b));
+                }
+                COND_JUMP(IsInstance(vm, *RA, b->Cls()));
+                VMNEXT();
+            }
+            VMCASE(I_IN) {
+                SAVEPC();
+                COND_JUMP(Contains(vm, *RA, *RB));
+                VMNEXT();
+            }
+            VMCASE(I_SWEQ) {
+                COND_JUMP(KeyEquals(*RA, *RB));
+                VMNEXT();
+            }
+            VMCASE(I_TEST) {
+                if (RA->Truthy() != (GetB(i) != 0)) {
+                    ++pc;
+                } else {
+                    uint32_t j = *pc++;
+                    JUMP_BY(GetSJ(j));
+                }
+                VMNEXT();
+            }
+            VMCASE(I_TESTSET) {
+                const Value* b = RB;
+                if (b->Truthy() == (GetC(i) != 0)) {
+                    *RA = *b;
+                } else {
+                    ++pc;
+                }
+                VMNEXT();
+            }
+            VMCASE(I_JMP) {
+                JUMP_BY(GetSJ(i));
+                VMNEXT();
+            }
+            VMCASE(I_FORLT)
+            VMCASE(I_FORLE) {
+                Value* ra = RA;
+                const Value* lim = GetC(i) ? &k[GetB(i)] : RB;
+                bool go;
+                if (ra->tag == T_INT && lim->tag == T_INT) {
+                    ra->i = static_cast<int32_t>(static_cast<uint32_t>(ra->i) + 1u);
+                    go = GetOp(i) == I_FORLT ? ra->i < lim->i : ra->i <= lim->i;
+                } else {
+                    SAVEPC();
+                    *ra = Arith(vm, I_ADD, *ra, Value::Int(1));
+                    go = GetOp(i) == I_FORLT ? Less(vm, *ra, *lim) : LessEqual(vm, *ra, *lim);
+                }
+                if (go) {
+                    uint32_t j = *pc++;
+                    JUMP_BY(GetSJ(j));
+                } else {
+                    ++pc;
+                }
+                VMNEXT();
+            }
+            VMCASE(I_CALL) {
+                Value* fn = RA;
+                int nargs = GetB(i);
+                SAVEPC();
+                if (fn->tag == T_CLOSURE) {
+                    BudgetAndGC(vm);
+                    ClosureObj* c = fn->Clo();
+                    ProtoObj* p = c->proto;
+                    PrepareArgs(vm, p, fn + 1, nargs);
+                    PushFrame(vm, c, fn + 1, p->kind == PK_METHOD ? f->thisv : c->thisv, 0);
+                    RELOAD();
+                    VMNEXT();
+                }
+                if (fn->tag == T_NATIVE) {
+                    *fn = CallNative(vm, fn->Nat(), Value::Null(), fn + 1, nargs);
+                    CHECK_GC();
+                    VMNEXT();
+                }
+                if (fn->tag == T_CLASS && fn->Cls()->kind == CK_SCRIPT && !ChainNeedsInit(fn->Cls())) {
+                    ClassObj* cls = fn->Cls();
+                    Value* init = FindClassMember(cls, vm.sInitialize);
+                    if (init && init->tag == T_CLOSURE) {
+                        InstanceObj* in = NewInstanceWithDefaults(vm, cls);
+                        BudgetAndGC(vm);
+                        ClosureObj* c = init->Clo();
+                        *fn = Value::Object(T_INSTANCE, in);
+                        PrepareArgs(vm, c->proto, fn + 1, nargs);
+                        PushFrame(vm, c, fn + 1, *fn, FF_CONSTRUCTOR);
+                        RELOAD();
+                        VMNEXT();
+                    }
+                }
+                *fn = CallAt(vm, fn, nargs, Value::Null());
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_CALLNAMED) {
+                Value* fn = RA;
+                ArrayObj* names = k[*pc++].Arr();
+                SAVEPC();
+                CallNamed(vm, fn, GetB(i), GetC(i), names);
+                BudgetAndGC(vm);
+                ClosureObj* c = fn->Clo();
+                PushFrame(vm, c, fn + 1, c->proto->kind == PK_METHOD ? f->thisv : c->thisv, 0);
+                RELOAD();
+                VMNEXT();
+            }
+            VMCASE(I_SEND)
+            VMCASE(I_SENDQ) {
+                Value* recv = RA;
+                int nargs = GetB(i);
+                Cache& c = cl->proto->caches[*pc++];
+                SAVEPC();
+                Value* m = LookupCached(vm, c, *recv);
+                if (!m) {
+                    if (GetOp(i) == I_SENDQ) {
+                        *recv = Value::Undefined();
+                        VMNEXT();
+                    }
+                    RaiseNoMember(vm, *recv, c.name);
+                }
+                if (m->tag == T_NATIVE) {
+                    NativeObj* n = m->Nat();
+                    if (n->kind == NK_FIELD_GET && nargs == 0 && recv->tag == T_BOUND && recv->Bnd()->record) {
+                        const char* rec = static_cast<const char*>(recv->Bnd()->record) + n->offset;
+                        if (n->varKind == VarFloat) {
+                            float v;
+                            std::memcpy(&v, rec, sizeof(v));
+                            *recv = Value::Float(v);
+                        } else if (n->varKind == VarInt) {
+                            int32_t v;
+                            std::memcpy(&v, rec, sizeof(v));
+                            *recv = Value::Int(v);
+                        } else {
+                            *recv = Value::Bool(*reinterpret_cast<const bool*>(rec));
+                        }
+                        VMNEXT();
+                    }
+                    if (n->kind == NK_FIELD_SET && nargs == 1 && recv->tag == T_BOUND && recv->Bnd()->record &&
+                        recv[1].tag == (n->varKind == VarFloat ? T_FLOAT : T_INT) && n->varKind != VarBool) {
+                        char* rec = static_cast<char*>(recv->Bnd()->record) + n->offset;
+                        std::memcpy(rec, &recv[1].i, sizeof(int32_t));
+                        *recv = recv[1];
+                        VMNEXT();
+                    }
+                    *recv = CallNative(vm, n, *recv, recv + 1, nargs);
+                    CHECK_GC();
+                    VMNEXT();
+                }
+                if (m->tag == T_CLOSURE) {
+                    BudgetAndGC(vm);
+                    ClosureObj* cc = m->Clo();
+                    ProtoObj* p = cc->proto;
+                    Value thisv = p->kind == PK_METHOD ? *recv : cc->thisv;
+                    PrepareArgs(vm, p, recv + 1, nargs);
+                    PushFrame(vm, cc, recv + 1, thisv, 0);
+                    RELOAD();
+                    VMNEXT();
+                }
+                if (nargs == 0 && m->tag != T_CLASS) {
+                    *recv = *m;
+                    VMNEXT();
+                }
+                {
+                    Value self = *recv;
+                    *recv = *m;
+                    *recv = CallAt(vm, recv, nargs, self);
+                    CHECK_GC();
+                }
+                VMNEXT();
+            }
+            VMCASE(I_GETMEMBER) {
+                Cache& c = cl->proto->caches[*pc++];
+                SAVEPC();
+                *RA = GetMember(vm, *RB, c.name, false);
+                VMNEXT();
+            }
+            VMCASE(I_GETMEMBERQ) {
+                Cache& c = cl->proto->caches[*pc++];
+                SAVEPC();
+                *RA = GetMember(vm, *RB, c.name, true);
+                VMNEXT();
+            }
+            VMCASE(I_SETMEMBER) {
+                Cache& c = cl->proto->caches[*pc++];
+                SAVEPC();
+                SetMember(vm, *RA, c.name, *RB);
+                VMNEXT();
+            }
+            VMCASE(I_GETINDEX) {
+                const Value* b = RB;
+                const Value* c = RC;
+                if (b->tag == T_ARRAY && c->tag == T_INT && c->i >= 0 &&
+                    static_cast<size_t>(c->i) < b->Arr()->items.size()) {
+                    *RA = b->Arr()->items[static_cast<size_t>(c->i)];
+                    VMNEXT();
+                }
+                SAVEPC();
+                *RA = GetIndex(vm, *b, *c);
+                VMNEXT();
+            }
+            VMCASE(I_SETINDEX) {
+                const Value* a = RA;
+                const Value* b = RB;
+                if (a->tag == T_ARRAY && b->tag == T_INT && b->i >= 0 &&
+                    static_cast<size_t>(b->i) < a->Arr()->items.size()) {
+                    a->Arr()->items[static_cast<size_t>(b->i)] = *RC;
+                    VMNEXT();
+                }
+                SAVEPC();
+                SetIndex(vm, *a, *b, *RC);
+                VMNEXT();
+            }
+            VMCASE(I_NEWARRAY) {
+                SAVEPC();
+                int n = GetC(i);
+                ArrayObj* a = NewArray(vm, static_cast<size_t>(n));
+                for (int j = 0; j < n; ++j) {
+                    a->items[static_cast<size_t>(j)] = RB[j];
+                }
+                *RA = Value::Object(T_ARRAY, a);
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_APPEND) {
+                SAVEPC();
+                ArrayObj* a = RA->Arr();
+                int n = GetC(i);
+                ChargeMemory(vm, static_cast<size_t>(n) * sizeof(Value));
+                for (int j = 0; j < n; ++j) {
+                    a->items.push_back(RB[j]);
+                }
+                a->bytes += static_cast<uint32_t>(n * sizeof(Value));
+                vm.bytes += static_cast<size_t>(n) * sizeof(Value);
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_NEWMAP) {
+                SAVEPC();
+                *RA = Value::Object(T_MAP, NewMap(vm));
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_CLOSURE) {
+                SAVEPC();
+                ProtoObj* p = cl->proto->protos[static_cast<size_t>(GetBx(i))];
+                ClosureObj* c = NewClosure(vm, p);
+                c->klass = cl->klass;
+                c->thisv = f->thisv;
+                for (size_t u = 0; u < p->upvals.size(); ++u) {
+                    const UpvalDesc& d = p->upvals[u];
+                    if (d.fromParent) {
+                        c->upvals[u] = base[d.index].CellPtr();
+                    } else {
+                        c->upvals[u] = cl->upvals[d.index];
+                    }
+                }
+                *RA = Value::Object(T_CLOSURE, c);
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_SETCLASS) {
+                RA->Clo()->klass = RB->Cls();
+                VMNEXT();
+            }
+            VMCASE(I_CLASS) {
+                SAVEPC();
+                const Value& desc = k[*pc++];
+                ClassObj* c = MakeClass(vm, desc, GetC(i) ? RB : nullptr);
+                *RA = Value::Object(T_CLASS, c);
+                VMNEXT();
+            }
+            VMCASE(I_DEFMEMBER) {
+                Cache& c = cl->proto->caches[*pc++];
+                ClassObj* cls = RA->Cls();
+                if (c.name == vm.sIvarInit) {
+                    cls->ivarInit = RB->Clo();
+                } else {
+                    cls->members.Add(c.name, *RB);
+                }
+                ++vm.epoch;
+                VMNEXT();
+            }
+            VMCASE(I_ENDCLASS) {
+                Value* ra = RA;
+                if (ra->Cls()->singleton) {
+                    SAVEPC();
+                    *ra = Instantiate(vm, ra->Cls(), nullptr, 0);
+                    CHECK_GC();
+                }
+                VMNEXT();
+            }
+            VMCASE(I_RETURN) {
+                Value r = *RA;
+                if (f->flags & FF_CONSTRUCTOR) {
+                    r = f->thisv;
+                }
+                base[-1] = r;
+                uint32_t flags = f->flags;
+                --vm.nframes;
+                if (flags & FF_ENTRY) {
+                    return r;
+                }
+                RELOAD();
+                VMNEXT();
+            }
+            VMCASE(I_RETURN0) {
+                Value r = (f->flags & FF_CONSTRUCTOR) ? f->thisv : Value::Undefined();
+                base[-1] = r;
+                uint32_t flags = f->flags;
+                --vm.nframes;
+                if (flags & FF_ENTRY) {
+                    return r;
+                }
+                RELOAD();
+                VMNEXT();
+            }
+            VMCASE(I_VALUES) {
+                SAVEPC();
+                ValuesObj* v = NewValues(vm, RB, static_cast<uint32_t>(GetC(i)));
+                *RA = Value::Object(T_VALUES, v);
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_UNPACK) {
+                SAVEPC();
+                Value src = *RB;
+                Value* ra = RA;
+                int n = GetC(i);
+                if (src.tag != T_VALUES) {
+                    ra[0] = src;
+                    for (int j = 1; j < n; ++j) {
+                        ra[j] = Value::Undefined();
+                    }
+                    VMNEXT();
+                }
+                ValuesObj* v = src.Vals();
+                for (int j = 0; j < n; ++j) {
+                    if (j == n - 1 && v->count > static_cast<uint32_t>(n)) {
+                        ra[j] = Value::Object(T_VALUES, NewValues(vm, v->items + j, v->count - static_cast<uint32_t>(j)));
+                    } else {
+                        ra[j] = static_cast<uint32_t>(j) < v->count ? v->items[j] : Value::Undefined();
+                    }
+                }
+                VMNEXT();
+            }
+            VMCASE(I_ITERPREP) {
+                SAVEPC();
+                *RA = MakeIter(vm, *RB);
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_ITERNEXT) {
+                if (IterNext(RA->It(), RB, GetC(i))) {
+                    ++pc;
+                }
+                VMNEXT();
+            }
+            VMCASE(I_TRY) {
+                Handler h;
+                h.frame = vm.nframes - 1;
+                h.pc = pc + GetSBx(i);
+                h.reg = static_cast<uint8_t>(GetA(i));
+                vm.handlers.push_back(h);
+                VMNEXT();
+            }
+            VMCASE(I_ENDTRY) {
+                vm.handlers.pop_back();
+                VMNEXT();
+            }
+            VMCASE(I_THROW) {
+                SAVEPC();
+                ThrowValue(vm, *RA);
+            }
+#ifndef XTAL_COMPUTED_GOTO
+            default:
+                break;
+            }
+#endif
+            }
+        } catch (const ScriptThrow&) {
+            if (vm.nframes > entry) {
+                vm.frames[vm.nframes - 1].pc = pc;
+            }
+            Locate(vm);
+            if (!Unwind(vm, entry)) {
+                throw;
+            }
+        }
+    }
+#undef RELOAD
+#undef RA
+#undef RB
+#undef RC
+#undef SAVEPC
+#undef JUMP_BY
+#undef CHECK_GC
+#undef COND_JUMP
+}
+
+} // namespace
+
+Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, int count)
+{
+    Value* top = StackTop(vm);
+    if (top + count + 2 > vm.stackEnd) {
+        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
+    }
+    top[0] = f;
+    for (int n = 0; n < count; ++n) {
+        top[1 + n] = args[n];
+    }
+    Value* savedTop = vm.hostTop;
+    int savedFrames = vm.nframes;
+    vm.hostTop = top + count + 1;
+    if (vm.hostTop > vm.stackHigh) {
+        vm.stackHigh = vm.hostTop;
+    }
+    Value result;
+    try {
+        result = CallAt(vm, top, count, self);
+    } catch (...) {
+        vm.hostTop = savedTop;
+        vm.nframes = savedFrames;
+        throw;
+    }
+    vm.hostTop = savedTop;
+    return result;
+}
+
+Value Send(VM& vm, const Value& receiver, StringObj* name, const Value* args, int count)
+{
+    Value* m = LookupSendMember(vm, receiver, name);
+    if (!m) {
+        RaiseNoMember(vm, receiver, name);
+    }
+    if (m->tag == T_CLOSURE || m->tag == T_NATIVE || count > 0) {
+        Value member = *m;
+        return CallValue(vm, member, receiver, args, count);
+    }
+    return *m;
+}
+
+} // namespace xtal
