@@ -70,6 +70,28 @@ Value* FindNamespaceMember(ModuleObj* m, const StringObj* name)
     return at >= 0 ? &m->members.values[static_cast<size_t>(at)] : nullptr;
 }
 
+Value* FindMember(const Value& target, const StringObj* name)
+{
+    Value* m = nullptr;
+    switch (target.tag) {
+    case T_CLASS:
+        m = FindClassMember(target.Cls(), name);
+        break;
+    case T_MODULE:
+        m = FindNamespaceMember(target.Mod(), name);
+        break;
+    case T_INSTANCE:
+        m = FindClassMember(target.Inst()->klass, name);
+        break;
+    case T_BOUND:
+        m = FindClassMember(target.Bnd()->klass, name);
+        break;
+    default:
+        break;
+    }
+    return m && m->tag != T_EMPTY ? m : nullptr;
+}
+
 Value* LookupSendMember(VM& vm, const Value& receiver, const StringObj* name)
 {
     Value* m = nullptr;

@@ -212,6 +212,7 @@ private:
     Node* Try();
     Node* EachBody(Node* iterable, const std::string& label, int32_t line);
     Node* ConditionDefine();
+    void Condition(Node* n);
     Node* DefineStatement(const std::vector<std::string>& names, int32_t line);
     Node* FunStatement();
     Node* ClassStatement();
@@ -625,6 +626,21 @@ Node* Parser::EachBody(Node* iterable, const std::string& label, int32_t line)
     return n;
 }
 
+// The condition of if, while and switch: an expression, or a definition whose variable
+// is then tested.
+void Parser::Condition(Node* n)
+{
+    n->d = ConditionDefine();
+    if (n->d) {
+        Node* use = New(N_NAME, n->line);
+        use->text = n->d->names[0];
+        use->var = n->d->vars[0];
+        n->a = use;
+    } else {
+        n->a = Expression();
+    }
+}
+
 // "if(v: f())": the condition defines a variable for the statement.
 Node* Parser::ConditionDefine()
 {
@@ -647,15 +663,7 @@ Node* Parser::If()
     Expect(OP_LPAREN);
     PushScope();
     Node* n = New(N_IF, line);
-    n->d = ConditionDefine();
-    if (n->d) {
-        Node* use = New(N_NAME, line);
-        use->text = n->d->names[0];
-        use->var = n->d->vars[0];
-        n->a = use;
-    } else {
-        n->a = Expression();
-    }
+    Condition(n);
     Expect(OP_RPAREN);
     n->b = StatementInScope();
     if (IsKw(KW_ELSE)) {
@@ -674,15 +682,7 @@ Node* Parser::While(const std::string& label)
     PushScope();
     Node* n = New(N_WHILE, line);
     n->text = label;
-    n->d = ConditionDefine();
-    if (n->d) {
-        Node* use = New(N_NAME, line);
-        use->text = n->d->names[0];
-        use->var = n->d->vars[0];
-        n->a = use;
-    } else {
-        n->a = Expression();
-    }
+    Condition(n);
     Expect(OP_RPAREN);
     n->b = StatementInScope();
     PopScope();
@@ -721,15 +721,7 @@ Node* Parser::Switch()
     Expect(OP_LPAREN);
     PushScope();
     Node* n = New(N_SWITCH, line);
-    n->d = ConditionDefine();
-    if (n->d) {
-        Node* use = New(N_NAME, line);
-        use->text = n->d->names[0];
-        use->var = n->d->vars[0];
-        n->a = use;
-    } else {
-        n->a = Expression();
-    }
+    Condition(n);
     Expect(OP_RPAREN);
     Expect(OP_LBRACE);
     while (!IsOp(OP_RBRACE)) {

@@ -46,7 +46,11 @@ void ReportPending(VM& vm)
     ErrorInfo info;
     info.file = vm.pendingFile;
     info.line = vm.pendingLine;
-    info.message = ExceptionMessage(vm, vm.pending);
+    // Printing the exception may run its to_s, which may fail in turn: keep our own copy.
+    Value exc = vm.pending;
+    vm.tempRoots.push_back(exc);
+    info.message = ExceptionMessage(vm, exc);
+    vm.tempRoots.pop_back();
     ClearPending(vm);
     Report(vm, info);
 }
@@ -369,25 +373,8 @@ Handle Runtime::Member(const Handle& target, const char* name)
     if (!s) {
         return Handle(m_vm, undefined);
     }
-    const Value& t = target.Get();
-    Value* m = nullptr;
-    switch (t.tag) {
-    case T_MODULE:
-        m = FindNamespaceMember(t.Mod(), s);
-        break;
-    case T_CLASS:
-        m = FindClassMember(t.Cls(), s);
-        break;
-    case T_INSTANCE:
-        m = FindClassMember(t.Inst()->klass, s);
-        break;
-    case T_BOUND:
-        m = FindClassMember(t.Bnd()->klass, s);
-        break;
-    default:
-        break;
-    }
-    if (!m || m->tag == T_EMPTY) {
+    Value* m = FindMember(target.Get(), s);
+    if (!m) {
         return Handle(m_vm, undefined);
     }
     return Handle(m_vm, *m);

@@ -691,24 +691,8 @@ Value* LookupCached(VM& vm, Cache& c, const Value& recv)
 
 Value GetMember(VM& vm, const Value& target, StringObj* name, bool question)
 {
-    Value* m = nullptr;
-    switch (target.tag) {
-    case T_CLASS:
-        m = FindClassMember(target.Cls(), name);
-        break;
-    case T_MODULE:
-        m = FindNamespaceMember(target.Mod(), name);
-        break;
-    case T_INSTANCE:
-        m = FindClassMember(target.Inst()->klass, name);
-        break;
-    case T_BOUND:
-        m = FindClassMember(target.Bnd()->klass, name);
-        break;
-    default:
-        break;
-    }
-    if (!m || m->tag == T_EMPTY) {
+    Value* m = FindMember(target, name);
+    if (!m) {
         if (question) {
             return Value::Undefined();
         }
@@ -873,6 +857,58 @@ Value Execute(VM& vm, int entry)
             JUMP_BY(GetSJ(j_));                     \
         }                                           \
     } while (0)
+
+// Int and Float fast paths; other operands go through Arith, which raises for bad ones.
+#define ARITH_CASE(label, op, operand, sym)                                               \
+    VMCASE(label) {                                                                       \
+        const Value* b = RB;                                                              \
+        const Value* c = (operand);                                                       \
+        if (b->tag == T_FLOAT && c->tag == T_FLOAT) {                                     \
+            *RA = Value::Float(b->f sym c->f);                                            \
+        } else if (b->tag == T_INT && c->tag == T_INT) {                                  \
+            uint32_t r = static_cast<uint32_t>(b->i) sym static_cast<uint32_t>(c->i);     \
+            *RA = Value::Int(static_cast<int32_t>(r));                                    \
+        } else {                                                                          \
+            SAVEPC();                                                                     \
+            *RA = Arith(vm, op, *b, *c);                                                  \
+        }                                                                                 \
+        VMNEXT();                                                                         \
+    }
+// A positive Int divisor can neither be zero nor overflow.
+#define DIVISION_CASE(label, op, operand, sym)                 \
+    VMCASE(label) {                                            \
+        const Value* b = RB;                                   \
+        const Value* c = (operand);                            \
+        if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {  \
+            *RA = Value::Int(b->i sym c->i);                   \
+            VMNEXT();                                          \
+        }                                                      \
+        SAVEPC();                                              \
+        *RA = Arith(vm, op, *b, *c);                           \
+        VMNEXT();                                              \
+    }
+#define SLOW_ARITH_CASE(op)                  \
+    VMCASE(op) {                             \
+        SAVEPC();                            \
+        *RA = Arith(vm, op, *RB, *RC);       \
+        VMNEXT();                            \
+    }
+#define COMPARE_CASE(label, operand, sym, slow)                    \
+    VMCASE(label) {                                                \
+        const Value* a = RA;                                       \
+        const Value* b = (operand);                                \
+        bool r;                                                    \
+        if (a->tag == T_INT && b->tag == T_INT) {                  \
+            r = a->i sym b->i;                                     \
+        } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {       \
+            r = a->f sym b->f;                                     \
+        } else {                                                   \
+            SAVEPC();                                              \
+            r = (slow);                                            \
+        }                                                          \
+        COND_JUMP(r);                                              \
+        VMNEXT();                                                  \
+    }
 
 #ifdef XTAL_COMPUTED_GOTO
     static void* const kLabels[] = {
@@ -1054,164 +1090,28 @@ Value Execute(VM& vm, int entry)
                 *RA = f->thisv;
                 VMNEXT();
             }
-            VMCASE(I_ADD) {
-                const Value* b = RB;
-                const Value* c = RC;
-                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
-                    *RA = Value::Float(b->f + c->f);
-                } else if (b->tag == T_INT && c->tag == T_INT) {
-                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) + static_cast<uint32_t>(c->i)));
-                } else {
-                    SAVEPC();
-                    *RA = Arith(vm, I_ADD, *b, *c);
-                }
-                VMNEXT();
-            }
-            VMCASE(I_SUB) {
-                const Value* b = RB;
-                const Value* c = RC;
-                if (b->tag == T_INT && c->tag == T_INT) {
-                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) - static_cast<uint32_t>(c->i)));
-                } else if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
-                    *RA = Value::Float(b->f - c->f);
-                } else {
-                    SAVEPC();
-                    *RA = Arith(vm, I_SUB, *b, *c);
-                }
-                VMNEXT();
-            }
-            VMCASE(I_MUL) {
-                const Value* b = RB;
-                const Value* c = RC;
-                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
-                    *RA = Value::Float(b->f * c->f);
-                } else if (b->tag == T_INT && c->tag == T_INT) {
-                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) * static_cast<uint32_t>(c->i)));
-                } else {
-                    SAVEPC();
-                    *RA = Arith(vm, I_MUL, *b, *c);
-                }
-                VMNEXT();
-            }
-            VMCASE(I_DIV) {
-                const Value* b = RB;
-                const Value* c = RC;
-                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
-                    *RA = Value::Int(b->i / c->i);
-                    VMNEXT();
-                }
-                SAVEPC();
-                *RA = Arith(vm, I_DIV, *b, *c);
-                VMNEXT();
-            }
-            VMCASE(I_MOD) {
-                const Value* b = RB;
-                const Value* c = RC;
-                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
-                    *RA = Value::Int(b->i % c->i);
-                    VMNEXT();
-                }
-                SAVEPC();
-                *RA = Arith(vm, I_MOD, *b, *c);
-                VMNEXT();
-            }
-            VMCASE(I_ADDK) {
-                const Value* b = RB;
-                const Value* c = &k[GetC(i)];
-                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
-                    *RA = Value::Float(b->f + c->f);
-                } else if (b->tag == T_INT && c->tag == T_INT) {
-                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) + static_cast<uint32_t>(c->i)));
-                } else {
-                    SAVEPC();
-                    *RA = Arith(vm, I_ADD, *b, *c);
-                }
-                VMNEXT();
-            }
-            VMCASE(I_SUBK) {
-                const Value* b = RB;
-                const Value* c = &k[GetC(i)];
-                if (b->tag == T_INT && c->tag == T_INT) {
-                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) - static_cast<uint32_t>(c->i)));
-                } else if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
-                    *RA = Value::Float(b->f - c->f);
-                } else {
-                    SAVEPC();
-                    *RA = Arith(vm, I_SUB, *b, *c);
-                }
-                VMNEXT();
-            }
-            VMCASE(I_MULK) {
-                const Value* b = RB;
-                const Value* c = &k[GetC(i)];
-                if (b->tag == T_FLOAT && c->tag == T_FLOAT) {
-                    *RA = Value::Float(b->f * c->f);
-                } else if (b->tag == T_INT && c->tag == T_INT) {
-                    *RA = Value::Int(static_cast<int32_t>(static_cast<uint32_t>(b->i) * static_cast<uint32_t>(c->i)));
-                } else {
-                    SAVEPC();
-                    *RA = Arith(vm, I_MUL, *b, *c);
-                }
-                VMNEXT();
-            }
-            VMCASE(I_DIVK) {
-                const Value* b = RB;
-                const Value* c = &k[GetC(i)];
-                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
-                    *RA = Value::Int(b->i / c->i);
-                    VMNEXT();
-                }
-                SAVEPC();
-                *RA = Arith(vm, I_DIV, *b, *c);
-                VMNEXT();
-            }
-            VMCASE(I_MODK) {
-                const Value* b = RB;
-                const Value* c = &k[GetC(i)];
-                if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {
-                    *RA = Value::Int(b->i % c->i);
-                    VMNEXT();
-                }
-                SAVEPC();
-                *RA = Arith(vm, I_MOD, *b, *c);
-                VMNEXT();
-            }
+            ARITH_CASE(I_ADD, I_ADD, RC, +)
+            ARITH_CASE(I_SUB, I_SUB, RC, -)
+            ARITH_CASE(I_MUL, I_MUL, RC, *)
+            DIVISION_CASE(I_DIV, I_DIV, RC, /)
+            DIVISION_CASE(I_MOD, I_MOD, RC, %)
+            ARITH_CASE(I_ADDK, I_ADD, &k[GetC(i)], +)
+            ARITH_CASE(I_SUBK, I_SUB, &k[GetC(i)], -)
+            ARITH_CASE(I_MULK, I_MUL, &k[GetC(i)], *)
+            DIVISION_CASE(I_DIVK, I_DIV, &k[GetC(i)], /)
+            DIVISION_CASE(I_MODK, I_MOD, &k[GetC(i)], %)
             VMCASE(I_CAT) {
                 SAVEPC();
                 *RA = Arith(vm, I_CAT, *RB, *RC);
                 CHECK_GC();
                 VMNEXT();
             }
-            VMCASE(I_BAND) {
-                SAVEPC();
-                *RA = Arith(vm, I_BAND, *RB, *RC);
-                VMNEXT();
-            }
-            VMCASE(I_BOR) {
-                SAVEPC();
-                *RA = Arith(vm, I_BOR, *RB, *RC);
-                VMNEXT();
-            }
-            VMCASE(I_BXOR) {
-                SAVEPC();
-                *RA = Arith(vm, I_BXOR, *RB, *RC);
-                VMNEXT();
-            }
-            VMCASE(I_SHL) {
-                SAVEPC();
-                *RA = Arith(vm, I_SHL, *RB, *RC);
-                VMNEXT();
-            }
-            VMCASE(I_SHR) {
-                SAVEPC();
-                *RA = Arith(vm, I_SHR, *RB, *RC);
-                VMNEXT();
-            }
-            VMCASE(I_USHR) {
-                SAVEPC();
-                *RA = Arith(vm, I_USHR, *RB, *RC);
-                VMNEXT();
-            }
+            SLOW_ARITH_CASE(I_BAND)
+            SLOW_ARITH_CASE(I_BOR)
+            SLOW_ARITH_CASE(I_BXOR)
+            SLOW_ARITH_CASE(I_SHL)
+            SLOW_ARITH_CASE(I_SHR)
+            SLOW_ARITH_CASE(I_USHR)
             VMCASE(I_UNM) {
                 const Value* b = RB;
                 if (b->tag == T_INT) {
@@ -1259,36 +1159,8 @@ Value Execute(VM& vm, int entry)
                 COND_JUMP(r);
                 VMNEXT();
             }
-            VMCASE(I_LT) {
-                const Value* a = RA;
-                const Value* b = RB;
-                bool r;
-                if (a->tag == T_INT && b->tag == T_INT) {
-                    r = a->i < b->i;
-                } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {
-                    r = a->f < b->f;
-                } else {
-                    SAVEPC();
-                    r = Less(vm, *a, *b);
-                }
-                COND_JUMP(r);
-                VMNEXT();
-            }
-            VMCASE(I_LE) {
-                const Value* a = RA;
-                const Value* b = RB;
-                bool r;
-                if (a->tag == T_INT && b->tag == T_INT) {
-                    r = a->i <= b->i;
-                } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {
-                    r = a->f <= b->f;
-                } else {
-                    SAVEPC();
-                    r = LessEqual(vm, *a, *b);
-                }
-                COND_JUMP(r);
-                VMNEXT();
-            }
+            COMPARE_CASE(I_LT, RB, <, Less(vm, *a, *b))
+            COMPARE_CASE(I_LE, RB, <=, LessEqual(vm, *a, *b))
             VMCASE(I_EQK) {
                 const Value* a = RA;
                 const Value* b = &k[GetB(i)];
@@ -1302,62 +1174,10 @@ Value Execute(VM& vm, int entry)
                 COND_JUMP(r);
                 VMNEXT();
             }
-            VMCASE(I_LTK) {
-                const Value* a = RA;
-                const Value* b = &k[GetB(i)];
-                bool r;
-                if (a->tag == T_INT && b->tag == T_INT) {
-                    r = a->i < b->i;
-                } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {
-                    r = a->f < b->f;
-                } else {
-                    SAVEPC();
-                    r = Less(vm, *a, *b);
-                }
-                COND_JUMP(r);
-                VMNEXT();
-            }
-            VMCASE(I_LEK) {
-                const Value* a = RA;
-                const Value* b = &k[GetB(i)];
-                bool r;
-                if (a->tag == T_INT && b->tag == T_INT) {
-                    r = a->i <= b->i;
-                } else {
-                    SAVEPC();
-                    r = LessEqual(vm, *a, *b);
-                }
-                COND_JUMP(r);
-                VMNEXT();
-            }
-            VMCASE(I_GTK) {
-                const Value* a = RA;
-                const Value* b = &k[GetB(i)];
-                bool r;
-                if (a->tag == T_INT && b->tag == T_INT) {
-                    r = a->i > b->i;
-                } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {
-                    r = a->f > b->f;
-                } else {
-                    SAVEPC();
-                    r = Less(vm, *b, *a);
-                }
-                COND_JUMP(r);
-                VMNEXT();
-            }
-            VMCASE(I_GEK) {
-                const Value* a = RA;
-                const Value* b = &k[GetB(i)];
-                bool r;
-                if (a->tag == T_INT && b->tag == T_INT) {
-                    r = a->i >= b->i;
-                } else {
-                    SAVEPC();
-                    r = LessEqual(vm, *b, *a);
-                }
-                COND_JUMP(r);
-                VMNEXT();
-            }
+            COMPARE_CASE(I_LTK, &k[GetB(i)], <, Less(vm, *a, *b))
+            COMPARE_CASE(I_LEK, &k[GetB(i)], <=, LessEqual(vm, *a, *b))
+            COMPARE_CASE(I_GTK, &k[GetB(i)], >, Less(vm, *b, *a))
+            COMPARE_CASE(I_GEK, &k[GetB(i)], >=, LessEqual(vm, *b, *a))
             VMCASE(I_ID) {
                 COND_JUMP(Identical(*RA, *RB));
                 VMNEXT();
@@ -1760,6 +1580,10 @@ Value Execute(VM& vm, int entry)
 #undef SAVEPC
 #undef JUMP_BY
 #undef CHECK_GC
+#undef ARITH_CASE
+#undef DIVISION_CASE
+#undef SLOW_ARITH_CASE
+#undef COMPARE_CASE
 #undef COND_JUMP
 }
 

@@ -166,6 +166,8 @@ Value* FindClassMember(ClassObj* cls, const StringObj* name);
 // The member a send finds on this receiver, or null.
 Value* LookupSendMember(VM& vm, const Value& receiver, const StringObj* name);
 Value* FindNamespaceMember(ModuleObj* m, const StringObj* name);
+// The member that "target::name" reads, or null.
+Value* FindMember(const Value& target, const StringObj* name);
 InstanceObj* NewInstanceWithDefaults(VM& vm, ClassObj* cls);   // instance variables at their constant defaults
 Value Instantiate(VM& vm, ClassObj* cls, const Value* args, int count);
 void* RecordOf(VM& vm, BoundObj* b, const char* what);

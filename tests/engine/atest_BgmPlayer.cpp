@@ -120,17 +120,40 @@ TEST_F(BgmPlayer, FilesThatCannotPlayAreRefused)
 
 TEST_F(BgmPlayer, PlaysTheTuneLoopCountPlusOneTimesThenFallsSilent)
 {
-    CMirqBgmPlayer player;
-    ASSERT_TRUE(player.Play(Fixture("tone_play.ogg").c_str()));
-    ASSERT_TRUE(player.SetLoopCount(2));
-    ASSERT_TRUE(player.Resume());
-    ASSERT_TRUE(WaitForLoopCount(player, -1));
-    // The last pass is queued; the device plays it out.
-    ASSERT_TRUE(WaitForSound(3 * kTuneFrames * 98 / 100)) << SoundingFrames();
-    EXPECT_TRUE(player.Stop());
-    size_t frames = SoundingFrames();
-    // Each rewind adds at most one window of overlap from the tune's end.
-    EXPECT_LE(frames, 3 * kTuneFrames + 2 * 2048) << frames;
+    struct PassCase {
+        const char* name;
+        int loopCount;  // -1: not set, Play leaves 0
+        bool pauseMidway;
+        size_t passes;
+    };
+    const PassCase cases[] = {
+        { "once by default", -1, false, 1 },
+        { "loop count 2", 2, false, 3 },
+        { "paused and resumed where it stopped", -1, true, 1 },
+    };
+    for (const PassCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(Played().c_str());
+        CMirqBgmPlayer player;
+        ASSERT_TRUE(player.Play(Fixture("tone_play.ogg").c_str()));
+        if (c.loopCount >= 0) {
+            ASSERT_TRUE(player.SetLoopCount(c.loopCount));
+        }
+        ASSERT_TRUE(player.Resume());
+        if (c.pauseMidway) {
+            ASSERT_TRUE(WaitForSound(kTuneFrames / 4));
+            ASSERT_TRUE(player.Pause());
+            EXPECT_EQ(player.GetLoopCount(), 0);
+            ASSERT_TRUE(player.Resume());
+        }
+        ASSERT_TRUE(WaitForLoopCount(player, -1));
+        // The last pass is queued; the device plays it out.
+        ASSERT_TRUE(WaitForSound(c.passes * kTuneFrames * 98 / 100)) << SoundingFrames();
+        EXPECT_TRUE(player.Stop());
+        size_t frames = SoundingFrames();
+        // Each rewind adds at most one window of overlap from the tune's end.
+        EXPECT_LE(frames, c.passes * kTuneFrames + (c.passes - 1) * 2048) << frames;
+    }
 }
 
 TEST_F(BgmPlayer, StopWhilePlayingReturnsPromptly)

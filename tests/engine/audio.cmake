@@ -62,7 +62,8 @@ if(WIN32)
     add_dependencies(engine_wtest_BgmDecoder engine_audio_fixtures)
   endif()
 
-  zv_audio_test(atest_InputKeyboard "" RESOURCE_LOCK focus)
+  # Every test that shows a window can take the focus the key test needs: it runs alone.
+  zv_audio_test(atest_InputKeyboard "" RESOURCE_LOCK focus RUN_SERIAL TRUE)
   zv_audio_home(sound)
   zv_audio_test(atest_Sound ${zv_audio_dir}/home-sound)
   # Its tests read the one output file in turn.
