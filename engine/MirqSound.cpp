@@ -1,6 +1,7 @@
 #include "MirqSound.h"
 
 #include "MirqLog.h"
+#include "MirqText.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,16 +14,6 @@ const char* const kInitContext = "CMirqSound::Initialize";
 bool ValidSlot(int slot)
 {
     return slot >= 0 && slot < MIRQ_SOUND_SLOT_MAX;
-}
-
-// Shift-JIS text shown through the wide API, so that any system code page shows it right.
-void ShowError(const char* text, const char* caption)
-{
-    wchar_t wideText[256];
-    wchar_t wideCaption[64];
-    MultiByteToWideChar(932, 0, text, -1, wideText, 256);
-    MultiByteToWideChar(932, 0, caption, -1, wideCaption, 64);
-    MessageBoxW(GetActiveWindow(), wideText, wideCaption, MB_OK);
 }
 
 // Reads the RIFF WAVE file into a new block; false on any fault of the file.
@@ -207,7 +198,7 @@ int CMirqSound::ReleaseBuffer(int slot)
         return 1;
     }
     if (m_buffer[slot]->Release() != 0) {
-        ShowError("バッファの開放に失敗しました", "ERROR");
+        MirqMessageBox(GetActiveWindow(), "バッファの開放に失敗しました", "ERROR", MB_OK);
         return 0;
     }
     m_buffer[slot] = nullptr;
