@@ -31,13 +31,15 @@ start_xvfb() {
 wineserver_started=0
 start_wine() {
   mkdir -p "$WINEPREFIX"
+  if [ ! -f "$WINEPREFIX/.ready" ]; then
+    # Make the prefix with a server of its own and let it end: that writes the registry
+    # out. Under a persistent server a fresh prefix stays half set up, and every program
+    # start then takes seconds.
+    wineboot -i >/dev/null 2>&1 </dev/null && wineserver -w && touch "$WINEPREFIX/.ready"
+  fi
   # Persistent: every Wine start after this one takes a fraction of a second.
   wineserver -p >/dev/null 2>&1 </dev/null
   wineserver_started=1
-  if [ ! -f "$WINEPREFIX/.ready" ]; then
-    wineboot -i >/dev/null 2>&1 </dev/null && touch "$WINEPREFIX/.ready"
-  fi
-  # The first program of a server session starts Wine's services; do it before any timed run.
   wine cmd.exe /c exit >/dev/null 2>&1 </dev/null || true
 }
 
