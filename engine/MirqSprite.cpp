@@ -34,6 +34,22 @@ T* ResizeArray(T* old, int oldCount, int count)
     return array;
 }
 
+// Replaces a staging array by one of count elements, keeping what fits; logs the result.
+template <class T>
+int ReplaceArray(T*& array, int oldCount, int count, int logged, const char* context)
+{
+    T* resized = ResizeArray(array, oldCount, count);
+    if (!resized) {
+        int32_t code = array ? 0x0003000A : 0x00030005;
+        MirqLogCode(code, context, nullptr);
+        return code;
+    }
+    delete[] array;
+    array = resized;
+    LogInt(0x00030105, context, logged);
+    return 1;
+}
+
 } // namespace
 
 int MirqFormatBytesPerPixel(D3DFORMAT format)
@@ -107,36 +123,22 @@ int CMirqSprite::InitTextre(int count)
 
 int CMirqSprite::InitVertexSprite(int quads)
 {
-    const char* context = "CMirqSprite::InitVertexSprite";
     int n = quads > 0 ? quads : 0;
-    MirqVertex2DTex* array = ResizeArray(m_quads, m_quadCapacity * 4, n * 4);
-    if (!array) {
-        int32_t code = m_quads ? 0x0003000A : 0x00030005;
-        MirqLogCode(code, context, nullptr);
-        return code;
+    int result = ReplaceArray(m_quads, m_quadCapacity * 4, n * 4, n, "CMirqSprite::InitVertexSprite");
+    if (result == 1) {
+        m_quadCapacity = n;
     }
-    delete[] m_quads;
-    m_quads = array;
-    m_quadCapacity = n;
-    LogInt(0x00030105, context, n);
-    return 1;
+    return result;
 }
 
 int CMirqSprite::InitVertexPlane(int vertices)
 {
-    const char* context = "CMirqSprite::InitVertexPlane";
     int n = vertices > 0 ? vertices : 0;
-    MirqVertex2D* array = ResizeArray(m_planes, m_planeCapacity, n);
-    if (!array) {
-        int32_t code = m_planes ? 0x0003000A : 0x00030005;
-        MirqLogCode(code, context, nullptr);
-        return code;
+    int result = ReplaceArray(m_planes, m_planeCapacity, n, n, "CMirqSprite::InitVertexPlane");
+    if (result == 1) {
+        m_planeCapacity = n;
     }
-    delete[] m_planes;
-    m_planes = array;
-    m_planeCapacity = n;
-    LogInt(0x00030105, context, n);
-    return 1;
+    return result;
 }
 
 int CMirqSprite::InitVertexBuffer(int vertices)
