@@ -1,42 +1,22 @@
-// One small window and device per test process, and the read-back helpers of the
-// model, line-model and effect drawing tests.
+// The camera, frame and bitmap helpers of the model, line-model and effect drawing
+// tests, on one small window and device per test process.
 #pragma once
-#include "MirqGraphic.h"
-#include "MirqWindowBase.h"
-#include "support/TestSupport.h"
+#include "GraphicTestSupport.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace zvfx {
 
 const int kSide = 128;
 const D3DCOLOR kClear = 0xFF404040;
 
-// One window and device for the test process.
-struct Device {
-    CMirqWindowBase window;
-    CMirqGraphic* graphic = nullptr;
-
-    Device()
-    {
-        window.SetInstance(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
-        window.CreateMainWindow("ZvFxTest", "fx test", kSide, kSide, 0);
-        graphic = new CMirqGraphic(&window);
-        if (graphic->Initialize(0, 0, &window, false) != 1) {
-            delete graphic;
-            graphic = nullptr;
-        }
-    }
-    IDirect3DDevice9* D3D() const { return graphic->GetDevice(); }
-};
-
-inline Device& TheDevice()
+// One small window and device for the test process.
+inline zvgfx::Device& TheDevice()
 {
-    static Device device;
-    return device;
+    static zvgfx::Device* device = zvgfx::CreateDevice("ZvFxTest", kSide, kSide);
+    return *device;
 }
 
 // A camera 5 units in front of the origin, looking along +z.
@@ -49,32 +29,9 @@ inline void SetCamera(IDirect3DDevice9* d)
     TheDevice().graphic->SetProjection(D3DX_PI / 4, 1.0f, 0.1f, 100.0f);
 }
 
-inline std::vector<D3DCOLOR> ReadBack(IDirect3DDevice9* d)
-{
-    std::vector<D3DCOLOR> pixels;
-    IDirect3DSurface9* target = nullptr;
-    IDirect3DSurface9* copy = nullptr;
-    d->GetRenderTarget(0, &target);
-    D3DSURFACE_DESC desc;
-    target->GetDesc(&desc);
-    d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy, nullptr);
-    if (SUCCEEDED(d->GetRenderTargetData(target, copy))) {
-        D3DLOCKED_RECT r;
-        copy->LockRect(&r, nullptr, D3DLOCK_READONLY);
-        for (UINT y = 0; y < desc.Height; ++y) {
-            const D3DCOLOR* row = reinterpret_cast<const D3DCOLOR*>(static_cast<const char*>(r.pBits) + y * r.Pitch);
-            pixels.insert(pixels.end(), row, row + desc.Width);
-        }
-        copy->UnlockRect();
-    }
-    copy->Release();
-    target->Release();
-    return pixels;
-}
-
 // Runs the draw once on a cleared frame, seen by the test camera, and reads the frame back.
 template <typename Draw>
-std::vector<D3DCOLOR> DrawFrame(Draw draw, bool lighting)
+zvgfx::Picture32 DrawFrame(Draw draw, bool lighting)
 {
     IDirect3DDevice9* d = TheDevice().D3D();
     TheDevice().graphic->RenderClear(kClear, 1.0f, 0);
@@ -85,12 +42,12 @@ std::vector<D3DCOLOR> DrawFrame(Draw draw, bool lighting)
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     draw();
     TheDevice().graphic->RenderEnd();
-    return ReadBack(d);
+    return zvgfx::ReadTarget(d);
 }
 
-inline D3DCOLOR At(const std::vector<D3DCOLOR>& pixels, int x, int y)
+inline D3DCOLOR At(const zvgfx::Picture32& frame, int x, int y)
 {
-    return pixels[y * kSide + x] & 0x00FFFFFF;
+    return frame.At(x, y);
 }
 
 // A solid 24-bit bitmap for a material's texture.

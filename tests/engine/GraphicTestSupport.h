@@ -49,6 +49,8 @@ inline std::string LineInt(int32_t code, int32_t value)
 struct Device {
     CMirqWindowBase window;
     CMirqGraphic* graphic = nullptr;
+
+    IDirect3DDevice9* D3D() const { return graphic->GetDevice(); }
 };
 
 // Frees the device and window before the process ends: a process that exits with a
@@ -71,18 +73,22 @@ private:
     Device* m_device;
 };
 
+// A window of the given client size and its device, released when the tests end.
+inline Device* CreateDevice(const char* className, int width, int height)
+{
+    Device* device = new Device;
+    device->window.SetInstance(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
+    device->window.CreateMainWindow(className, "graphic test", width, height, 101);
+    ShowWindow(device->window.GetWindow(), SW_SHOWNORMAL);
+    device->graphic = new CMirqGraphic(&device->window);
+    device->graphic->Initialize(0, 0, &device->window, false);
+    ::testing::AddGlobalTestEnvironment(new DeviceRelease(device));
+    return device;
+}
+
 inline Device& SharedDevice()
 {
-    static Device* device = nullptr;
-    if (!device) {
-        device = new Device;
-        device->window.SetInstance(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
-        device->window.CreateMainWindow("MirqGraphicTest", "graphic test", kWidth, kHeight, 101);
-        ShowWindow(device->window.GetWindow(), SW_SHOWNORMAL);
-        device->graphic = new CMirqGraphic(&device->window);
-        device->graphic->Initialize(0, 0, &device->window, false);
-        ::testing::AddGlobalTestEnvironment(new DeviceRelease(device));
-    }
+    static Device* device = CreateDevice("MirqGraphicTest", kWidth, kHeight);
     return *device;
 }
 

@@ -22,7 +22,7 @@ class EffectRenderTest : public FolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(TheDevice().graphic, nullptr) << "no device";
+        ASSERT_NE(TheDevice().D3D(), nullptr) << "no device";
         FolderTest::SetUp();
         m_random.SetSeed(7);
     }
@@ -40,7 +40,7 @@ protected:
         }
         zvtest::WriteFile(m_dir + "/effects.txt", list, false);
     }
-    std::vector<D3DCOLOR> Render(CMirqEffect& fx)
+    zvgfx::Picture32 Render(CMirqEffect& fx)
     {
         fx.BeginFrame();
         return DrawFrame([&] { fx.Render(); }, false);
@@ -95,7 +95,7 @@ TEST_F(EffectRenderTest, PicturesDrawTintedAndBlendThreeDrawsTwice)
     ASSERT_EQ(fx.Load(8, "effect.ctrl"), 0);
     fx.Spawn(0, 64.0f, 64.0f, -1, 0.0f);
     fx.Update();
-    std::vector<D3DCOLOR> frame = Render(fx);
+    zvgfx::Picture32 frame = Render(fx);
     EXPECT_EQ(At(frame, 64, 64), 0xFF0000u);
     EXPECT_EQ(At(frame, 64 + 12, 64 - 12), 0xFF0000u);
     EXPECT_EQ(At(frame, 64 + 20, 64), kClear & 0x00FFFFFF);
@@ -135,10 +135,10 @@ TEST_F(EffectRenderTest, StagingRoomIsNeverOverrun)
     ASSERT_EQ(lines.Load(8, "effect.ctrl"), 0);
     lines.Spawn(1, 64.0f, 64.0f, -1, 0.0f);
     lines.Update();
-    std::vector<D3DCOLOR> frame = Render(lines);
+    zvgfx::Picture32 frame = Render(lines);
     EXPECT_EQ(lines.GetSprite()->GetPlaneCount(), 7);
     int drawn = 0;
-    for (D3DCOLOR c : frame) {
+    for (uint32_t c : frame.pixels) {
         drawn += (c & 0x00FFFFFF) != (kClear & 0x00FFFFFF);
     }
     EXPECT_GT(drawn, 0);

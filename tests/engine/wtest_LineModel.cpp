@@ -19,10 +19,10 @@ const D3DXVECTOR3 kZero(0.0f, 0.0f, 0.0f);
 
 class LineModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(TheDevice().graphic, nullptr) << "no device"; }
+    void SetUp() override { ASSERT_NE(TheDevice().D3D(), nullptr) << "no device"; }
 
     // Renders what was added, with the test camera's matrices.
-    std::vector<D3DCOLOR> Draw(CMirqLineModel& model)
+    zvgfx::Picture32 Draw(CMirqLineModel& model)
     {
         return DrawFrame([&] {
             D3DXMATRIX view;
@@ -34,7 +34,7 @@ protected:
     }
 
     // Columns of row y that hold the colour.
-    static int CountInRow(const std::vector<D3DCOLOR>& frame, int y, D3DCOLOR colour)
+    static int CountInRow(const zvgfx::Picture32& frame, int y, D3DCOLOR colour)
     {
         int n = 0;
         for (int x = 0; x < kSide; ++x) {
@@ -45,7 +45,7 @@ protected:
 };
 
 // Green columns in the picture's top quarter: one per vertical segment drawn.
-int VerticalLines(const std::vector<D3DCOLOR>& frame)
+int VerticalLines(const zvgfx::Picture32& frame)
 {
     int lines = 0;
     bool inLine = false;
@@ -106,7 +106,7 @@ TEST_F(LineModelTest, DrawsEachAddedInstanceOnce)
     EXPECT_EQ(model.GetVertexCount(), 4);
 
     model.AddInstance(&kZero, &kOne, &kZero, 0);
-    std::vector<D3DCOLOR> frame = Draw(model);
+    zvgfx::Picture32 frame = Draw(model);
     EXPECT_EQ(At(frame, 40, 64), RED & 0x00FFFFFF);
     EXPECT_EQ(At(frame, 64, 40), GREEN & 0x00FFFFFF);
     EXPECT_EQ(model.FindFreeSlot(0), 0);
@@ -159,7 +159,7 @@ TEST_F(LineModelTest, PlacementMovesScalesAndTurns)
         model.AllocateInstances(2);
         model.CreateVertexBuffer(4, kCross);
         model.AddInstance(&c.position, &c.scale, &c.rotation, 0);
-        std::vector<D3DCOLOR> frame = Draw(model);
+        zvgfx::Picture32 frame = Draw(model);
         widths[i] = CountInRow(frame, 64, RED);
         if (c.greenX >= 0) {
             EXPECT_EQ(At(frame, c.greenX, 40), GREEN & 0x00FFFFFF) << "case " << i;
@@ -179,7 +179,7 @@ TEST_F(LineModelTest, GeometryEdgeCases)
     odd.CreateVertexBuffer(3, kCross);
     EXPECT_EQ(odd.GetVertexCount(), 3);
     odd.AddInstance(&kZero, &kOne, &kZero, 0);
-    std::vector<D3DCOLOR> frame = Draw(odd);
+    zvgfx::Picture32 frame = Draw(odd);
     EXPECT_EQ(At(frame, 40, 64), RED & 0x00FFFFFF);
     EXPECT_EQ(At(frame, 64, 40), kClear & 0x00FFFFFF);
 

@@ -15,7 +15,7 @@ namespace {
 
 using namespace zvfx;
 
-std::vector<D3DCOLOR> DrawModel(CMirqModel& model, CMirqShaderBase* shader, bool lighting)
+zvgfx::Picture32 DrawModel(CMirqModel& model, CMirqShaderBase* shader, bool lighting)
 {
     return DrawFrame([&] { model.Render(shader); }, lighting);
 }
@@ -25,7 +25,7 @@ class ModelTest : public FolderTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(TheDevice().graphic, nullptr) << "no device";
+        ASSERT_NE(TheDevice().D3D(), nullptr) << "no device";
         FolderTest::SetUp();
     }
     void Copy(const char* name)
@@ -80,8 +80,8 @@ TEST_F(ModelTest, TexturedMeshLoadsAndDraws)
     }
 
     model.UpdateFrame();
-    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
-    ASSERT_FALSE(frame.empty());
+    zvgfx::Picture32 frame = DrawModel(model, nullptr, false);
+    ASSERT_FALSE(frame.pixels.empty());
     EXPECT_EQ(At(frame, 64, 64), 0xFF0000u);
     EXPECT_EQ(At(frame, 3, 3), kClear & 0x00FFFFFF);
     DWORD flags = 0;
@@ -99,7 +99,7 @@ TEST_F(ModelTest, MissingTextureLeavesTheSlotEmpty)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->textures[0], nullptr);
     model.UpdateFrame();
-    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    zvgfx::Picture32 frame = DrawModel(model, nullptr, false);
     EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
 }
 
@@ -140,7 +140,7 @@ TEST_F(ModelTest, FramesAreFoundAndCombined)
     MirqMeshContainer* first = FirstContainer(leg);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(first->pNextMeshContainer, nullptr);
-    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, true);
+    zvgfx::Picture32 frame = DrawModel(model, nullptr, true);
     EXPECT_EQ(At(frame, 48, 68), 0x00FF00u);
     EXPECT_EQ(At(frame, 80, 68), 0x0000FFu);
 }
@@ -165,7 +165,7 @@ TEST_F(ModelTest, MeshWithoutNormalsOrMaterials)
     EXPECT_EQ(m.Emissive.r, 0.0f);
     EXPECT_EQ(c->textures[0], nullptr);
     model.UpdateFrame();
-    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    zvgfx::Picture32 frame = DrawModel(model, nullptr, false);
     EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
 }
 
@@ -198,7 +198,7 @@ TEST_F(ModelTest, SkinnedMeshesAreSkinnedInSoftware)
     // Raising bone B lifts the vertices it holds in the drawn copy, not in the source.
     D3DXMatrixTranslation(&model.FindFrame("BoneB")->TransformationMatrix, 0.0f, 0.5f, 0.0f);
     model.UpdateAnimation(0.0f);
-    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    zvgfx::Picture32 frame = DrawModel(model, nullptr, false);
     EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
     D3DXMATRIX deviceWorld;
     TheDevice().D3D()->GetTransform(D3DTS_WORLD, &deviceWorld);
@@ -235,7 +235,7 @@ TEST_F(ModelTest, BoneWithoutFrameFailsTheLoad)
     CMirqModel model(&TheDevice().window, TheDevice().graphic);
     EXPECT_EQ(model.LoadModelFile("badbone.x"), 0);
     EXPECT_FALSE(model.IsLoaded());
-    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    zvgfx::Picture32 frame = DrawModel(model, nullptr, false);
     EXPECT_EQ(At(frame, 64, 64), kClear & 0x00FFFFFF);
     EXPECT_EQ(model.Release(), 0);
     EXPECT_EQ(model.GetRootFrame(), nullptr);
@@ -254,7 +254,7 @@ TEST_F(ModelTest, MissingFileAndUnloadedModelDoNothing)
     D3DXMATRIX deviceWorld;
     TheDevice().D3D()->GetTransform(D3DTS_WORLD, &deviceWorld);
     ExpectMatrix(deviceWorld, marker);
-    std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+    zvgfx::Picture32 frame = DrawModel(model, nullptr, false);
     EXPECT_EQ(At(frame, 64, 64), kClear & 0x00FFFFFF);
     EXPECT_EQ(model.SetAnimation("idle", 0.0f), 0);
 }
@@ -273,7 +273,7 @@ TEST_F(ModelTest, AnimationSetsByName)
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
         ExpectMatrix(model.FindFrame("Body")->combined, identity);
-        std::vector<D3DCOLOR> frame = DrawModel(model, nullptr, false);
+        zvgfx::Picture32 frame = DrawModel(model, nullptr, false);
         EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
         return;
     }
@@ -295,7 +295,7 @@ TEST_F(ModelTest, UnloadedShaderStillDrawsThroughTheDevice)
     model.UpdateFrame();
     // Nothing shader-specific happens (not even the texture), but the subsets are drawn.
     TheDevice().D3D()->SetTexture(0, nullptr);
-    std::vector<D3DCOLOR> frame = DrawModel(model, &shader, false);
+    zvgfx::Picture32 frame = DrawModel(model, &shader, false);
     EXPECT_NE(At(frame, 64, 64), kClear & 0x00FFFFFF);
     EXPECT_NE(At(frame, 64, 64), 0x00FF00u);
 }
