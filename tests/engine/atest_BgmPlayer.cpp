@@ -143,7 +143,10 @@ TEST_F(BgmPlayer, PlaysTheTuneLoopCountPlusOneTimesThenFallsSilent)
         if (c.pauseMidway) {
             ASSERT_TRUE(WaitForSound(kTuneFrames / 4));
             ASSERT_TRUE(player.Pause());
-            EXPECT_EQ(player.GetLoopCount(), 0);
+            EXPECT_EQ(player.GetState(), MirqBgmPaused);
+            // The decoder runs up to four buffers ahead of the device, so the last pass
+            // may already be queued (-1); a pause never rewinds the count.
+            EXPECT_LE(player.GetLoopCount(), 0);
             ASSERT_TRUE(player.Resume());
         }
         ASSERT_TRUE(WaitForLoopCount(player, -1));
