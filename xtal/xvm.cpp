@@ -1265,10 +1265,10 @@ Value Execute(VM& vm, int entry)
                     ClassObj* cls = fn->Cls();
                     Value* init = FindClassMember(cls, vm.sInitialize);
                     if (init && init->tag == T_CLOSURE) {
-                        InstanceObj* in = NewInstanceWithDefaults(vm, cls);
-                        BudgetAndGC(vm);
                         ClosureObj* c = init->Clo();
-                        *fn = Value::Object(T_INSTANCE, in);
+                        // The register roots the instance (and through it the class) before a collection.
+                        *fn = Value::Object(T_INSTANCE, NewInstanceWithDefaults(vm, cls));
+                        BudgetAndGC(vm);
                         PrepareArgs(vm, c->proto, fn + 1, nargs);
                         PushFrame(vm, c, fn + 1, *fn, FF_CONSTRUCTOR);
                         RELOAD();

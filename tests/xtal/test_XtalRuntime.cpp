@@ -305,7 +305,11 @@ TEST(XtalRuntime, GarbageCollectedAtEverySafePointStaysSound)
     h.rt.GetVM()->threshold = 0;
     xtal::Handle m = h.Load(
         "class P{ + _x: 0; _l: []; initialize(x){ _x = x; _l.push_back([x, \"s\" ~ x.to_s]); } }\n"
-        "fun Run(){ t: 0; for(i: 0; i < 300; ++i){ p: P(i); f: || p; m: [\"k\": [p, f]]; t += m[\"k\"][1]().x; } return t; }\n");
+        "fun Run(){ t: 0; for(i: 0; i < 300; ++i){ p: P(i); f: || p; m: [\"k\": [p, f]]; t += m[\"k\"][1]().x; } return t; }\n"
+        // Constant defaults only: the interpreter builds Q itself before running initialize.
+        "class Q{ + _a: 1; _b: \"b\"; initialize(a){ _a = a ~ _b; } }\n"
+        "fun RunQ(){ n: 0; for(i: 0; i < 300; ++i){ q: Q(\"a\"); n += q.a.length; } return n; }\n");
     EXPECT_EQ(m.Member("Run").Call().ToInt(), 299 * 300 / 2);
+    EXPECT_EQ(m.Member("RunQ").Call().ToInt(), 600);
     EXPECT_TRUE(h.errors.empty());
 }
