@@ -513,7 +513,12 @@ void Collect(VM& vm)
     if (tableDied) {
         ++vm.epoch;
     }
-    vm.threshold = vm.bytes * 2 > vm.minThreshold ? vm.bytes * 2 : vm.minThreshold;
+    // A minimum of 0 keeps the threshold at 0: a collection at every safe point.
+    if (vm.minThreshold == 0) {
+        vm.threshold = 0;
+    } else {
+        vm.threshold = vm.bytes * 2 > vm.minThreshold ? vm.bytes * 2 : vm.minThreshold;
+    }
 }
 
 void FreeAll(VM& vm)
