@@ -28,8 +28,9 @@ if [ -f $ini ]; then
              FSAA SHADER SHOT LASER SWORD ZW PAUSE MUSIC SE COLOR; do
     grep -q "^$key=" $ini || fail "$ini has no $key"
   done
+  # The game writes the file back with CRLF line ends once it has run here.
   for kv in SCREENMODE=0 SHADER=0 FSAA=0 DEBUG=0; do
-    grep -qx "$kv" $ini || fail "$ini should hold $kv"
+    tr -d '\r' < $ini | grep -qx "$kv" || fail "$ini should hold $kv"
   done
 else
   fail "$ini missing"

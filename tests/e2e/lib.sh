@@ -36,11 +36,17 @@ start_game() {
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }
 
+# Ends only this program: the wineserver is shared with the tests running beside it.
 stop_game() {
+  local i
   if [ -n "${GAME_PID:-}" ] && kill -0 "$GAME_PID" 2>/dev/null; then
     kill "$GAME_PID" 2>/dev/null
-    pkill -f "$GAME/VRKT.exe" 2>/dev/null
-    wineserver -k 2>/dev/null
+    for ((i = 0; i < 50; i++)); do
+      kill -0 "$GAME_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -9 "$GAME_PID" 2>/dev/null
+    wait "$GAME_PID" 2>/dev/null
   fi
   GAME_PID=
 }
