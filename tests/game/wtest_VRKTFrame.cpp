@@ -108,6 +108,8 @@ CFrameApp& Settled(int id = 0)
         app.Update();
     }
     app.trace.clear();
+    // The same id keeps the scene, and with it the colour an earlier test chose.
+    app.scene->color = 0xFFFFFFFF;
     return app;
 }
 

@@ -125,7 +125,7 @@ TEST(VRKTScreenEffects, FadeAndWhiteColours)
         { false, true, false, 0, 120, 0xFFFFFFFF },
         { true, false, false, 15, 60, 0xFF3FFF3F },    // fade-out: green full down to 15
         { true, false, false, 14, 60, 0xFF3BEE3B },
-        { true, true, false, 30, 60, 0xFF7FFF7F },     // a fade-out wins over a fade-in
+        { true, true, false, 50, 60, 0xFFD4FFD4 },     // a fade-out wins over a fade-in (0xFF2AAA2A)
         { false, false, true, 15, 30, 0xFF7F7F7F },    // the delayed switch fades evenly
         { false, false, false, 15, 30, 0xFFFFFFFF },
         { true, false, false, -1, 60, 0xFFFFFFFF },

@@ -18,6 +18,8 @@ protected:
     void SetUp() override { VRKTInitLock(); }
     void TearDown() override
     {
+        // A failed assertion may leave the loader held; Release would wait on it for ever.
+        CRecordingScene::holdLoad = false;
         app.Release();
         VRKTDeleteLock();
     }

@@ -144,6 +144,8 @@ TEST_F(Terminal, EffectItemsRestartEveryFrameWhileShotIsHeld)
     }
     EXPECT_EQ(terminal.GetFade(), -5);
     Frame(VRKTButtonShot);
+    app.Update();  // the application counts the fade down
+    EXPECT_EQ(app.GetFadeCounter(), 4);
     Frame(VRKTButtonShot);
     EXPECT_EQ(app.GetFadeCounter(), 5);  // restarted, not counted down
     MoveTo(11);
@@ -156,6 +158,16 @@ TEST_F(Terminal, EffectItemsRestartEveryFrameWhileShotIsHeld)
     Frame(VRKTButtonRight);
     Frame(VRKTButtonShot);
     EXPECT_EQ(app.GetBlurFrames(), 1);
+
+    MoveTo(14);
+    Frame(VRKTButtonRight);
+    Frame(VRKTButtonRight);
+    Frame(VRKTButtonShot);
+    uint32_t flashStart = app.GetWhiteColor();
+    app.Update();
+    EXPECT_NE(app.GetWhiteColor(), flashStart);
+    Frame(VRKTButtonShot);
+    EXPECT_EQ(app.GetWhiteColor(), flashStart);
 }
 
 TEST_F(Terminal, ReleaseWritesButtonsOnlyWithAJoystick)
@@ -171,10 +183,19 @@ TEST_F(Terminal, ReleaseWritesButtonsOnlyWithAJoystick)
 
     CInputApp withPad;
     withPad.buttonCount = 8;
+    withPad.GetSettings().Shot = 1;
     CVRKTTestTerminal second(&withPad);
     second.Init();
+    for (int i = 0; i < 5; ++i) {
+        withPad.Hold(VRKTButtonDown);
+        second.Update();
+        withPad.Hold(0);
+        second.Update();
+    }
+    withPad.Hold(VRKTButtonRight);
+    second.Update();
     second.Release();
-    EXPECT_EQ(withPad.GetSettings().Shot, 0);
+    EXPECT_EQ(withPad.GetSettings().Shot, 2);
     EXPECT_EQ(withPad.GetShotUnit(), 0);  // always the terminal's choice: Rapid
     terminal.Init();
 }
