@@ -272,13 +272,18 @@ void CVRKT::DeleteSceneForExit()
 {
     WaitForLoader();
     DeleteAndClear(m_scene);
+    DeleteLoadingScreen();
+    SetLoading(false);
+    SetLoadFinished(false);
+}
+
+void CVRKT::DeleteLoadingScreen()
+{
     if (m_loadingScreen) {
         m_loadingScreen->Release();
         delete m_loadingScreen;
         m_loadingScreen = nullptr;
     }
-    SetLoading(false);
-    SetLoadFinished(false);
 }
 
 bool CVRKT::Release()

@@ -137,6 +137,7 @@ protected:
     void EndDelayedSwitch();
     void WaitForLoader();
     void DeleteSceneForExit();
+    void DeleteLoadingScreen();
     void SetUpShaders();
     void DrawDebugTexts();
 

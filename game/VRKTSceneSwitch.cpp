@@ -91,11 +91,7 @@ void CVRKT::ChangeScene()
             } else {
                 // No thread: load at once rather than wait on the loading screen for ever.
                 SetLoading(false);
-                if (m_loadingScreen) {
-                    m_loadingScreen->Release();
-                    delete m_loadingScreen;
-                    m_loadingScreen = nullptr;
-                }
+                DeleteLoadingScreen();
                 m_scene->Load();
                 StartFadeIn(120);
             }
@@ -138,11 +134,7 @@ void CVRKT::EndThreadedLoad()
     SetLoading(false);
     SetLoadFinished(false);
     StartFadeIn(120);
-    if (m_loadingScreen) {
-        m_loadingScreen->Release();
-        delete m_loadingScreen;
-        m_loadingScreen = nullptr;
-    }
+    DeleteLoadingScreen();
     if (m_settings.Debug == 1) {
         MirqLogWrite("ローディングクラス破棄");
     }
