@@ -267,6 +267,7 @@ void ClassBuilder::Var(const char* name, VarKind kind, size_t offset)
     set->owner = m_class;
     set->offset = static_cast<uint32_t>(offset);
     m_class->members.Add(set->name, Value::Object(T_NATIVE, set));
+    ++m_vm.epoch;   // send caches hold member slots
 }
 
 void ClassBuilder::Method(const char* name, MethodFn fn, int argc)
@@ -275,6 +276,7 @@ void ClassBuilder::Method(const char* name, MethodFn fn, int argc)
     n->data = reinterpret_cast<void (*)()>(fn);
     n->owner = m_class;
     m_class->members.Add(n->name, Value::Object(T_NATIVE, n));
+    ++m_vm.epoch;
 }
 
 const Value& Args::At(int i) const

@@ -670,17 +670,24 @@ Value* LookupCached(VM& vm, Cache& c, const Value& recv)
 {
     const void* key = SendKey(vm, recv);
     if (c.key == key && c.epoch == vm.epoch && c.keyTag == recv.tag) {
-        return &c.value;
+        return c.slot;
     }
     Value* m = LookupSendMember(vm, recv, c.name);
     if (!m) {
         return nullptr;
     }
+    // The slot, not a copy: module members change without a table change.
+    if (recv.tag == T_MODULE) {
+        Value* own = FindNamespaceMember(recv.Mod(), c.name);
+        if (own && own != m) {
+            return m;   // unset yet: once set, the module's own slot answers
+        }
+    }
     c.key = key;
     c.epoch = vm.epoch;
     c.keyTag = recv.tag;
-    c.value = *m;
-    return &c.value;
+    c.slot = m;
+    return m;
 }
 
 [[noreturn]] void RaiseNoMember(VM& vm, const Value& recv, StringObj* name)
