@@ -234,9 +234,6 @@ Value BoundMethodThunk(CallArgs& call)
 {
     VM& vm = call.vm;
     NativeObj* n = call.fn;
-    if (call.self.tag != T_BOUND || !IsSubclass(call.self.Bnd()->klass, n->owner)) {
-        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name->data);
-    }
     void* record = RecordOf(vm, call.self.Bnd(), n->owner->name->data);
     Args args(vm, n->name->data, call.args, call.count);
     MethodFn fn = reinterpret_cast<MethodFn>(n->data);

@@ -644,26 +644,17 @@ Value ExcInitialize(CallArgs& c)
 
 Value ExcMessage(CallArgs& c)
 {
-    if (c.self.tag != T_INSTANCE || !IsInstance(c.vm, c.self, c.vm.exceptionClass)) {
-        Raise(c.vm, c.vm.typeErrorClass, MSG_BAD_RECEIVER, "message");
-    }
     return c.self.Inst()->Ivar(0);
 }
 
 Value ExcLine(CallArgs& c)
 {
-    if (c.self.tag != T_INSTANCE || !IsInstance(c.vm, c.self, c.vm.exceptionClass)) {
-        Raise(c.vm, c.vm.typeErrorClass, MSG_BAD_RECEIVER, "line");
-    }
     const Value& v = c.self.Inst()->Ivar(2);
     return v.tag == T_INT ? v : Value::Int(0);
 }
 
 Value ExcToS(CallArgs& c)
 {
-    if (c.self.tag != T_INSTANCE || !IsInstance(c.vm, c.self, c.vm.exceptionClass)) {
-        return Str(c.vm, ToStrDepth(c.vm, c.self, 0));
-    }
     return Str(c.vm, std::string(TypeName(c.vm, c.self)) + ": " + ToStr(c.vm, c.self.Inst()->Ivar(0)));
 }
 

@@ -449,9 +449,6 @@ inline const void* SendKey(VM& vm, const Value& v)
 
 Value ReadField(VM& vm, NativeObj* n, const Value& self)
 {
-    if (self.tag != T_BOUND || !IsSubclass(self.Bnd()->klass, n->owner)) {
-        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name ? n->name->data : "?");
-    }
     char* rec = static_cast<char*>(RecordOf(vm, self.Bnd(), n->owner->name->data)) + n->offset;
     switch (n->varKind) {
     case VarInt: {
@@ -471,9 +468,6 @@ Value ReadField(VM& vm, NativeObj* n, const Value& self)
 
 Value WriteField(VM& vm, NativeObj* n, const Value& self, const Value& arg)
 {
-    if (self.tag != T_BOUND || !IsSubclass(self.Bnd()->klass, n->owner)) {
-        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name ? n->name->data : "?");
-    }
     const char* what = n->name ? n->name->data : "?";
     switch (n->varKind) {
     case VarInt: {
@@ -496,14 +490,6 @@ Value WriteField(VM& vm, NativeObj* n, const Value& self, const Value& arg)
         return Value::Bool(v);
     }
     }
-}
-
-InstanceObj* CheckIvarReceiver(VM& vm, const Value& self, ClassObj* cls, const char* what)
-{
-    if (self.tag != T_INSTANCE || !cls || !IsSubclass(self.Inst()->klass, cls)) {
-        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, what);
-    }
-    return self.Inst();
 }
 
 Value RunModule(VM& vm, ModuleObj* m, Value* slot, int nargs);
@@ -602,15 +588,22 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
     if (count < n->minArgs || (n->maxArgs >= 0 && count > n->maxArgs)) {
         RaiseArgCount(vm, n->name ? n->name->data : "function", n->minArgs, n->maxArgs, count);
     }
+    // A method of a class runs only on that class's values (not on the class object, not on null).
+    if (n->owner && n->owner != vm.anyClass && !IsSubclass(ClassOf(vm, self), n->owner)) {
+        if (n->name == vm.sToS) {
+            return Value::Object(T_STRING, NewString(vm, ToStr(vm, self)));   // every value converts
+        }
+        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name ? n->name->data : "?");
+    }
     switch (n->kind) {
     case NK_FIELD_GET:
         return ReadField(vm, n, self);
     case NK_FIELD_SET:
         return WriteField(vm, n, self, args[0]);
     case NK_IVAR_GET:
-        return CheckIvarReceiver(vm, self, n->owner, n->name->data)->ivars[n->offset];
+        return self.Inst()->ivars[n->offset];
     case NK_IVAR_SET:
-        CheckIvarReceiver(vm, self, n->owner, n->name->data)->ivars[n->offset] = args[0];
+        self.Inst()->ivars[n->offset] = args[0];
         return args[0];
     default: {
         CallArgs call{ vm, n, self, args, count };
