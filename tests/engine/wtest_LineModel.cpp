@@ -21,14 +21,20 @@ class LineModelTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(TheDevice().D3D(), nullptr) << "no device"; }
 
-    // Renders what was added, with the test camera's matrices.
+    // Renders what was added, with the test camera's matrices. The states Render must set
+    // start at the opposite values, so a Render that sets none of them shows.
     zvgfx::Picture32 Draw(CMirqLineModel& model)
     {
         return DrawFrame([&] {
+            IDirect3DDevice9* d = TheDevice().D3D();
             D3DXMATRIX view;
             D3DXMATRIX projection;
-            TheDevice().D3D()->GetTransform(D3DTS_VIEW, &view);
-            TheDevice().D3D()->GetTransform(D3DTS_PROJECTION, &projection);
+            d->GetTransform(D3DTS_VIEW, &view);
+            d->GetTransform(D3DTS_PROJECTION, &projection);
+            d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+            d->SetRenderState(D3DRS_LIGHTING, TRUE);
+            d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+            d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TEXTURE);
             model.Render(&projection, &view);
         }, false);
     }
