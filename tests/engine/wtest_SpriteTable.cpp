@@ -362,10 +362,22 @@ TEST_F(MirqSpriteTable, TextWithoutAWindowDoesNotWrap)
     effects.InitTextre(1);
     effects.InitVertexSprite(64);
     effects.ReadGraphicEx(0, Picture("font.png").c_str());
-    EXPECT_EQ(effects.DrawString(0, 0, 0, 1, 1, 0, "abcdefghijklmnopqrstuvwxyz0123456789", 0xFFFFFFFF, 1, 255,
+    m_graphic->RenderClear(0xFF000000, 1.0f, 0);
+    EXPECT_EQ(effects.DrawString(0, 20, 20, 1, 1, 0, "abcdefghijklmnopqrstuvwxyz0123456789", 0xFFFFFFFF, 1, 255,
                                  40, 0),
               1);
     EXPECT_EQ(effects.GetQuadCount(), 36);
+    m_graphic->RenderEnd();
+    Picture32 frame = ReadTarget(m_device);
+    ASSERT_EQ(m_graphic->RenderBegin(), 1);
+    // An 800-wide window would wrap after 's' (x 740); here 't' stays on the first line,
+    // and the second line (y 36, 16-pixel glyphs) stays empty.
+    EXPECT_FALSE(ColorNear(frame.At(780, 20), 0));
+    int lit = 0;
+    for (int x = 0; x < kWidth; ++x) {
+        lit += !ColorNear(frame.At(x, 36), 0);
+    }
+    EXPECT_EQ(lit, 0);
 }
 
 TEST_F(MirqSpriteTable, CreateFontMakesAFontForTheCaller)
