@@ -152,10 +152,22 @@ TEST(MirqBezier, FinishingPathEndsAtItsEndTime)
         EXPECT_TRUE(b.IsFinishing());
         b.Advance(15);
         EXPECT_GE(b.GetTime(), b.GetEndTime());
-        // The owner frees it at the end time; the ring size plays no part.
+        // The owner frees it at the end time, whatever the ring size: IsFinished, which
+        // counts the ring too, does not report it yet.
+        EXPECT_FALSE(b.IsFinished());
         b.FreeHistory();
         EXPECT_FALSE(b.IsValid());
         EXPECT_FALSE(b.IsFinishing());
+
+        // IsFinished turns true once time passes the end time plus the ring size.
+        CMirqBezier drained;
+        StartPath(drained, ring, 20);
+        drained.Advance(5);
+        drained.SetFinishing();
+        drained.Advance(15 + static_cast<int>(ring));
+        EXPECT_FALSE(drained.IsFinished()) << ring;
+        drained.Advance(1);
+        EXPECT_TRUE(drained.IsFinished()) << ring;
     }
 }
 
