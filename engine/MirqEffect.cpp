@@ -9,7 +9,7 @@
 
 CMirqEffect::CMirqEffect(CMirqGraphic* graphic, CMirqRandom* random)
     : m_graphic(graphic), m_sprite(nullptr), m_data(nullptr), m_random(random), m_particles(nullptr),
-      m_poolSize(0), m_budget()
+      m_poolSize(0)
 {
 }
 
@@ -57,9 +57,6 @@ int CMirqEffect::LoadFiles(int poolSize, const char* textureList, const char* ef
     m_sprite->InitVertexSprite(poolSize * 4);
     m_sprite->InitVertexPlane(poolSize);
     m_sprite->InitVertexBuffer(poolSize);
-    m_budget.quadCapacity = poolSize * 4;
-    m_budget.planeCapacity = poolSize;
-    m_budget.Reset();
     return 0;
 }
 
@@ -75,7 +72,6 @@ int CMirqEffect::Release()
     delete[] m_particles;
     m_particles = nullptr;
     m_poolSize = 0;
-    m_budget = MirqSpriteBudget();
     return 0;
 }
 
@@ -131,12 +127,6 @@ void CMirqEffect::DrawParticle(const MirqParticle& p)
         return;
     }
     for (int32_t i = 0; i < draw.presetCount; ++i) {
-        // The sprite's own counts say how much of its staging this frame has used.
-        m_budget.quads = m_sprite->GetQuadCount();
-        m_budget.planes = m_sprite->GetPlaneCount();
-        if (!m_budget.Take(draw)) {
-            return;
-        }
         uint8_t preset = static_cast<uint8_t>(draw.presets[i]);
         uint32_t alpha = static_cast<uint32_t>(draw.alpha);
         switch (draw.shape) {

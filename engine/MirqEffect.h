@@ -46,6 +46,5 @@ private:
     int32_t m_poolSize;
     std::string m_textureListName;
     std::string m_effectListName;
-    MirqSpriteBudget m_budget;  // the staging room sized at load
     std::vector<float> m_points;  // outline and ring points of the draw in hand
 };

@@ -621,23 +621,3 @@ bool MirqParticlePlan(const MirqParticle& p, MirqParticleDraw* draw, std::vector
     draw->lineColour = (p.colour & 0x00FFFFFFu) | (static_cast<uint32_t>(draw->alpha & 0xFF) << 24);
     return true;
 }
-
-bool MirqSpriteBudget::Take(const MirqParticleDraw& draw)
-{
-    // What the sprite stages for each kind of draw.
-    int32_t quadCost = 0;
-    int32_t planeCost = 0;
-    switch (draw.shape) {
-    case MirqParticleShapePicture:
-    case MirqParticleShapeCell: quadCost = 1; break;
-    case MirqParticleShapeRing: quadCost = (draw.pointCount + 2) / 4 + 1; break;
-    case MirqParticleShapeOutline: planeCost = draw.pointCount + 1; break;
-    default: return false;
-    }
-    if (quads + quadCost > quadCapacity || planes + planeCost > planeCapacity) {
-        return false;
-    }
-    quads += quadCost;
-    planes += planeCost;
-    return true;
-}

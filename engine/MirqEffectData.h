@@ -179,15 +179,3 @@ int MirqParticleAlpha(const MirqParticle& particle);
 void MirqParticleCellRect(const MirqParticle& particle, float* rect);
 // Fills the draw and, for outlines and rings, the points; false when nothing is drawn.
 bool MirqParticlePlan(const MirqParticle& particle, MirqParticleDraw* draw, std::vector<float>* points);
-
-// The sprite's staging space left in this frame: draws that would not fit are refused.
-struct MirqSpriteBudget {
-    int32_t quadCapacity;
-    int32_t planeCapacity;
-    int32_t quads;
-    int32_t planes;
-
-    void Reset() { quads = 0; planes = 0; }
-    // Takes the room of one draw of the plan; false (nothing taken) when it does not fit.
-    bool Take(const MirqParticleDraw& draw);
-};

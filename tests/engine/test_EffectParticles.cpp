@@ -552,28 +552,3 @@ TEST(MirqParticles, ShapePoints)
     EXPECT_NEAR(points[0], 100.0f, 1e-3);
     EXPECT_NEAR(points[1], 70.0f, 1e-3);
 }
-
-TEST(MirqParticles, StagingBudgetIsNeverOverrun)
-{
-    MirqSpriteBudget budget = { 4, 10, 0, 0 };
-    MirqParticleDraw picture = {};
-    picture.shape = MirqParticleShapePicture;
-    MirqParticleDraw ring = {};
-    ring.shape = MirqParticleShapeRing;
-    ring.pointCount = 8;  // (8 + 2) / 4 + 1 = 3 quads
-    MirqParticleDraw outline = {};
-    outline.shape = MirqParticleShapeOutline;
-    outline.pointCount = 6;  // 7 plane vertices
-
-    EXPECT_TRUE(budget.Take(ring));
-    EXPECT_TRUE(budget.Take(picture));
-    EXPECT_FALSE(budget.Take(picture));
-    EXPECT_EQ(budget.quads, 4);
-    EXPECT_TRUE(budget.Take(outline));
-    EXPECT_FALSE(budget.Take(outline));
-    EXPECT_EQ(budget.planes, 7);
-    budget.Reset();
-    EXPECT_FALSE(budget.Take(MirqParticleDraw{}));
-    EXPECT_TRUE(budget.Take(picture));
-    EXPECT_EQ(budget.quads, 1);
-}

@@ -5,7 +5,9 @@
 #include "MirqRandom.h"
 #include "MirqSprite.h"
 
+#include <cmath>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -48,6 +50,16 @@ protected:
 
     CMirqRandom m_random;
 };
+
+// Pixels that are not the clear colour.
+int Drawn(const zvgfx::Picture32& frame)
+{
+    int drawn = 0;
+    for (uint32_t c : frame.pixels) {
+        drawn += (c & 0x00FFFFFF) != (kClear & 0x00FFFFFF);
+    }
+    return drawn;
+}
 
 } // namespace
 
@@ -131,15 +143,32 @@ TEST_F(EffectRenderTest, StagingRoomIsNeverOverrun)
     // The ring is refused; the picture after it still fits.
     EXPECT_EQ(small.GetSprite()->GetQuadCount(), 1);
 
+    // The refusal is the sprite's own: 0, its counts unchanged, nothing on the frame.
+    CMirqSprite* sprite = small.GetSprite();
+    std::vector<float> disc;
+    for (int j = 0; j < 64; ++j) {
+        float a = static_cast<float>(j) * 2.0f * 3.1415927f / 64.0f;
+        disc.insert(disc.end(), { 64.0f + 40.0f * std::cos(a), 64.0f + 40.0f * std::sin(a), 64.0f, 64.0f });
+    }
+    int result = -1;
+    zvgfx::Picture32 refused = DrawFrame([&] {
+        result = sprite->DrawClosedStrip(0, 128, disc.data(), 0.0f, 0.0f, 1.0f, 1.0f, 4, 255, 0xFFFFFFFF);
+    }, false);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(sprite->GetQuadCount(), 1);
+    EXPECT_EQ(Drawn(refused), 0);
+
     CMirqEffect lines(TheDevice().graphic, &m_random);
     ASSERT_EQ(lines.Load(8, "effect.ctrl"), 0);
     lines.Spawn(1, 64.0f, 64.0f, -1, 0.0f);
     lines.Update();
     zvgfx::Picture32 frame = Render(lines);
     EXPECT_EQ(lines.GetSprite()->GetPlaneCount(), 7);
-    int drawn = 0;
-    for (uint32_t c : frame.pixels) {
-        drawn += (c & 0x00FFFFFF) != (kClear & 0x00FFFFFF);
-    }
-    EXPECT_GT(drawn, 0);
+    EXPECT_GT(Drawn(frame), 0);
+
+    const float hexagon[12] = { 104, 64, 84, 99, 44, 99, 24, 64, 44, 29, 84, 29 };
+    refused = DrawFrame([&] { result = lines.GetSprite()->DrawLineStrip(6, hexagon, 0xFFFFFFFF, 4, 255); }, false);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(lines.GetSprite()->GetPlaneCount(), 7);
+    EXPECT_EQ(Drawn(refused), 0);
 }
