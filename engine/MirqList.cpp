@@ -90,6 +90,7 @@ void* CMirqList::Get(int index)
 }
 
 // Takes this node's value and, unless it is the head, unlinks and destroys it.
+// The head is the only node whose previous pointer is itself or, while empty, null.
 void* CMirqList::Unlink()
 {
     void* value = m_value;
@@ -100,7 +101,7 @@ void* CMirqList::Unlink()
     if (m_previous) {
         m_previous->m_next = m_next;
     }
-    if (m_previous != this) {
+    if (m_previous && m_previous != this) {
         m_next = nullptr;
         delete this;
     }

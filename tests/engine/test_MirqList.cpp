@@ -63,6 +63,33 @@ TEST(MirqList, TheHeadOnlyGivesUpItsValue)
     EXPECT_EQ(list.GetIndex(), 1);
 }
 
+TEST(MirqList, RemoveAtNeverDestroysTheHead)
+{
+    CMirqList empty;  // an unused head has index 0 but holds no item
+    EXPECT_EQ(empty.RemoveAt(0), nullptr);
+    EXPECT_EQ(empty.GetCount(), 1);
+    EXPECT_EQ(empty.Add("a", &a), 1);  // and is still usable
+    EXPECT_EQ(empty.Find("a"), &a);
+
+    CMirqList list;
+    list.Add("a", &a);
+    list.Add("b", &b);
+    EXPECT_EQ(list.RemoveAt(1), &a);  // the head gives up its value only
+    EXPECT_EQ(list.RemoveAt(1), nullptr);
+    EXPECT_EQ(list.GetCount(), 2);
+    EXPECT_STREQ(list.GetName(), "a");
+    EXPECT_EQ(list.GetIndex(), 1);
+    EXPECT_EQ(list.Get(2), &b);
+
+    CMirqList renumbered;
+    renumbered.Add("a", &a);
+    renumbered.Add("b", &b);
+    renumbered.Renumber();
+    EXPECT_EQ(renumbered.RemoveAt(0), &a);  // index 0 is now the head's
+    EXPECT_EQ(renumbered.GetCount(), 2);
+    EXPECT_EQ(renumbered.Get(1), &b);
+}
+
 TEST(MirqList, ClearKeepsTheHeadItem)
 {
     CMirqList list;
