@@ -552,6 +552,7 @@ ProtoObj* Codegen::CompileFunction(FunInfo* f)
     }
     p->nrequired = static_cast<uint8_t>(required);
     fs.nactive = n;
+    // One parameter at a time: a default sees the earlier parameters as the body will (cells made).
     for (int i = 0; i < n; ++i) {
         Node* def = f->defaults[static_cast<size_t>(i)];
         if (def) {
@@ -560,8 +561,6 @@ ProtoObj* Codegen::CompileFunction(FunInfo* f)
             ExprTo(def, i);
             PatchJump(skip, Here());
         }
-    }
-    for (int i = 0; i < n; ++i) {
         const std::string& iv = f->ivarParams[static_cast<size_t>(i)];
         if (!iv.empty()) {
             Node tmp;
