@@ -100,12 +100,18 @@ std::string ProtoName(const ProtoObj* p)
     return p->name ? std::string(p->name->data, p->name->length) : std::string("function");
 }
 
+// Room for one more frame of p whose registers start at base.
+inline void CheckRoom(VM& vm, const ProtoObj* p, const Value* base)
+{
+    if (vm.nframes >= kMaxFrames || base + p->maxRegs + 1 > vm.stackEnd) {
+        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
+    }
+}
+
 // Checks the count and fills the parameters that were not given.
 void PrepareArgs(VM& vm, ProtoObj* p, Value* args, int nargs)
 {
-    if (vm.nframes >= kMaxFrames || args + p->maxRegs + 1 > vm.stackEnd) {
-        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
-    }
+    CheckRoom(vm, p, args);
     int np = p->nparams;
     if (nargs < p->nrequired || nargs > np) {
         if (p->kind != PK_LAMBDA) {
@@ -131,9 +137,7 @@ void PrepareArgs(VM& vm, ProtoObj* p, Value* args, int nargs)
 
 inline Frame* PushFrame(VM& vm, ClosureObj* cl, Value* base, const Value& thisv, uint32_t flags)
 {
-    if (vm.nframes >= kMaxFrames || base + cl->proto->maxRegs + 1 > vm.stackEnd) {
-        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
-    }
+    CheckRoom(vm, cl->proto, base);
     Value* end = base + cl->proto->maxRegs;
     if (end > vm.stackHigh) {
         vm.stackHigh = end;
@@ -760,6 +764,7 @@ void CallNamed(VM& vm, Value* fn, int npos, int nnamed, ArrayObj* names)
             std::string(names->items[0].Str()->data));
     }
     ProtoObj* p = fn->Clo()->proto;
+    CheckRoom(vm, p, fn + 1);
     int np = p->nparams;
     if (npos > np) {
         RaiseArgCount(vm, ProtoName(p), p->nrequired, np, npos + nnamed);
