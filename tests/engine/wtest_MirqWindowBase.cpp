@@ -59,7 +59,8 @@ TEST(MirqWindowBase, CreatesExactClientAreaAndAttachesOnNcCreate)
     EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongPtrA(w.GetWindow(), GWLP_WNDPROC)),
               &CMirqWindowBase::StaticWndProc);
     DestroyWindow(w.GetWindow());
-    EXPECT_EQ(GetPropA(w.GetWindow(), "MIRQ_WINDOW"), nullptr);
+    // Detach on WM_DESTROY removed the property, so WM_NCDESTROY no longer reaches the object.
+    EXPECT_EQ(w.messages.back(), static_cast<UINT>(WM_DESTROY));
 }
 
 TEST(MirqWindowBase, LoopRunsOneUpdateAndRenderPerIdlePassAndStopsAfterDestroy)
