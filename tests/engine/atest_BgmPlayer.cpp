@@ -83,6 +83,7 @@ TEST_F(BgmPlayer, StateLoopCountAndVolumeChangeAsAsked)
     EXPECT_FALSE(player.SetVolume(1.5f));
     EXPECT_FLOAT_EQ(player.GetVolume(), 1.0f);
     EXPECT_TRUE(player.SetVolume(0.5f));
+    EXPECT_FLOAT_EQ(player.GetVolume(), 0.5f);
     EXPECT_TRUE(player.SetVolume(1.0f));
     EXPECT_FLOAT_EQ(player.GetVolume(), 1.0f);
 
