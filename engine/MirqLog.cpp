@@ -165,31 +165,18 @@ int IntArg(const void* argument)
     return v;
 }
 
-// Formats the entry's text into text[MIRQ_LOG_TEXT_MAX]; false when the kind formats nothing.
+// Formats the entry's text into text[MIRQ_LOG_TEXT_MAX]; false when the kind formats nothing
+// (every kind no entry uses, so the message keeps only the context).
 bool FormatEntry(char* text, const MirqErrorEntry& e, const void* argument)
 {
     switch (e.argKind) {
     case MirqErrorArgNone:
         CopyBounded(text, MIRQ_LOG_TEXT_MAX, e.text);
         return true;
-    case MirqErrorArgChar: {
-        int c = argument ? *static_cast<const signed char*>(argument) : 0;
-        std::snprintf(text, MIRQ_LOG_TEXT_MAX, e.text, c);
-        return true;
-    }
     case MirqErrorArgInt:
         std::snprintf(text, MIRQ_LOG_TEXT_MAX, e.text, IntArg(argument));
         return true;
-    case MirqErrorArgIntValue: {
-        intptr_t value = 0;
-        if (argument) {
-            std::memcpy(&value, static_cast<const char*>(argument) + sizeof(int32_t), sizeof(value));
-        }
-        std::snprintf(text, MIRQ_LOG_TEXT_MAX, e.text, IntArg(argument), value);
-        return true;
-    }
     case MirqErrorArgString:
-    case MirqErrorArgString2:
         std::snprintf(text, MIRQ_LOG_TEXT_MAX, e.text, StringArg(argument));
         return true;
     default:

@@ -22,15 +22,16 @@ enum MirqErrorLevel : uint8_t {
     MirqErrorLevelInfo = 3,
 };
 
-// How the one argument of MirqLogCode feeds the entry's text.
+// How the one argument of MirqLogCode feeds the entry's text. The table uses kinds 0, 2
+// and 5 only; any other kind formats nothing.
 enum MirqErrorArgKind : uint8_t {
     MirqErrorArgNone = 0,      // text used unchanged
-    MirqErrorArgChar = 1,      // signed char, widened to int
+    MirqErrorArgChar = 1,      // (unused) signed char
     MirqErrorArgInt = 2,       // int32_t
-    MirqErrorArgIntValue = 3,  // int32_t followed by a pointer-sized value
+    MirqErrorArgIntValue = 3,  // (unused) int32_t followed by a pointer-sized value
     MirqErrorArgRaw = 4,       // text not formatted
     MirqErrorArgString = 5,
-    MirqErrorArgString2 = 6,
+    MirqErrorArgString2 = 6,   // (unused) string
 };
 
 struct MirqErrorEntry {
