@@ -374,35 +374,29 @@ bool CMirqSprite::QuadsFit(int vertices) const
     return vertices <= m_quadCapacity * 4 - m_quadCount * 4;
 }
 
-int CMirqSprite::DrawStagedQuad(IDirect3DTexture9* texture, const float corners[8], float u0, float v0, float u1,
-                                float v1, D3DCOLOR color)
+HRESULT CMirqSprite::DrawStagedQuad(IDirect3DTexture9* texture, const MirqPoint2* corners, float u0, float v0,
+                                    float u1, float v1, D3DCOLOR color)
 {
     IDirect3DDevice9* device = m_graphic->GetDevice();
     MirqVertex2DTex* v = &m_quads[m_quadCount * 4];
     const float us[4] = { u0, u1, u1, u0 };
     const float vs[4] = { v0, v0, v1, v1 };
     for (int i = 0; i < 4; ++i) {
-        v[i] = { corners[i * 2], corners[i * 2 + 1], 0.1f, 1.0f, color, us[i], vs[i] };
+        v[i] = { corners[i].x, corners[i].y, 0.1f, 1.0f, color, us[i], vs[i] };
     }
-    if (FAILED(device->SetTexture(0, texture)) || FAILED(device->SetFVF(MIRQ_FVF_2D_TEX)) ||
-        FAILED(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(MirqVertex2DTex)))) {
-        return 0;
+    HRESULT hr = device->SetTexture(0, texture);
+    if (SUCCEEDED(hr)) {
+        hr = device->SetFVF(MIRQ_FVF_2D_TEX);
+    }
+    if (SUCCEEDED(hr)) {
+        hr = device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(MirqVertex2DTex));
+    }
+    if (FAILED(hr)) {
+        return hr;
     }
     ++m_quadCount;
-    return 1;
+    return S_OK;
 }
-
-namespace {
-
-void CornersToFloats(const MirqPoint2 corners[4], float out[8])
-{
-    for (int i = 0; i < 4; ++i) {
-        out[i * 2] = corners[i].x;
-        out[i * 2 + 1] = corners[i].y;
-    }
-}
-
-} // namespace
 
 int CMirqSprite::Draw(int slot, float x, float y, float scaleX, float scaleY, float angle, uint8_t blend,
                       uint32_t alpha, D3DCOLOR color)
@@ -419,9 +413,7 @@ int CMirqSprite::Draw(int slot, float x, float y, float scaleX, float scaleY, fl
     MirqCenteredQuad(corners, x, y, r.width * scaleX, r.height * scaleY, angle);
     float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
     InsetHalfTexel(slot, &u0, &v0, &u1, &v1);
-    float c[8];
-    CornersToFloats(corners, c);
-    return DrawStagedQuad(r.texture, c, u0, v0, u1, v1, color);
+    return SUCCEEDED(DrawStagedQuad(r.texture, corners, u0, v0, u1, v1, color)) ? 1 : 0;
 }
 
 int CMirqSprite::DrawRect(int slot, float x, float y, float u0, float v0, float u1, float v1, float scaleX,
@@ -440,9 +432,7 @@ int CMirqSprite::DrawRect(int slot, float x, float y, float u0, float v0, float 
     MirqPoint2 corners[4];
     MirqCenteredQuad(corners, x, y, w, h, angle);
     MirqAnchorQuad(corners, anchor, w, h);
-    float c[8];
-    CornersToFloats(corners, c);
-    return DrawStagedQuad(r.texture, c, u0, v0, u1, v1, color);
+    return SUCCEEDED(DrawStagedQuad(r.texture, corners, u0, v0, u1, v1, color)) ? 1 : 0;
 }
 
 int CMirqSprite::DrawRectUV(int slot, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
@@ -455,8 +445,8 @@ int CMirqSprite::DrawRectUV(int slot, float x0, float y0, float x1, float y1, fl
         return 0;
     }
     m_graphic->SetBlendMode(blend, alpha);
-    const float c[8] = { x0, y0, x1, y0, x1, y1, x0, y1 };
-    return DrawStagedQuad(m_textures[slot].texture, c, u0, v0, u1, v1, color);
+    const MirqPoint2 corners[4] = { { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } };
+    return SUCCEEDED(DrawStagedQuad(m_textures[slot].texture, corners, u0, v0, u1, v1, color)) ? 1 : 0;
 }
 
 int CMirqSprite::DrawQuadUV(int slot, float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3,
@@ -471,29 +461,16 @@ int CMirqSprite::DrawQuadUV(int slot, float x0, float y0, float x1, float y1, fl
     const MirqTextureRecord& r = m_textures[slot];
     m_graphic->SetBlendMode(blend, alpha);
     MirqInsetQuadUV(&u0, &v0, &u1, &v1, r.invWidth, r.invHeight);
-    const float c[8] = { x0, y0, x1, y1, x2, y2, x3, y3 };
-    return DrawStagedQuad(r.texture, c, u0, v0, u1, v1, color);
+    const MirqPoint2 corners[4] = { { x0, y0 }, { x1, y1 }, { x2, y2 }, { x3, y3 } };
+    return SUCCEEDED(DrawStagedQuad(r.texture, corners, u0, v0, u1, v1, color)) ? 1 : 0;
 }
 
 int CMirqSprite::DrawTexture(IDirect3DTexture9* texture, float width, float height, float x, float y, float scaleX,
                              float scaleY, float angle, uint8_t blend, uint32_t alpha, D3DCOLOR color)
 {
-    if (!texture) {
-        return kSlotEmpty;
-    }
-    if (alpha == 0 || !QuadsFit(4)) {
-        return 0;
-    }
-    m_graphic->SetBlendMode(blend, alpha);
-    MirqPoint2 corners[4];
-    MirqCenteredQuad(corners, x, y, width * scaleX, height * scaleY, angle);
-    // White keeps a colour-factor preset set by the caller (the render-target composite).
-    if (color != 0xFFFFFFFF) {
-        m_graphic->SetColorFactorMode(MirqColorTextureDiffuse, 0);
-    }
-    float c[8];
-    CornersToFloats(corners, c);
-    return DrawStagedQuad(texture, c, 0.0f, 0.0f, 1.0f, 1.0f, color);
+    // The whole texture is its texel rectangle from (0, 0) to (width, height).
+    return DrawTextureRect(texture, width, height, x, y, 0.0f, 0.0f, width, height, scaleX, scaleY, angle, blend,
+                           alpha, color);
 }
 
 int CMirqSprite::DrawTextureRect(IDirect3DTexture9* texture, float width, float height, float x, float y, float u0,
@@ -509,10 +486,10 @@ int CMirqSprite::DrawTextureRect(IDirect3DTexture9* texture, float width, float 
     m_graphic->SetBlendMode(blend, alpha);
     MirqPoint2 corners[4];
     MirqCenteredQuad(corners, x, y, std::fabs(u0 - u1) * scaleX, std::fabs(v0 - v1) * scaleY, angle);
+    // White keeps a colour-factor preset set by the caller (the render-target composite).
     if (color != 0xFFFFFFFF) {
         m_graphic->SetColorFactorMode(MirqColorTextureDiffuse, 0);
     }
-    float c[8];
-    CornersToFloats(corners, c);
-    return DrawStagedQuad(texture, c, u0 / width, v0 / height, u1 / width, v1 / height, color);
+    HRESULT hr = DrawStagedQuad(texture, corners, u0 / width, v0 / height, u1 / width, v1 / height, color);
+    return SUCCEEDED(hr) ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CMirqWindowBase;
+struct MirqPoint2;
 
 // DrawRect's anchor bits: which edge sits at the point; centred without bits.
 // Bit 1 wins over bit 4 and bit 2 over bit 8.
@@ -127,8 +128,9 @@ private:
 
     int CheckSlot(int slot) const;
     bool QuadsFit(int vertices) const;
-    int DrawStagedQuad(IDirect3DTexture9* texture, const float corners[8], float u0, float v0,
-                       float u1, float v1, D3DCOLOR color);
+    // Four corners; S_OK when drawn (and counted), else the device's error.
+    HRESULT DrawStagedQuad(IDirect3DTexture9* texture, const MirqPoint2* corners, float u0, float v0,
+                           float u1, float v1, D3DCOLOR color);
 
     int m_slotCount;
     MirqTextureRecord* m_textures;

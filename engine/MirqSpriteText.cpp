@@ -162,24 +162,10 @@ int CMirqSprite::DrawChar(int slot, float x, float y, float scaleX, float scaleY
     MirqPoint2 corners[4];
     MirqCenteredQuad(corners, x, y, r.width / 16 * scaleX, r.height / 8 * scaleY, angle);
     InsetHalfTexel(slot, &u0, &v0, &u1, &v1);
-    MirqVertex2DTex* v = &m_quads[m_quadCount * 4];
-    const float us[4] = { u0, u1, u1, u0 };
-    const float vs[4] = { v0, v0, v1, v1 };
-    for (int i = 0; i < 4; ++i) {
-        v[i] = { corners[i].x, corners[i].y, 0.1f, 1.0f, color, us[i], vs[i] };
-    }
-    IDirect3DDevice9* device = m_graphic->GetDevice();
-    HRESULT hr = device->SetTexture(0, r.texture);
-    if (SUCCEEDED(hr)) {
-        hr = device->SetFVF(MIRQ_FVF_2D_TEX);
-    }
-    if (SUCCEEDED(hr)) {
-        hr = device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof(MirqVertex2DTex));
-    }
+    HRESULT hr = DrawStagedQuad(r.texture, corners, u0, v0, u1, v1, color);
     if (FAILED(hr)) {
         return hr;
     }
-    ++m_quadCount;
     m_graphic->SetColorFactorMode(MirqColorTextureDiffuse, 0);
     return 1;
 }
