@@ -233,6 +233,33 @@ void ChargeMemory(VM& vm, size_t bytes)
     Account(vm, bytes);
 }
 
+void GrowObject(VM& vm, Obj* o, size_t bytes)
+{
+    Account(vm, bytes);
+    o->bytes += static_cast<uint32_t>(bytes);
+    vm.bytes += bytes;
+}
+
+void ShrinkObject(VM& vm, Obj* o, size_t bytes)
+{
+    // Never below what was counted: the compiler fills some arrays without a charge.
+    if (bytes > o->bytes) {
+        bytes = o->bytes;
+    }
+    o->bytes -= static_cast<uint32_t>(bytes);
+    vm.bytes -= bytes;
+}
+
+void GrowArray(VM& vm, ArrayObj* a, size_t more)
+{
+    GrowObject(vm, a, more * sizeof(Value));
+}
+
+void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer)
+{
+    ShrinkObject(vm, a, fewer * sizeof(Value));
+}
+
 uint32_t StringHash(StringObj* s)
 {
     return s->hash;

@@ -3,6 +3,7 @@
 // random numbers through the game's records only, so that replays repeat.
 #include "xvm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -368,13 +369,6 @@ ArrayObj* Arr(CallArgs& c)
     return c.self.Arr();
 }
 
-void Grow(VM& vm, ArrayObj* a, size_t more)
-{
-    ChargeMemory(vm, more * sizeof(Value));
-    a->bytes += static_cast<uint32_t>(more * sizeof(Value));
-    vm.bytes += more * sizeof(Value);
-}
-
 size_t Position(CallArgs& c, const Value& index, size_t size, bool allowEnd)
 {
     int32_t i = ToInt(c.vm, index, "index");
@@ -392,14 +386,14 @@ Value ArrSize(CallArgs& c)
 
 Value ArrPushBack(CallArgs& c)
 {
-    Grow(c.vm, Arr(c), 1);
+    GrowArray(c.vm, Arr(c), 1);
     Arr(c)->items.push_back(c.args[0]);
     return c.self;
 }
 
 Value ArrPushFront(CallArgs& c)
 {
-    Grow(c.vm, Arr(c), 1);
+    GrowArray(c.vm, Arr(c), 1);
     Arr(c)->items.insert(Arr(c)->items.begin(), c.args[0]);
     return c.self;
 }
@@ -412,6 +406,7 @@ Value ArrPopBack(CallArgs& c)
     }
     Value v = a->items.back();
     a->items.pop_back();
+    ShrinkArray(c.vm, a, 1);
     return v;
 }
 
@@ -423,6 +418,7 @@ Value ArrPopFront(CallArgs& c)
     }
     Value v = a->items.front();
     a->items.erase(a->items.begin());
+    ShrinkArray(c.vm, a, 1);
     return v;
 }
 
@@ -446,7 +442,7 @@ Value ArrInsert(CallArgs& c)
 {
     ArrayObj* a = Arr(c);
     size_t at = Position(c, c.args[0], a->items.size(), true);
-    Grow(c.vm, a, 1);
+    GrowArray(c.vm, a, 1);
     a->items.insert(a->items.begin() + static_cast<ptrdiff_t>(at), c.args[1]);
     return c.self;
 }
@@ -461,11 +457,13 @@ Value ArrErase(CallArgs& c)
         count = a->items.size() - at;
     }
     a->items.erase(a->items.begin() + static_cast<ptrdiff_t>(at), a->items.begin() + static_cast<ptrdiff_t>(at + count));
+    ShrinkArray(c.vm, a, count);
     return c.self;
 }
 
 Value ArrClear(CallArgs& c)
 {
+    ShrinkArray(c.vm, Arr(c), Arr(c)->items.size());
     Arr(c)->items.clear();
     return c.self;
 }
@@ -478,7 +476,9 @@ Value ArrResize(CallArgs& c)
     }
     size_t size = Arr(c)->items.size();
     if (static_cast<size_t>(n) > size) {
-        Grow(c.vm, Arr(c), static_cast<size_t>(n) - size);
+        GrowArray(c.vm, Arr(c), static_cast<size_t>(n) - size);
+    } else {
+        ShrinkArray(c.vm, Arr(c), size - static_cast<size_t>(n));
     }
     Arr(c)->items.resize(static_cast<size_t>(n));
     return c.self;
@@ -524,10 +524,9 @@ Value ArrEach(CallArgs& c)
 
 Value ArrReverse(CallArgs& c)
 {
-    ArrayObj* a = NewArray(c.vm, 0);
-    a->items.assign(Arr(c)->items.rbegin(), Arr(c)->items.rend());
-    a->bytes += static_cast<uint32_t>(a->items.size() * sizeof(Value));
-    c.vm.bytes += a->items.size() * sizeof(Value);
+    const std::vector<Value>& items = Arr(c)->items;
+    ArrayObj* a = NewArray(c.vm, items.size());
+    std::reverse_copy(items.begin(), items.end(), a->items.begin());
     return Value::Object(T_ARRAY, a);
 }
 
@@ -573,13 +572,13 @@ Value MapSize(CallArgs& c)
 
 Value MapEraseFn(CallArgs& c)
 {
-    MapErase(MapSelf(c), c.args[0]);
+    MapErase(c.vm, MapSelf(c), c.args[0]);
     return c.self;
 }
 
 Value MapClearFn(CallArgs& c)
 {
-    MapClear(MapSelf(c));
+    MapClear(c.vm, MapSelf(c));
     return c.self;
 }
 

@@ -7,6 +7,9 @@ namespace xtal {
 
 namespace {
 
+// What the collector counts for one live entry: the entry and its share of the index.
+const size_t kEntryBytes = sizeof(MapEntry) * 2;
+
 uint32_t PointerHash(const void* p)
 {
     uintptr_t v = reinterpret_cast<uintptr_t>(p);
@@ -166,14 +169,12 @@ void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value)
         m->entries[static_cast<size_t>(slot)].value = value;
         return;
     }
-    ChargeMemory(vm, sizeof(MapEntry) * 2);
+    GrowObject(vm, m, kEntryBytes);
     MapEntry e;
     e.key = key;
     e.value = value;
     m->entries.push_back(e);
     ++m->live;
-    m->bytes += sizeof(MapEntry) * 2;
-    vm.bytes += sizeof(MapEntry) * 2;
     if ((m->entries.size() + 1) * 2 > m->index.size()) {
         RebuildMapIndex(m);
         return;
@@ -186,7 +187,7 @@ void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value)
     m->index[i] = static_cast<int32_t>(m->entries.size() - 1);
 }
 
-bool MapErase(MapObj* m, const Value& key)
+bool MapErase(VM& vm, MapObj* m, const Value& key)
 {
     int32_t slot = MapSlot(m, key);
     if (slot < 0) {
@@ -197,14 +198,16 @@ bool MapErase(MapObj* m, const Value& key)
     e.key = Value::Empty();
     e.value = Value::Null();
     --m->live;
+    ShrinkObject(vm, m, kEntryBytes);
     if (m->live * 2 < m->entries.size()) {
         RebuildMapIndex(m);
     }
     return true;
 }
 
-void MapClear(MapObj* m)
+void MapClear(VM& vm, MapObj* m)
 {
+    ShrinkObject(vm, m, m->live * kEntryBytes);
     m->entries.clear();
     m->index.clear();
     m->live = 0;

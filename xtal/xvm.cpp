@@ -1416,12 +1416,10 @@ Value Execute(VM& vm, int entry)
                 SAVEPC();
                 ArrayObj* a = RA->Arr();
                 int n = GetC(i);
-                ChargeMemory(vm, static_cast<size_t>(n) * sizeof(Value));
+                GrowArray(vm, a, static_cast<size_t>(n));
                 for (int j = 0; j < n; ++j) {
                     a->items.push_back(RB[j]);
                 }
-                a->bytes += static_cast<uint32_t>(n * sizeof(Value));
-                vm.bytes += static_cast<size_t>(n) * sizeof(Value);
                 CHECK_GC();
                 VMNEXT();
             }

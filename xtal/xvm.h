@@ -130,7 +130,11 @@ BoundObj* NewBound(VM& vm, ClassObj* cls, bool byValue);
 ModuleObj* NewModule(VM& vm, StringObj* name);
 ValuesObj* NewValues(VM& vm, const Value* items, uint32_t count);
 IterObj* NewIter(VM& vm, uint8_t kind, const Value& source);
-void ChargeMemory(VM& vm, size_t bytes);       // for growth inside an object
+void ChargeMemory(VM& vm, size_t bytes);       // checks the limit before an allocation
+void GrowObject(VM& vm, Obj* o, size_t bytes);  // growth inside an object: counted, may raise out of memory
+void ShrinkObject(VM& vm, Obj* o, size_t bytes);
+void GrowArray(VM& vm, ArrayObj* a, size_t more);      // before adding items
+void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer);   // after removing items
 void CheckGC(VM& vm);                          // collects at a safe point when due
 void Collect(VM& vm);
 void FreeAll(VM& vm);
@@ -139,8 +143,8 @@ void FreeAll(VM& vm);
 bool KeyEquals(const Value& a, const Value& b);
 const Value* MapFind(const MapObj* m, const Value& key);
 void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value);
-bool MapErase(MapObj* m, const Value& key);
-void MapClear(MapObj* m);
+bool MapErase(VM& vm, MapObj* m, const Value& key);
+void MapClear(VM& vm, MapObj* m);
 
 // errors (xvm.cpp)
 [[noreturn]] void Raise(VM& vm, ClassObj* cls, MessageId id, const std::string& a1 = std::string(),

@@ -209,6 +209,25 @@ TEST(XtalRuntime, MemoryLimitStopsARunawayAllocation)
     EXPECT_EQ(m.Member("Ok").Call().ToInt(), 2);
 }
 
+TEST(XtalRuntime, MemoryGivenBackByShrinkingArraysAndMapsIsReusable)
+{
+    Harness h;
+    h.rt.SetMemoryLimit(1 << 20);
+    // Each pass grows and empties the same containers: what stays alive is small, what passes through is not.
+    xtal::Handle m = h.Load(
+        "fun Churn(){ a: []; m: [:];\n"
+        "  for(i: 0; i < 20000; ++i){\n"
+        "    a.push_back(i); a.push_back(i); a.push_front(i); a.insert(0, i); a.resize(6);\n"
+        "    a.pop_front(); a.pop_back(); a.erase(0, 2); a.resize(1); a.clear();\n"
+        "    m[i] = i; m[i + 1] = i; m.erase(i); m.clear();\n"
+        "  }\n"
+        "  return a.size + m.size; }\n"
+        "fun Queue(){ q: [0]; for(i: 0; i < 100000; ++i){ q.push_back(i); q.pop_front(); } return q[0]; }\n");
+    EXPECT_EQ(m.Member("Churn").Call().ToInt(), 0);
+    EXPECT_EQ(m.Member("Queue").Call().ToInt(), 99999);
+    EXPECT_TRUE(h.errors.empty()) << (h.errors.empty() ? "" : h.errors[0].message);
+}
+
 TEST(XtalRuntime, CallDepthLimitTurnsRecursionIntoAnError)
 {
     Harness h;
