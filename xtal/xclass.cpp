@@ -152,12 +152,6 @@ void RunIvarInits(VM& vm, ClassObj* cls, const Value& self)
     }
 }
 
-struct TempRoot {
-    TempRoot(VM& vm, const Value& v) : m_vm(vm) { m_vm.tempRoots.push_back(v); }
-    ~TempRoot() { m_vm.tempRoots.pop_back(); }
-    VM& m_vm;
-};
-
 } // namespace
 
 Value Instantiate(VM& vm, ClassObj* cls, const Value* args, int count)

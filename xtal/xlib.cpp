@@ -52,21 +52,25 @@ std::string FormatFloat(float f)
     return buf;
 }
 
-std::string ToStrDepth(VM& vm, const Value& v, int depth);
+std::string ToStrDepth(VM& vm, Value v, int depth);
 
-std::string Joined(VM& vm, const Value* items, size_t n, const char* open, const char* close, int depth)
+// An element's to_s may change the list or drop it: the list stays rooted and is read by position.
+std::string Joined(VM& vm, Value list, const char* open, const char* close, int depth)
 {
+    TempRoot root(vm, list);
     std::string s = open;
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = 0; i < (list.tag == T_ARRAY ? list.Arr()->items.size() : list.Vals()->count); ++i) {
         if (i) {
             s += ", ";
         }
-        s += ToStrDepth(vm, items[i], depth + 1);
+        Value item = list.tag == T_ARRAY ? list.Arr()->items[i] : list.Vals()->items[i];
+        s += ToStrDepth(vm, item, depth + 1);
     }
     return s + close;
 }
 
-std::string ToStrDepth(VM& vm, const Value& v, int depth)
+// v by value: a reference into a container could move while an element's to_s runs.
+std::string ToStrDepth(VM& vm, Value v, int depth)
 {
     if (depth > kMaxPrintDepth) {
         return "...";
@@ -79,16 +83,16 @@ std::string ToStrDepth(VM& vm, const Value& v, int depth)
     case T_INT: return std::to_string(v.i);
     case T_FLOAT: return FormatFloat(v.f);
     case T_STRING: return std::string(v.Str()->data, v.Str()->length);
-    case T_ARRAY: {
-        const std::vector<Value>& items = v.Arr()->items;
-        return Joined(vm, items.data(), items.size(), "[", "]", depth);
-    }
+    case T_ARRAY:
+        return Joined(vm, v, "[", "]", depth);
     case T_VALUES:
-        return Joined(vm, v.Vals()->items, v.Vals()->count, "(", ")", depth);
+        return Joined(vm, v, "(", ")", depth);
     case T_MAP: {
+        TempRoot root(vm, v);
         std::string s = "[";
         bool first = true;
-        for (const MapEntry& e : v.MapPtr()->entries) {
+        for (size_t i = 0; i < v.MapPtr()->entries.size(); ++i) {
+            MapEntry e = v.MapPtr()->entries[i];
             if (e.key.tag == T_EMPTY) {
                 continue;
             }
@@ -506,12 +510,14 @@ Value ArrJoin(CallArgs& c)
         sep.assign(c.args[0].Str()->data, c.args[0].Str()->length);
     }
     std::string s;
-    const std::vector<Value>& items = Arr(c)->items;
-    for (size_t i = 0; i < items.size(); ++i) {
+    ArrayObj* a = Arr(c);
+    // Read by position: an element's to_s may change the array.
+    for (size_t i = 0; i < a->items.size(); ++i) {
         if (i) {
             s += sep;
         }
-        s += ToStr(c.vm, items[i]);
+        Value item = a->items[i];
+        s += ToStr(c.vm, item);
         ChargeMemory(c.vm, s.size());
     }
     return Str(c.vm, s);

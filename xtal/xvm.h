@@ -110,6 +110,13 @@ struct VM {
     ErrorInfo lastError;
 };
 
+// Keeps a value alive while C++ holds it across a call into script.
+struct TempRoot {
+    TempRoot(VM& vm, const Value& v) : m_vm(vm) { m_vm.tempRoots.push_back(v); }
+    ~TempRoot() { m_vm.tempRoots.pop_back(); }
+    VM& m_vm;
+};
+
 // heap (xgc.cpp)
 void* AllocObject(VM& vm, Tag type, size_t size);
 StringObj* NewString(VM& vm, const char* bytes, size_t length);
