@@ -39,21 +39,14 @@ if(WIN32)
 
   # name (source file without .cpp), HOME folder or "", extra test properties
   function(zv_audio_test name home)
-    set(target engine_${name})
-    add_executable(${target} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
-    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/..)
-    target_compile_definitions(${target} PRIVATE ZV_TEST_DATA="${ZV_TEST_DATA}"
-      ZV_AUDIO_FIXTURES="Z:${zv_audio_dir}" ZV_AUDIO_HOME="Z:${home}")
-    target_link_libraries(${target} PRIVATE mirq GTest::gmock GTest::gtest_main)
-    add_dependencies(${target} engine_audio_fixtures)
-    set(work ${CMAKE_CURRENT_BINARY_DIR}/work/${target})
-    file(MAKE_DIRECTORY ${work})
-    set(props TIMEOUT 300 ${ARGN})
+    set(props ${ARGN})
     if(home)
       list(APPEND props ENVIRONMENT "HOME=${home}")
     endif()
-    gtest_discover_tests(${target} TEST_PREFIX "${target}." WORKING_DIRECTORY ${work}
-      DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
+    zv_add_test(engine_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp LIBS mirq
+      DEFINITIONS ZV_AUDIO_FIXTURES="Z:${zv_audio_dir}" ZV_AUDIO_HOME="Z:${home}"
+      PROPERTIES ${props})
+    add_dependencies(engine_${name} engine_audio_fixtures)
   endfunction()
 
   # The decoder test is picked up by the glob; it only needs the fixtures.
