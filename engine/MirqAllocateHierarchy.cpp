@@ -11,15 +11,6 @@ namespace {
 
 const char* const CONTAINER_CONTEXT = "CMirqHierarchy::CreateMeshContainer";
 
-template <typename T>
-void ReleaseCom(T*& p)
-{
-    if (p) {
-        p->Release();
-        p = nullptr;
-    }
-}
-
 // A heap copy of a name, or null for none; false when memory ran out.
 bool CopyName(const char* name, char** out)
 {
@@ -44,11 +35,11 @@ void FreeContainer(MirqMeshContainer* c)
     delete[] c->pMaterials;
     if (c->textures) {
         for (DWORD i = 0; i < c->NumMaterials; ++i) {
-            ReleaseCom(c->textures[i]);
+            MirqReleaseInterface(c->textures[i]);
         }
     }
     delete[] c->textures;
-    ReleaseCom(c->MeshData.pMesh);
+    MirqReleaseInterface(c->MeshData.pMesh);
     delete[] c->boneOffsets;
     delete c;
 }
@@ -75,7 +66,7 @@ void BuildTangentFrame(MirqMeshContainer* c, ID3DXMesh* mesh, IDirect3DDevice9* 
         }
     }
     // No tangent frame: draw the mesh as loaded, without the layout it lacks.
-    ReleaseCom(c->declaration);
+    MirqReleaseInterface(c->declaration);
     c->MeshData.pMesh = mesh;
     mesh->AddRef();
 }
@@ -123,9 +114,9 @@ MirqMeshContainer::MirqMeshContainer()
 
 MirqMeshContainer::~MirqMeshContainer()
 {
-    ReleaseCom(declaration);
-    ReleaseCom(pSkinInfo);
-    ReleaseCom(sourceMesh);
+    MirqReleaseInterface(declaration);
+    MirqReleaseInterface(pSkinInfo);
+    MirqReleaseInterface(sourceMesh);
     delete[] attributeTable;
     delete[] boneMatrixPointers;
 }
@@ -190,7 +181,7 @@ HRESULT CMirqHierarchy::CreateMeshContainer(const char* name, const D3DXMESHDATA
                                       &c->MeshData.pMesh))) {
             MirqLogCode(0x00100005, CONTAINER_CONTEXT, nullptr);
             c->MeshData.pMesh = nullptr;
-            ReleaseCom(device);
+            MirqReleaseInterface(device);
             FreeContainer(c);
             return E_FAIL;
         }
@@ -199,7 +190,7 @@ HRESULT CMirqHierarchy::CreateMeshContainer(const char* name, const D3DXMESHDATA
     } else {
         BuildTangentFrame(c, mesh, device);
     }
-    ReleaseCom(device);
+    MirqReleaseInterface(device);
 
     // Materials, textures and adjacency.
     c->NumMaterials = materialCount > 0 ? materialCount : 1;
@@ -241,7 +232,7 @@ HRESULT CMirqHierarchy::CreateMeshContainer(const char* name, const D3DXMESHDATA
             // It pointed into the loader's data.
             c->pMaterials[i].pTextureFilename = nullptr;
         }
-        ReleaseCom(textureDevice);
+        MirqReleaseInterface(textureDevice);
     } else {
         std::memset(c->pMaterials, 0, sizeof(D3DXMATERIAL));
         D3DMATERIAL9& m = c->pMaterials[0].MatD3D;
