@@ -26,10 +26,7 @@ int CMirqEffect::Load(int poolSize, const char* controlFile)
     if (!MirqReadEffectControl(controlFile, &m_textureListName, &m_effectListName)) {
         return -2;
     }
-    // Copies: LoadFiles starts by releasing what the names belong to.
-    std::string textures = m_textureListName;
-    std::string effects = m_effectListName;
-    return LoadFiles(poolSize, textures.c_str(), effects.c_str());
+    return LoadFiles(poolSize, m_textureListName.c_str(), m_effectListName.c_str());
 }
 
 int CMirqEffect::LoadFiles(int poolSize, const char* textureList, const char* effectList)
