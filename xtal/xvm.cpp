@@ -619,11 +619,20 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
 namespace {
 
 // Calls the value in slot with slot[1..nargs] as arguments, from C++.
+// Checked before a frame is pushed, so the error belongs to the caller's line.
+void CheckNativeDepth(VM& vm)
+{
+    if (vm.nativeDepth >= kMaxNativeDepth) {
+        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
+    }
+}
+
 Value CallAt(VM& vm, Value* slot, int nargs, const Value& self)
 {
     switch (slot->tag) {
     case T_CLOSURE: {
         ClosureObj* c = slot->Clo();
+        CheckNativeDepth(vm);
         PrepareArgs(vm, c->proto, slot + 1, nargs);
         Value thisv = c->proto->kind == PK_METHOD ? self : c->thisv;
         PushFrame(vm, c, slot + 1, thisv, FF_ENTRY);
@@ -645,6 +654,7 @@ Value RunModule(VM& vm, ModuleObj* m, Value* slot, int nargs)
     if (!m->top) {
         Raise(vm, vm.typeErrorClass, MSG_NOT_CALLABLE, TypeName(vm, *slot));
     }
+    CheckNativeDepth(vm);
     ClosureObj* c = NewClosure(vm, m->top);
     c->thisv = Value::Object(T_MODULE, m);
     *slot = Value::Object(T_CLOSURE, c);
@@ -803,9 +813,7 @@ void CallNamed(VM& vm, Value* fn, int npos, int nnamed, ArrayObj* names)
 struct DepthGuard {
     explicit DepthGuard(VM& vm) : m_vm(vm)
     {
-        if (m_vm.nativeDepth >= kMaxNativeDepth) {
-            Raise(m_vm, m_vm.runtimeErrorClass, MSG_CALL_DEPTH);
-        }
+        CheckNativeDepth(m_vm);
         ++m_vm.nativeDepth;
     }
     ~DepthGuard() { --m_vm.nativeDepth; }

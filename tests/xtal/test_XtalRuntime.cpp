@@ -307,6 +307,28 @@ TEST(XtalRuntime, ShiftJisSourcePassesThroughUnchanged)
     EXPECT_EQ(h.out.text, text + " 2 4\n");
 }
 
+TEST(XtalRuntime, NestingLimitReachedByAModuleCallIsReportedAtTheCall)
+{
+    Harness h;
+    xtal::Handle other = h.Load("x: 1;\ny: 2;\n", "other.xtal");
+    // Every level enters the interpreter again from C++ (join calls to_s); the module call meets the limit first.
+    xtal::Handle m = h.Load(
+        "class R{ _n; _mod; initialize(_n, _mod){}\n"
+        "  to_s(){\n"
+        "    _mod();\n"
+        "    return [R(_n + 1, _mod)].join(\"\");\n"
+        "  }\n"
+        "}\n"
+        "fun Run(mod){ return R(0, mod).to_s(); }\n",
+        "main.xtal");
+    ASSERT_TRUE(h.errors.empty());
+    EXPECT_TRUE(m.Member("Run").Call(other).IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].file, "main.xtal");
+    EXPECT_EQ(h.errors[0].line, 3);
+    EXPECT_NE(h.errors[0].message.find("call depth"), std::string::npos);
+}
+
 TEST(XtalRuntime, ErrorsInsideNestedHostCallsAreContained)
 {
     Harness h;
