@@ -117,6 +117,24 @@ protected:
         return volume;
     }
 
+    // The whole of the slot's buffer as DirectSound holds it.
+    std::string BufferBytes(int slot)
+    {
+        IDirectSoundBuffer* buffer = sound.GetBuffer(slot);
+        void* first = nullptr;
+        void* second = nullptr;
+        DWORD firstSize = 0;
+        DWORD secondSize = 0;
+        if (!buffer || FAILED(buffer->Lock(0, 0, &first, &firstSize, &second, &secondSize,
+                                           DSBLOCK_ENTIREBUFFER))) {
+            ADD_FAILURE() << "slot " << slot << " cannot be locked";
+            return std::string();
+        }
+        std::string bytes(static_cast<const char*>(first), firstSize);
+        buffer->Unlock(first, firstSize, second, secondSize);
+        return bytes;
+    }
+
     DWORD Status(int slot)
     {
         DWORD status = 0;
@@ -146,7 +164,8 @@ TEST_F(Sound, InitializeReportsTheDevice)
 
 TEST_F(Sound, LoadWaveTakesPcmWithItsFormatChunkFirst)
 {
-    const std::string pcm = Chunk("data", Samples(4000));
+    const std::string samples = Samples(4000);
+    const std::string pcm = Chunk("data", samples);
     const WaveCase cases[] = {
         { "fmt18.wav", Riff(Chunk("fmt ", Format(1, 1, 11025, 16, true)) + pcm), true },
         { "fmt16.wav", Riff(Chunk("fmt ", Format(1, 2, 44100, 8, false)) + pcm), true },
@@ -163,6 +182,11 @@ TEST_F(Sound, LoadWaveTakesPcmWithItsFormatChunkFirst)
         zvtest::WriteFile(file, c.bytes);
         EXPECT_EQ(sound.LoadWave(slot, file.c_str()), c.loads);
         EXPECT_EQ(sound.GetBuffer(slot) != nullptr, c.loads);
+        if (c.loads) {
+            std::string held = BufferBytes(slot);
+            ASSERT_EQ(held.size(), samples.size());
+            EXPECT_EQ(std::memcmp(held.data(), samples.data(), samples.size()), 0);
+        }
         std::vector<std::string> lines = LogLines(log);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[lines.size() - 2], "Info:サウンドデータを読み込みます。[" + std::to_string(slot) + "]");
