@@ -1,21 +1,9 @@
 #include "MirqInf.h"
 
+#include "MirqTextCopy.h"
+
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-// Copies at most n bytes of src, cut to fit size (NUL included).
-void CopyCut(char* dst, size_t size, const char* src, size_t n)
-{
-    if (n >= size) {
-        n = size - 1;
-    }
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
-
-} // namespace
 
 CMirqInf::CMirqInf()
 {
@@ -51,7 +39,7 @@ int CMirqInf::ParseLine(const char* line)
         if (m_sectionCount >= MIRQ_INF_MAX_SECTIONS) {
             return 1;  // no room for another named section
         }
-        CopyCut(m_sectionNames[m_sectionCount], MIRQ_INF_TEXT, line + 1, close - (line + 1));
+        MirqCopyCut(m_sectionNames[m_sectionCount], MIRQ_INF_TEXT, line + 1, close - (line + 1));
         m_currentSection = m_sectionCount;
         ++m_sectionCount;
         return 0;
@@ -63,9 +51,9 @@ int CMirqInf::ParseLine(const char* line)
         }
         MirqInfEntry& e = m_entries[m_entryCount];
         e.section = m_currentSection;
-        CopyCut(e.key, MIRQ_INF_TEXT, line, equal - line);
+        MirqCopyCut(e.key, MIRQ_INF_TEXT, line, equal - line);
         const char* value = equal + 1;
-        CopyCut(e.value, MIRQ_INF_TEXT, value, std::strcspn(value, "\n"));
+        MirqCopyCut(e.value, MIRQ_INF_TEXT, value, std::strcspn(value, "\n"));
         ++m_entryCount;
         return 0;
     }
@@ -173,7 +161,7 @@ bool CMirqInf::GetString(char* out, const char* key, size_t outSize)
         return false;
     }
     if (outSize > 0) {
-        CopyCut(out, outSize, e->value, std::strlen(e->value));
+        MirqCopyBounded(out, outSize, e->value);
     }
     return true;
 }
@@ -182,7 +170,7 @@ bool CMirqInf::SetValue(const char* key, const char* value)
 {
     for (int i = 0; i < m_entryCount; ++i) {
         if (std::strcmp(m_entries[i].key, key) == 0) {
-            CopyCut(m_entries[i].value, MIRQ_INF_TEXT, value, std::strlen(value));
+            MirqCopyBounded(m_entries[i].value, MIRQ_INF_TEXT, value);
             m_entries[i].section = m_currentSection;
             return true;
         }
@@ -192,8 +180,8 @@ bool CMirqInf::SetValue(const char* key, const char* value)
     }
     MirqInfEntry& e = m_entries[m_entryCount];
     e.section = m_currentSection;
-    CopyCut(e.key, MIRQ_INF_TEXT, key, std::strlen(key));
-    CopyCut(e.value, MIRQ_INF_TEXT, value, std::strlen(value));
+    MirqCopyBounded(e.key, MIRQ_INF_TEXT, key);
+    MirqCopyBounded(e.value, MIRQ_INF_TEXT, value);
     ++m_entryCount;
     return false;
 }

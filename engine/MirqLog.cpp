@@ -1,5 +1,7 @@
 #include "MirqLog.h"
 
+#include "MirqTextCopy.h"
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -132,22 +134,11 @@ namespace {
 char g_logPath[MIRQ_LOG_PATH_MAX];
 uint8_t g_timeStamp;
 
-// Copies at most size-1 bytes and always terminates.
-void CopyBounded(char* dst, size_t size, const char* src)
-{
-    size_t n = std::strlen(src);
-    if (n >= size) {
-        n = size - 1;
-    }
-    std::memcpy(dst, src, n);
-    dst[n] = '\0';
-}
-
 void AppendBounded(char* dst, size_t size, const char* src)
 {
     size_t used = std::strlen(dst);
     if (used + 1 < size) {
-        CopyBounded(dst + used, size - used, src);
+        MirqCopyBounded(dst + used, size - used, src);
     }
 }
 
@@ -171,7 +162,7 @@ bool FormatEntry(char* text, const MirqErrorEntry& e, const void* argument)
 {
     switch (e.argKind) {
     case MirqErrorArgNone:
-        CopyBounded(text, MIRQ_LOG_TEXT_MAX, e.text);
+        MirqCopyBounded(text, MIRQ_LOG_TEXT_MAX, e.text);
         return true;
     case MirqErrorArgInt:
         std::snprintf(text, MIRQ_LOG_TEXT_MAX, e.text, IntArg(argument));
@@ -213,7 +204,7 @@ void WriteLine(const char* line)
 
 void MirqLogOpen(const char* path, uint8_t timeStamp)
 {
-    CopyBounded(g_logPath, sizeof(g_logPath), path ? path : "");
+    MirqCopyBounded(g_logPath, sizeof(g_logPath), path ? path : "");
     if (g_logPath[0] != '\0') {
         std::remove(g_logPath);
     }
@@ -238,11 +229,11 @@ std::string MirqLogFormatCode(int32_t code, const char* context, const void* arg
     }
     // The context goes in first; a formatted text then takes its place from the start.
     if (context) {
-        CopyBounded(message, sizeof(message), context);
+        MirqCopyBounded(message, sizeof(message), context);
     }
     char text[MIRQ_LOG_TEXT_MAX];
     if (FormatEntry(text, *e, argument)) {
-        CopyBounded(message, sizeof(message), text);
+        MirqCopyBounded(message, sizeof(message), text);
     }
     char suffix[32] = "";
     if (e->level == MirqErrorLevelWarning) {
