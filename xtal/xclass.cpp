@@ -207,7 +207,6 @@ ClassObj* BindClass(VM& vm, const ClassSymbol& symbol)
         }
     }
     ClassObj* cls = NewClass(vm, Intern(vm, symbol.name ? symbol.name : "?"), nullptr, CK_BOUND);
-    cls->symbol = &symbol;
     vm.boundClasses.emplace_back(&symbol, cls);
     ClassBuilder builder(vm, cls);
     if (symbol.defineConstructor) {

@@ -260,11 +260,6 @@ void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer)
     ShrinkObject(vm, a, fewer * sizeof(Value));
 }
 
-uint32_t StringHash(StringObj* s)
-{
-    return s->hash;
-}
-
 static uint32_t HashBytes(const char* p, size_t n)
 {
     uint32_t h = 2166136261u;
@@ -323,7 +318,6 @@ StringObj* Intern(VM& vm, const char* bytes, size_t length)
         RebuildStrings(t, t.slots.empty() ? 256 : t.slots.size() * 2);
     }
     StringObj* s = NewString(vm, bytes, length);
-    s->interned = 1;
     InsertString(t, s);
     return s;
 }
@@ -492,7 +486,7 @@ void Collect(VM& vm)
         MarkObj(vm, c);
     }
     ClassObj* named[] = { vm.funClass, vm.methodClass, vm.lambdaClass, vm.exceptionClass, vm.runtimeErrorClass,
-        vm.argumentErrorClass, vm.typeErrorClass, vm.boundClassClass };
+        vm.argumentErrorClass, vm.typeErrorClass };
     for (ClassObj* c : named) {
         MarkObj(vm, c);
     }

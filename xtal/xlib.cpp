@@ -772,10 +772,8 @@ void InstallBuiltins(VM& vm)
 {
     vm.sInitialize = S(vm, "initialize");
     vm.sToS = S(vm, "to_s");
-    vm.sIt = S(vm, "it");
-    vm.sMessage = S(vm, "message");
     vm.sIvarInit = S(vm, " ivarinit");
-    for (StringObj* s : { vm.sInitialize, vm.sToS, vm.sIt, vm.sMessage, vm.sIvarInit }) {
+    for (StringObj* s : { vm.sInitialize, vm.sToS, vm.sIvarInit }) {
         vm.names.push_back(s);
     }
     vm.lib = NewModule(vm, S(vm, "lib"));
@@ -875,7 +873,6 @@ void InstallBuiltins(VM& vm)
     vm.runtimeErrorClass = MakeBuiltinClass(vm, "RuntimeError", exc, CK_SCRIPT);
     vm.argumentErrorClass = MakeBuiltinClass(vm, "ArgumentError", vm.runtimeErrorClass, CK_SCRIPT);
     vm.typeErrorClass = MakeBuiltinClass(vm, "UnsupportedError", vm.runtimeErrorClass, CK_SCRIPT);
-    vm.boundClassClass = vm.classOf[T_CLASS];
     vm.classOf[T_BOUND] = any;
     vm.classOf[T_INSTANCE] = any;
 

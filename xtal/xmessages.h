@@ -51,7 +51,6 @@ enum MessageId {
     MSG_EMPTY_ARRAY,
     MSG_BAD_FORMAT,
     MSG_BAD_BASE,
-    MSG_MEMBER_EXISTS,
     MSG_UNCAUGHT,
     MSG_COUNT
 };

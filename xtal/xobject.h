@@ -94,7 +94,6 @@ struct Obj {
 struct StringObj : Obj {
     uint32_t length;
     uint32_t hash;
-    uint8_t interned;
     char data[1];     // length bytes and a NUL
 };
 
@@ -110,7 +109,7 @@ struct MapEntry {
 // Insertion-ordered hash map: Ints, Floats and Strings by value, other keys by identity.
 struct MapObj : Obj {
     std::vector<MapEntry> entries;
-    std::vector<int32_t> index;   // open addressing over entries; -1 free, -2 removed
+    std::vector<int32_t> index;   // open addressing over entries; -1 free
     uint32_t live;
 };
 
@@ -213,8 +212,6 @@ struct NativeObj : Obj {
     uint32_t offset;     // field offset in the record, or absolute instance-variable index
 };
 
-struct ClassSymbol;
-
 enum ClassKind : uint8_t {
     CK_SCRIPT,
     CK_BUILTIN,
@@ -228,7 +225,6 @@ struct ClassObj : Obj {
     std::vector<Value> ivarTemplate;    // this class's own instance variables, with constant defaults
     ClosureObj* ivarInit;               // sets the others; null when every default is constant
     NativeFn construct;                 // builtin classes that can be called
-    const ClassSymbol* symbol;          // bound classes
     size_t recordSize;
     void (*recordConstruct)(void* memory);
     void (*recordDestruct)(void* memory);

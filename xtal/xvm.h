@@ -92,14 +92,11 @@ struct VM {
     ClassObj* runtimeErrorClass = nullptr;
     ClassObj* argumentErrorClass = nullptr;
     ClassObj* typeErrorClass = nullptr;
-    ClassObj* boundClassClass = nullptr;
     std::vector<std::pair<const ClassSymbol*, ClassObj*>> boundClasses;
     std::vector<StringObj*> names;   // interned names the interpreter uses, kept alive
 
     StringObj* sInitialize = nullptr;
     StringObj* sToS = nullptr;
-    StringObj* sIt = nullptr;
-    StringObj* sMessage = nullptr;
     StringObj* sIvarInit = nullptr;
 
     // host
@@ -124,7 +121,6 @@ StringObj* NewString(VM& vm, const std::string& bytes);
 StringObj* Intern(VM& vm, const char* bytes, size_t length);
 StringObj* Intern(VM& vm, const char* text);
 StringObj* FindInterned(VM& vm, const char* bytes, size_t length);
-uint32_t StringHash(StringObj* s);
 ArrayObj* NewArray(VM& vm, size_t count);
 MapObj* NewMap(VM& vm);
 ProtoObj* NewProto(VM& vm);
