@@ -27,11 +27,25 @@ set_ini() {
   fi
 }
 
+# find_window NAME SECONDS: the first window whose name matches, while the program runs.
+# Windows of the tests running beside this one come and go: one that vanishes while
+# xdotool walks the tree makes that search fail, so search again.
+find_window() {
+  local i wid
+  for ((i = 0; i < $2 * 5; i++)); do
+    wid=$(xdotool search --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$wid" ] && { echo "$wid"; return 0; }
+    kill -0 "$GAME_PID" 2>/dev/null || return 1
+    sleep 0.2
+  done
+  return 1
+}
+
 GAME_PID=
 start_game() {
   (cd "$GAME" && exec wine ./VRKT.exe >"$GAME/wine.out" 2>&1) &
   GAME_PID=$!
-  WID=$(timeout 60 xdotool search --sync --name '^ZORVANE Version 0\.20$' | head -n 1)
+  WID=$(find_window '^ZORVANE Version 0\.20$' 60)
   [ -n "$WID" ] || fail "no game window"
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }
