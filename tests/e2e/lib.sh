@@ -28,8 +28,8 @@ set_ini() {
 }
 
 # find_window NAME SECONDS: the first window whose name matches, while the program runs.
-# Windows of the tests running beside this one come and go: one that vanishes while
-# xdotool walks the tree makes that search fail, so search again.
+# A window that vanishes while xdotool walks the tree (Wine's own short-lived ones, or
+# any other program's on the display) makes that search fail, so search again.
 find_window() {
   local i wid
   for ((i = 0; i < $2 * 5; i++)); do
