@@ -18,6 +18,7 @@ public:
     xtal::Handle GetScript(int slot);
     int GetCount();
     void Clear();
+    xtal::Runtime* GetRuntime() const { return m_runtime; }
 
     // Host functions every script finds by name: degrees in and out, single precision.
     static float funSin(float x);

@@ -16,6 +16,7 @@
 #include "VRKTLoading.h"
 #include "VRKTMainScript.h"
 #include "VRKTSceneBase.h"
+#include "VRKTScriptBinding.h"
 #include "../resources/resource.h"
 
 #include <cstring>
@@ -36,6 +37,7 @@ namespace {
 
 CRITICAL_SECTION g_lock;
 bool g_lockReady;
+CVRKT* g_application;
 
 // Registers one font resource of type "RT_FONT" for this process.
 bool RegisterFontResource(HINSTANCE instance, int id)
@@ -95,10 +97,20 @@ CVRKT::CVRKT()
     std::memset(&m_settings, 0, sizeof(m_settings));
     std::memset(&m_joyState, 0, sizeof(m_joyState));
     std::memset(&m_previousJoyState, 0, sizeof(m_previousJoyState));
+    std::memset(m_passRunning, 0, sizeof(m_passRunning));
+    g_application = this;
 }
 
 CVRKT::~CVRKT()
 {
+    if (g_application == this) {
+        g_application = nullptr;
+    }
+}
+
+CVRKT* CVRKT::GetApplication()
+{
+    return g_application;
 }
 
 bool CVRKT::Init(bool fullScreen)
@@ -110,7 +122,7 @@ bool CVRKT::Init(bool fullScreen)
 
     m_sprite = new CMirqSprite(this, m_graphic);
     m_sprite->InitTextre(40);
-    m_sprite->InitVertexSprite(6000);
+    m_sprite->InitVertexSprite(VRKT_SPRITE_QUADS);
     m_sprite->InitVertexPlane(400);
     m_sprite->InitVertexBufferNoTex(1000);
 
@@ -228,6 +240,21 @@ void CVRKT::SetUpShaders()
     m_shaderList->Add("BG_MAP", m_bgMapShader);
 }
 
+// Every compiled module gets the four class names; its top level ran before them.
+static void DefineClassNames(CMirqScript* script, VRKTClassNameOrder order)
+{
+    xtal::Runtime* runtime = script->GetRuntime();
+    if (!runtime) {
+        return;
+    }
+    for (int i = 0; i < script->GetCount(); ++i) {
+        xtal::Handle module = script->GetScript(i);
+        if (module) {
+            VRKTDefineClassNames(*runtime, module, order);
+        }
+    }
+}
+
 void CVRKT::LoadScripts()
 {
     DeleteAndClear(m_script);
@@ -235,6 +262,7 @@ void CVRKT::LoadScripts()
     CMirqDirectoryScope folder(".\\data");
     if (folder.IsEntered()) {
         m_script->LoadScriptList("script01.txt");
+        DefineClassNames(m_script, VRKTClassNamesLoad);
     }
 }
 
@@ -244,6 +272,7 @@ int CVRKT::ReloadScripts()
         CMirqDirectoryScope folder(".\\data");
         if (folder.IsEntered()) {
             m_script->LoadScriptList("script01.txt");
+            DefineClassNames(m_script, VRKTClassNamesReload);
         }
     }
     if (m_scene) {

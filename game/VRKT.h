@@ -29,6 +29,18 @@ class CVRKTLoading;
 class CVRKTMainScript;
 
 const int VRKT_SOUND_COUNT = 21;
+// Quads the sprite stages in one frame.
+const int VRKT_SPRITE_QUADS = 6000;
+
+// The five render passes, as the main script object runs them.
+enum VRKTPass {
+    VRKTPassBefore,
+    VRKTPassRender,
+    VRKTPassAfter,
+    VRKTPassPostProcess,
+    VRKTPassLayout,
+    VRKTPassCount,
+};
 extern const char* const VRKTSoundFiles[VRKT_SOUND_COUNT + 1];  // ends with an empty name
 
 // The one process-wide lock: the loader thread and the main thread take turns under it.
@@ -39,6 +51,9 @@ class CVRKT : public CMirqWindowBase {
 public:
     CVRKT();
     ~CVRKT() override;
+
+    // The one application of the process, for the records that scripts construct.
+    static CVRKT* GetApplication();
 
     bool Init(bool fullScreen);
     bool Release();
@@ -73,6 +88,8 @@ public:
     int RenderAfterPass();
     int PostProcessPass();
     int RenderLayoutPass();
+    // Runs one pass; nothing when that pass is already running (a script inside it).
+    void RunPass(VRKTPass pass);
     void StartFadeIn(int32_t frames);
     void StartFadeOut(int32_t frames);
     void StartWhiteOut(int32_t frames);
@@ -195,4 +212,5 @@ protected:
     HANDLE m_loaderThread;
     DWORD m_loaderThreadId;
     CVRKTMainScript* m_mainScript;
+    bool m_passRunning[VRKTPassCount];
 };

@@ -28,6 +28,16 @@ char Mark(bool on)
     return on ? 'o' : 'x';
 }
 
+// Marks a pass as running for its length.
+class PassScope {
+public:
+    explicit PassScope(bool& running) : m_running(running) { m_running = true; }
+    ~PassScope() { m_running = false; }
+
+private:
+    bool& m_running;
+};
+
 } // namespace
 
 void CVRKT::StartFadeIn(int32_t frames)
@@ -310,6 +320,7 @@ void SetPassStates(IDirect3DDevice9* d)
 
 int CVRKT::RenderBeforePass()
 {
+    PassScope scope(m_passRunning[VRKTPassBefore]);
     if (m_renderTargets) {
         m_renderTargets->Swap();
     }
@@ -334,6 +345,7 @@ int CVRKT::RenderBeforePass()
 
 int CVRKT::RenderPass()
 {
+    PassScope scope(m_passRunning[VRKTPassRender]);
     if (m_graphic && m_graphic->GetDevice()) {
         SetPassStates(m_graphic->GetDevice());
     }
@@ -351,6 +363,7 @@ int CVRKT::RenderPass()
 
 int CVRKT::RenderAfterPass()
 {
+    PassScope scope(m_passRunning[VRKTPassAfter]);
     if (!IsLoading() && m_scene) {
         m_scene->RenderAfter();
     }
@@ -359,6 +372,7 @@ int CVRKT::RenderAfterPass()
 
 int CVRKT::PostProcessPass()
 {
+    PassScope scope(m_passRunning[VRKTPassPostProcess]);
     uint32_t color = GetFadeColor();
     if (m_renderTargets) {
         if (m_blurFrames > 0) {
@@ -386,6 +400,7 @@ int CVRKT::PostProcessPass()
 
 int CVRKT::RenderLayoutPass()
 {
+    PassScope scope(m_passRunning[VRKTPassLayout]);
     uint32_t white = GetWhiteColor();
     if (white != 0 && m_sprite) {
         m_sprite->Draw(kWhiteSlot, 399.5f, 299.5f, 400.0f, 300.0f, 0.0f, MirqBlendAddConstAlpha, 255, white);
@@ -402,6 +417,30 @@ int CVRKT::RenderLayoutPass()
         DrawDebugTexts();
     }
     return 1;
+}
+
+void CVRKT::RunPass(VRKTPass pass)
+{
+    if (pass < 0 || pass >= VRKTPassCount || m_passRunning[pass]) {
+        return;
+    }
+    switch (pass) {
+    case VRKTPassBefore:
+        RenderBeforePass();
+        break;
+    case VRKTPassRender:
+        RenderPass();
+        break;
+    case VRKTPassAfter:
+        RenderAfterPass();
+        break;
+    case VRKTPassPostProcess:
+        PostProcessPass();
+        break;
+    default:
+        RenderLayoutPass();
+        break;
+    }
 }
 
 void CVRKT::DrawDebugTexts()

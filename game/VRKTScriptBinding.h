@@ -1,0 +1,36 @@
+// The game's records as script classes, the class names every module gets, and the
+// steps by which a scene calls a function of its module.
+#pragma once
+#include "xtal.h"
+
+#include <cstdint>
+
+class CVRKT;
+class CVRKTScriptData;
+
+extern const xtal::ClassSymbol VRKTScriptDataSymbol;
+extern const xtal::ClassSymbol VRKTMainScriptSymbol;
+extern const xtal::ClassSymbol VRKTEnemyDataSymbol;
+extern const xtal::ClassSymbol VRKTOpeningSymbol;
+
+// The class objects of the current runtime.
+xtal::Handle GetEnemyDataClass();
+xtal::Handle GetOpeningClass();
+xtal::Handle GetScriptDataClass();
+xtal::Handle GetMainScriptClass();
+
+// A by-reference object for a game-owned record; the caller revokes it after the call.
+xtal::Handle WrapScriptData(CVRKTScriptData* record);
+
+// The orders in which a load and a reload define the four class names on a module.
+enum VRKTClassNameOrder {
+    VRKTClassNamesLoad,
+    VRKTClassNamesReload,
+};
+void VRKTDefineClassNames(xtal::Runtime& runtime, const xtal::Handle& module, VRKTClassNameOrder order);
+
+// Calls the function of the record's module with the record lent for the call; nothing
+// when the slot holds no module or the module has no such function.
+void VRKTCallScript(CVRKT* app, CVRKTScriptData* record, const char* function);
+// Calls the function of a module with no argument ("Initialize").
+void VRKTCallScript(CVRKT* app, int32_t slot, const char* function);
