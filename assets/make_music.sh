@@ -1,20 +1,55 @@
 #!/usr/bin/env bash
-# Logo tune: make_music.sh OUT.OGG
-# Four seconds of a swelling pad (a C major chord, each voice slightly detuned between left
-# and right) with a rising shimmer, encoded as Ogg Vorbis. Repeatable sox and a fixed stream
-# serial number make the same bytes in every build.
+# Music of the game folder: make_music.sh NAME OUT.OGG, encoded as Ogg Vorbis. Repeatable
+# sox and a fixed stream serial number make the same bytes in every build.
 set -euo pipefail
-out=$1
+name=$1
+out=$2
 rate=44100
-len=4
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-voice() { # left Hz, right Hz
-  echo "|sox -R -D -n -r $rate -c 2 -p synth $len sine $1 sine $2 gain -12 fade h 1.5 $len 1.8"
-}
-sox -R -D -m "$(voice 130.8 131.2)" "$(voice 196.0 196.4)" "$(voice 261.6 262.2)" \
-  "$(voice 329.6 330.2)" \
-  "|sox -R -D -n -r $rate -c 2 -p synth $len sine 1046-2093 sine 1050-2100 gain -24 tremolo 6 80 fade h 2 $len 1" \
-  -b 16 -e signed-integer "$tmp/logo.wav" gain -n -3 reverb 40
-oggenc -Q -q 3 --serial 20 -o "$out" "$tmp/logo.wav"
+case $name in
+  logo)
+    # Four seconds of a swelling pad (a C major chord, each voice slightly detuned between
+    # left and right) with a rising shimmer.
+    len=4
+    voice() { # left Hz, right Hz
+      echo "|sox -R -D -n -r $rate -c 2 -p synth $len sine $1 sine $2 gain -12 fade h 1.5 $len 1.8"
+    }
+    sox -R -D -m "$(voice 130.8 131.2)" "$(voice 196.0 196.4)" "$(voice 261.6 262.2)" \
+      "$(voice 329.6 330.2)" \
+      "|sox -R -D -n -r $rate -c 2 -p synth $len sine 1046-2093 sine 1050-2100 gain -24 tremolo 6 80 fade h 2 $len 1" \
+      -b 16 -e signed-integer "$tmp/music.wav" gain -n -3 reverb 40
+    serial=20 ;;
+  title)
+    # About 32 seconds: four bars of a slow pad progression (Am, F, C, G) under an eighth-note
+    # arpeggio, played twice, fading out at the end.
+    bar=4
+    chords=("220.0 261.6 329.6" "174.6 220.0 261.6" "130.8 164.8 196.0" "196.0 246.9 293.7")
+    parts=()
+    for pass in 1 2; do
+      for c in "${chords[@]}"; do
+        read -r a b d <<<"$c"
+        sox -R -D -n -r $rate -c 2 "$tmp/pad.wav" synth $bar sine "$a" sine "$b" gain -16 \
+          fade h 0.4 $bar 0.6
+        sox -R -D -n -r $rate -c 2 "$tmp/pad2.wav" synth $bar triangle "$d" triangle "$d" gain -20 \
+          fade h 0.4 $bar 0.6
+        notes=()
+        for f in "$a" "$b" "$d" "$b" "$a" "$b" "$d" "$b"; do
+          hi=$(awk "BEGIN { print $f * 2 }")
+          sox -R -D -n -r $rate -c 2 "$tmp/n${#notes[@]}.wav" synth 0.5 pluck "$hi" pluck "$hi" \
+            gain -14 fade 0.005 0.5 0.3
+          notes+=("$tmp/n${#notes[@]}.wav")
+        done
+        sox -R -D "${notes[@]}" "$tmp/arp.wav"
+        sox -R -D -m "$tmp/pad.wav" "$tmp/pad2.wav" "$tmp/arp.wav" "$tmp/bar${#parts[@]}.wav"
+        parts+=("$tmp/bar${#parts[@]}.wav")
+      done
+    done
+    sox -R -D "${parts[@]}" -b 16 -e signed-integer "$tmp/music.wav" gain -n -3 reverb 30 fade 0 -0 3
+    serial=21 ;;
+  *)
+    echo "make_music.sh: no music named $name" >&2
+    exit 1 ;;
+esac
+oggenc -Q -q 3 --serial $serial -o "$out" "$tmp/music.wav"

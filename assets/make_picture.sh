@@ -59,6 +59,61 @@ case $name in
     save -size 32x32 xc:white \
       \( \( -size 32x8 gradient:black-white \) \( -size 32x24 gradient:white-black \) -append \) \
       -alpha off -compose copy_opacity -composite ;;
+  title)
+    # The game's name in white with a blue edge over a thin double rule, for the title
+    # screen and the end of the opening.
+    save -size 512x256 xc:none \
+      -fill "$blue" -draw "rectangle 24,178 488,181" -draw "rectangle 120,188 392,189" \
+      -font "$bold" -pointsize 92 -fill white -stroke "$blue" -strokewidth 3 \
+      -gravity north -annotate +0+64 'ZORVANE' -stroke none ;;
+  title_detail)
+    save -size 512x32 xc:none -font "$book" -pointsize 16 -fill "$blue" -gravity center \
+      -annotate +0+0 '-  HIGH SPEED LATTICE SHOOTING  -' ;;
+  light)
+    # A wide soft glow behind the title, drawn additively: the colour itself falls to black.
+    save -size 256x256 radial-gradient:white-black -evaluate pow 3 \( +clone \) \
+      -alpha off -compose copy_opacity -composite ;;
+  pushanykey)
+    save -size 256x32 xc:none -font "$bold" -pointsize 20 -fill white -stroke "$blue" \
+      -strokewidth 1 -gravity center -annotate +0+0 'PUSH ANY KEY' ;;
+  copyright)
+    save -size 256x16 xc:none -font "$book" -pointsize 11 -fill '#a0b8ff' -gravity center \
+      -annotate +0+0 '(C) 2026 ZORVANE TEAM' ;;
+  gmenu_bg)
+    # Menu backdrop: dark blue with a faint grid, drawn stretched over the whole screen.
+    save -size 256x256 gradient:'#06122a-#000000' -fill none -stroke '#14305c' -strokewidth 1 \
+      -draw "path 'M 0,32 L 256,32 M 0,96 L 256,96 M 0,160 L 256,160 M 0,224 L 256,224'" \
+      -draw "path 'M 32,0 L 32,256 M 96,0 L 96,256 M 160,0 L 160,256 M 224,0 L 224,256'" ;;
+  gmenu_bg_leona)
+    # The player's ship seen from above, in outline, for the right side of the menus.
+    save -size 256x256 xc:none -fill '#0c2450' -stroke "$blue" -strokewidth 3 \
+      -draw "polygon 128,20 150,110 236,170 236,190 150,170 140,228 116,228 106,170 20,190 20,170 106,110" \
+      -fill none -stroke white -strokewidth 1 -draw "line 128,40 128,200" \
+      -draw "polygon 128,60 138,110 118,110" ;;
+  gmenu_header_bg)
+    # A band that fades out to the right, under a page's heading.
+    save -size 512x64 gradient:'#4080ff-#4080ff' \( -size 64x512 gradient:white-black -rotate -90 \) \
+      -alpha off -compose copy_opacity -composite -fill white -draw "rectangle 0,60 511,61" ;;
+  gmenu_scanline)
+    # Dark lines every fourth row, laid over the menus at low alpha.
+    save -size 512x512 pattern:gray100 \( -size 512x512 xc:black -fill white \
+      -draw "$(for y in $(seq 0 4 508); do printf 'rectangle 0,%d 511,%d ' "$y" "$((y + 1))"; done)" \) \
+      -alpha off -compose copy_opacity -composite -fill black -colorize 100 ;;
+  gmenu_btn_off|gmenu_btn_on|menu_config_off|menu_config_on|menu_config_detail_off|menu_config_detail_on)
+    # Menu buttons: a dim frame when not chosen, a lit blue plate when chosen.
+    case $name in
+      gmenu_btn_*) size=256x32 ;;
+      menu_config_detail_*) size=128x32 ;;
+      *) size=512x32 ;;
+    esac
+    w=${size%x*}
+    if [ "${name%_on}" != "$name" ]; then
+      save -size $size xc:none -fill '#4080ffc0' -stroke white -strokewidth 2 \
+        -draw "roundrectangle 1,1 $((w - 2)),30 6,6"
+    else
+      save -size $size xc:none -fill '#0a1a3880' -stroke '#4080ff' -strokewidth 1 \
+        -draw "roundrectangle 1,1 $((w - 2)),30 6,6"
+    fi ;;
   *)
     echo "make_picture.sh: no picture named $name" >&2
     exit 1 ;;

@@ -5,9 +5,11 @@
 #include "VRKTCards.h"
 #include "VRKTCircleLogo.h"
 #include "VRKTLoading.h"
+#include "VRKTOpening.h"
 #include "VRKTSceneBase.h"
 #include "VRKTTestScene.h"
 #include "VRKTTestTerminal.h"
+#include "VRKTTitle.h"
 
 #include <cstdio>
 #include <new>
@@ -51,11 +53,13 @@ CVRKTSceneBase* CVRKT::CreateScene(int32_t id)
     case VRKTSceneTerminal:
         return new (std::nothrow) CVRKTTestTerminal(this);
     case VRKTSceneOpening:
+        return new (std::nothrow) CVRKTOpening(this, 0);
     case VRKTSceneStageRecord:
     case VRKTSceneStageReplay:
-    default:
-        // Scenes still to be built run as the plain base; the title is the default.
+        // The stage is still to be built: it runs as the plain base.
         return new (std::nothrow) CVRKTSceneBase(this, 0);
+    default:
+        return new (std::nothrow) CVRKTTitle(this, 0);
     }
 }
 

@@ -53,6 +53,12 @@ png graphics_org/white.png 2 2
 for p in intro_logo1 intro_logo2 nowloading gameover end_c78; do
   png graphics_org/$p.png
 done
+# The title's pictures.
+for p in title gmenu_bg_leona gmenu_bg light title_detail gmenu_btn_off gmenu_btn_on gmenu_scanline \
+         pushanykey copyright gmenu_header_bg menu_config_off menu_config_on menu_config_detail_off \
+         menu_config_detail_on; do
+  png graphics_org/$p.png
+done
 # The font's 16 x 8 cells must be whole pixels.
 if [ -f graphics_org/letter.png ]; then
   head_of graphics_org/letter.png
@@ -74,13 +80,28 @@ for s in 00_decide 01_move 02_shot 03_shothit 06_lockon 07_homing 08_hominghit 1
   [ "$(tag $data)" = "$DATA" ] && [ "$(le $((data + 4)) 4)" -gt 0 ] || fail "$f has no data chunk after fmt"
 done
 
-# Music: a Vorbis stream that decodes.
-f=bgm/logo.ogg
-if [ -f $f ]; then
-  out=$(ogginfo $f 2>&1) || fail "$f does not decode: $out"
-  grep -q 'Vorbis' <<<"$out" || fail "$f holds no Vorbis stream"
+# Music: Vorbis streams that decode.
+for f in bgm/logo.ogg bgm/title.ogg; do
+  if [ -f $f ]; then
+    out=$(ogginfo $f 2>&1) || fail "$f does not decode: $out"
+    grep -q 'Vorbis' <<<"$out" || fail "$f holds no Vorbis stream"
+  else
+    fail "$f missing"
+  fi
+done
+
+# Scripts: every module the list names is there, in Shift-JIS (the list itself is plain).
+list=data/script01.txt
+if [ -f $list ]; then
+  while read -r m; do
+    m=${m%$'\r'}
+    [ -n "$m" ] || continue
+    f=data/$m.xtal
+    [ -f "$f" ] || { fail "script $f missing"; continue; }
+    iconv -f CP932 -t UTF-8 "$f" >/dev/null 2>&1 || fail "$f is not Shift-JIS"
+  done <$list
 else
-  fail "$f missing"
+  fail "$list missing"
 fi
 
 # Particle effects: the control file names the two lists; every name in them exists; every

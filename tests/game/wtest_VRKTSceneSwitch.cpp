@@ -2,6 +2,8 @@
 
 #include "MirqLog.h"
 #include "VRKTCards.h"
+#include "VRKTOpening.h"
+#include "VRKTTitle.h"
 #include "VRKTCircleLogo.h"
 #include "support/TestSupport.h"
 
@@ -168,9 +170,11 @@ TEST(SceneTable, IdsConstructTheirScenes)
     CVRKT app;
     struct Case { int id; const std::type_info& type; };
     const Case cases[] = {
-        { 0, typeid(CVRKTCircleLogo) }, { 5, typeid(CVRKTTrialEnd) }, { 6, typeid(CVRKTGameOver) },
-        { 7, typeid(CVRKTSceneBase) },  { 63, typeid(CVRKTSceneBase) }, { 65, typeid(CVRKTSceneBase) },
-        { 127, typeid(CVRKTSceneBase) }, { 200, typeid(CVRKTSceneBase) }, { -1, typeid(CVRKTSceneBase) },
+        { 0, typeid(CVRKTCircleLogo) }, { 1, typeid(CVRKTOpening) }, { 2, typeid(CVRKTTitle) },
+        { 5, typeid(CVRKTTrialEnd) }, { 6, typeid(CVRKTGameOver) },
+        // every id the switch does not know opens the title
+        { 7, typeid(CVRKTTitle) },  { 63, typeid(CVRKTTitle) }, { 65, typeid(CVRKTTitle) },
+        { 127, typeid(CVRKTTitle) }, { 200, typeid(CVRKTTitle) }, { -1, typeid(CVRKTTitle) },
     };
     for (const Case& c : cases) {
         CVRKTSceneBase* scene = app.CreateScene(c.id);

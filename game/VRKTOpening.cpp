@@ -1,0 +1,191 @@
+#include "VRKTOpening.h"
+
+#include "MirqFog.h"
+#include "MirqLineModel.h"
+#include "MirqScript.h"
+#include "MirqSprite.h"
+#include "VRKT.h"
+#include "VRKTScriptBinding.h"
+#include "VRKTScriptData.h"
+
+#include <cmath>
+
+namespace {
+
+const int kPoints = 15;
+const float kSpacing = 200.0f;
+const int kGrowthFrames = 90;
+const float kPi = 3.141593f;
+
+MirqVertex3D Vertex(float x, float y, float z)
+{
+    MirqVertex3D v;
+    v.x = x;
+    v.y = y;
+    v.z = z;
+    v.color = VRKT_OPENING_COLOR;
+    return v;
+}
+
+} // namespace
+
+std::vector<MirqVertex3D> VRKTOpeningVertices(int n, float s)
+{
+    std::vector<MirqVertex3D> points;
+    if (n < 2) {
+        return points;
+    }
+    int h = n / 2;
+    auto at = [&](int m) { return s * static_cast<float>(m - h); };
+    points.reserve(static_cast<size_t>(n) * n * n * 6);
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            for (int k = 0; k + 1 < n; ++k) {
+                points.push_back(Vertex(at(i), at(j), at(k)));
+                points.push_back(Vertex(at(i), at(j), at(k + 1)));
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            for (int k = 0; k + 1 < n; ++k) {
+                points.push_back(Vertex(at(i), at(k), at(j)));
+                points.push_back(Vertex(at(i), at(k + 1), at(j)));
+            }
+        }
+    }
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            for (int k = 0; k + 1 < n; ++k) {
+                points.push_back(Vertex(at(k), at(i), at(j)));
+                points.push_back(Vertex(at(k + 1), at(i), at(j)));
+            }
+        }
+    }
+    return points;
+}
+
+void VRKTOpeningGrowth(int32_t sequence, D3DXVECTOR3* scale, D3DXVECTOR3* rotation)
+{
+    *scale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
+    *rotation = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    if (sequence < kGrowthFrames) {
+        int32_t a = kGrowthFrames - sequence;
+        float degrees = static_cast<float>(a * a) / 90.0f;
+        float r = std::sin(degrees / 180.0f * kPi);
+        float q = static_cast<float>(sequence * sequence) / 8100.0f;
+        *scale = D3DXVECTOR3(q, q, q);
+        *rotation = D3DXVECTOR3(r, 0.0f, r);
+    }
+}
+
+D3DXVECTOR3 VRKTOpeningEye(int32_t sequence)
+{
+    float t = static_cast<float>(sequence) / 10.0f / 180.0f * kPi;
+    return D3DXVECTOR3(1000.0f * std::cos(t), static_cast<float>(sequence) / 10.0f, 1000.0f * std::sin(t));
+}
+
+void VRKTOpeningView(int32_t sequence, D3DXMATRIX* view, D3DXMATRIX* projection)
+{
+    D3DXVECTOR3 eye = VRKTOpeningEye(sequence);
+    D3DXVECTOR3 at(0.0f, static_cast<float>(sequence) / 10.0f + 100.0f, 1.0f);
+    D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
+    D3DXMatrixLookAtLH(view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(projection, 0.5235987f, 1.0f, 1.0f, 4000.0f);
+}
+
+CVRKTOpening::CVRKTOpening(CVRKT* app, int32_t sceneId)
+    : CVRKTSceneBase(app, sceneId), m_lattice(nullptr), m_fog(nullptr), m_scriptData(nullptr)
+{
+}
+
+int CVRKTOpening::Init()
+{
+    Timer = 0;
+    Sequence = 0;
+    m_lattice = new CMirqLineModel(m_app->GetGraphic());
+    m_lattice->AllocateInstances(16);
+    std::vector<MirqVertex3D> points = VRKTOpeningVertices(kPoints, kSpacing);
+    m_lattice->CreateVertexBuffer(static_cast<int>(points.size()), points.data());
+    m_fog = new CMirqFog(m_app->GetGraphic());
+    m_scriptData = new CVRKTScriptData(m_app);
+    m_scriptData->SetModuleSlot(m_app->GetScript() ? m_app->GetScript()->FindScript("script_op00") : -1);
+    if (m_app->GetSprite()) {
+        m_app->GetSprite()->ReadGraphicEx(4, ".\\graphics_org\\title.png");
+    }
+    return 0;
+}
+
+int CVRKTOpening::Release()
+{
+    delete m_fog;
+    m_fog = nullptr;
+    delete m_scriptData;
+    m_scriptData = nullptr;
+    delete m_lattice;
+    m_lattice = nullptr;
+    return 0;
+}
+
+int CVRKTOpening::Update()
+{
+    ++Timer;
+    ++Sequence;
+    D3DXVECTOR3 position(0.0f, 0.0f, 0.0f);
+    D3DXVECTOR3 scale;
+    D3DXVECTOR3 rotation;
+    VRKTOpeningGrowth(Sequence, &scale, &rotation);
+    if (m_lattice) {
+        m_lattice->AddInstance(&position, &scale, &rotation, 0xFFFFFFFF);
+    }
+    if (m_scriptData) {
+        ExportScriptData();
+        VRKTCallScript(m_app, m_scriptData, "OpeningUpdate");
+        ImportScriptData();
+    }
+    return 1;
+}
+
+int CVRKTOpening::Render()
+{
+    if (m_fog) {
+        m_fog->Reset();
+        m_fog->SetRange(1200.0f, 1800.0f, 1.0f);
+        m_fog->SetColor(0xFF000000);
+        m_fog->Enable();
+    }
+    D3DXMATRIX view;
+    D3DXMATRIX projection;
+    VRKTOpeningView(Sequence, &view, &projection);
+    if (m_lattice) {
+        m_lattice->Render(&projection, &view);
+    }
+    if (m_fog) {
+        m_fog->Disable();
+    }
+    if (m_scriptData) {
+        ExportScriptData();
+        VRKTCallScript(m_app, m_scriptData, "OpeningRender");
+    }
+    return 1;
+}
+
+// The opening leaves joykeyBefore, SceneID and Cursor as the record holds them.
+void CVRKTOpening::ExportScriptData()
+{
+    m_scriptData->joykey = static_cast<int32_t>(m_app->GetButtons());
+    m_scriptData->Timer = Timer;
+    m_scriptData->Sequence = Sequence;
+    m_scriptData->InputShot = 0;
+    m_scriptData->InputLaser = 0;
+    m_scriptData->InputSword = 0;
+    m_scriptData->InputPause = 0;
+    m_scriptData->ExportSettings(m_app->GetSettings());
+}
+
+void CVRKTOpening::ImportScriptData()
+{
+    Timer = m_scriptData->Timer;
+    Sequence = m_scriptData->Sequence;
+    m_scriptData->ImportSettings(m_app->GetSettings());
+}

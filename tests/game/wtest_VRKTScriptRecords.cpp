@@ -1,0 +1,452 @@
+// The game's records seen by scripts: the class names every module gets, the script data
+// record's variables and methods with their array layouts, the lent record taken back
+// after each call, the main script object's passes, and a reload.
+#include "ScriptAppSupport.h"
+
+#include "MirqGraphic.h"
+#include "MirqRandom.h"
+#include "MirqScript.h"
+#include "MirqSprite.h"
+#include "VRKTMainScript.h"
+#include "VRKTSceneBase.h"
+#include "VRKTScriptBinding.h"
+#include "VRKTScriptData.h"
+#include "VRKTScriptServices.h"
+#include "engine/GraphicTestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <new>
+
+namespace {
+
+const char* const kRecords = R"(
+early: "unset";
+try{ early = CVRKTScriptData.to_s; } catch(e){ early = "missing"; }
+kept: null;
+
+fun Early(){ return early; }
+fun Later(){ return CVRKTScriptData.to_s; }
+
+fun Fresh(){
+    r: CVRKTScriptData();
+    return [r.joykey, r.joykeyBefore, r.Timer, r.Sequence, r.SceneID, r.Cursor, r.InputShot,
+        r.InputLaser, r.InputSword, r.InputPause, r.PauseSequence, r.PauseFlag,
+        r.ContinueSequence, r.ContinueFlag, r.ContinueCountDown, r.ContinueCount, r.Life,
+        r.LifeMax, r.SysSEVolume, r.SysBGMVolume, r.SysInputShot, r.SysInputLaser,
+        r.SysInputSword, r.SysInputPause, r.SysScreenMode, r.SysFSAAType, r.SysShaderFlag,
+        r.StageClearSequence, r.StageClearFlag];
+}
+fun FreshMain(){
+    m: CVRKTMainScript();
+    return [m.joykey, m.joykeyBefore, m.Timer, m.Sequence, m.SceneID, m.Cursor, m.InputShot,
+        m.InputLaser, m.InputSword, m.InputPause, m.PauseSequence, m.PauseFlag];
+}
+
+fun SetTimer(d){
+    d.Timer = 5;
+    five: d.Timer;
+    return [five, d.set_Timer(7)];
+}
+fun SetFlags(d, pause, clear){
+    d.PauseFlag = pause;
+    d.StageClearFlag = clear;
+}
+fun Rebirth(d){ d.Rebirth(); }
+fun Keep(d){ kept = d; }
+fun UseKept(){ return kept.Timer; }
+
+fun Sprite(d, slot, x){ return d.DrawSprite([slot, x, 300, 8.0, 8.0, 0, 0xFF00FF00, 255, 0]); }
+fun Random(d, count){ return d.DrawFontStringRandom([count, 100.0, 100.0, 1.0, 1.0, 0.0, 0xFFFFFFFF, 255, 0.0, 0, 1]); }
+fun Music(d, name){ d.PlayMusic(name); }
+fun Scene(d){ return d.SetNextScene(2, 60); }
+fun MainScene(){ m: CVRKTMainScript(); return m.SetNextScene(2, 60); }
+
+fun Probe(p){
+    p.Sprite([1.9, 2, 3, 4, 5, 6, 7.0, 8, 9]);
+    p.Range([1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13]);
+    p.Font(["text", 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]);
+    p.Counted([5.5, 2, 3]);
+    p.Text(["t", 1.9, -2.9, 3, 4, 0xFF0000, 128, 5, 6]);
+}
+
+fun InRender(){ CVRKTMainScript().Render(); }
+fun PassFromScript(){ CVRKTMainScript().Render(); }
+)";
+
+// A test class whose methods keep what the layouts read.
+VRKTSpriteArgs g_sprite;
+VRKTSpriteRangeArgs g_range;
+VRKTFontStringArgs g_font;
+VRKTFontStringArgs g_counted;
+VRKTStringArgs g_text;
+
+xtal::Value ProbeSprite(xtal::Runtime&, void*, xtal::Args& a)
+{
+    g_sprite = VRKTReadSpriteArgs(a.Array(0));
+    return xtal::Value::Int(0);
+}
+xtal::Value ProbeRange(xtal::Runtime&, void*, xtal::Args& a)
+{
+    g_range = VRKTReadSpriteRangeArgs(a.Array(0));
+    return xtal::Value::Int(0);
+}
+xtal::Value ProbeFont(xtal::Runtime&, void*, xtal::Args& a)
+{
+    g_font = VRKTReadFontStringArgs(a.Array(0), false);
+    return xtal::Value::Int(0);
+}
+xtal::Value ProbeCounted(xtal::Runtime&, void*, xtal::Args& a)
+{
+    g_counted = VRKTReadFontStringArgs(a.Array(0), true);
+    return xtal::Value::Int(0);
+}
+xtal::Value ProbeText(xtal::Runtime&, void*, xtal::Args& a)
+{
+    g_text = VRKTReadStringArgs(a.Array(0));
+    return xtal::Value::Int(0);
+}
+void DefineProbe(xtal::ClassBuilder& b)
+{
+    b.Method("Sprite", ProbeSprite, 1);
+    b.Method("Range", ProbeRange, 1);
+    b.Method("Font", ProbeFont, 1);
+    b.Method("Counted", ProbeCounted, 1);
+    b.Method("Text", ProbeText, 1);
+}
+const xtal::ClassSymbol kProbe = { "Probe", nullptr, DefineProbe };
+
+// Counts the calls the application makes on it; its Render calls the module's InRender.
+class CCountingScene : public CVRKTSceneBase {
+public:
+    explicit CCountingScene(CVRKT* app) : CVRKTSceneBase(app, 0) {}
+    int Render() override
+    {
+        ++renders;
+        if (callScript) {
+            zvgame::CallModule(*m_app, "records", "InRender");
+        }
+        return 1;
+    }
+    int OnScriptReload() override
+    {
+        ++reloads;
+        return 0;
+    }
+    int renders = 0;
+    int reloads = 0;
+    bool callScript = false;
+};
+
+class CRecordsApp : public CVRKT {
+public:
+    CVRKTSceneBase* CreateScene(int32_t) override
+    {
+        scene = new CCountingScene(this);
+        return scene;
+    }
+    CCountingScene* scene = nullptr;
+};
+
+CRecordsApp* g_app;
+
+CRecordsApp& App()
+{
+    return zvgame::ScriptApp(g_app, { { "records", kRecords } });
+}
+
+xtal::Runtime& Rt()
+{
+    return *App().GetScript()->GetRuntime();
+}
+
+// Calls a function of the module with the record lent for the call, as a scene does.
+xtal::Handle Lent(const char* function, CVRKTScriptData& record, std::vector<xtal::Handle> more = {})
+{
+    xtal::Handle wrapper = WrapScriptData(&record);
+    more.insert(more.begin(), wrapper);
+    xtal::Handle result = zvgame::CallModule(App(), "records", function, more);
+    Rt().Revoke(wrapper);
+    return result;
+}
+
+zvgfx::Picture32 DrawnBy(const std::function<void()>& draw)
+{
+    CMirqGraphic* g = App().GetGraphic();
+    g->SetRenderTarget(0, nullptr);
+    g->RenderBegin();
+    g->RenderClear(0xFF000000, 1.0f, 0);
+    App().GetSprite()->ResetDrawCount();
+    draw();
+    zvgfx::Picture32 picture = zvgfx::ReadSurface(g->GetDevice(), g->GetBackBuffer());
+    g->RenderEnd();
+    g->RenderPresent();
+    return picture;
+}
+
+} // namespace
+
+TEST(ScriptRecords, TheClassNamesComeAfterTheTopLevel)
+{
+    CRecordsApp& app = App();
+    EXPECT_EQ(zvgame::CallModule(app, "records", "Early").ToBytes(), "missing");
+    EXPECT_EQ(zvgame::CallModule(app, "records", "Later").ToBytes(), "CVRKTScriptData");
+    xtal::Handle m = app.GetScript()->GetScript(0);
+    for (const char* name : { "CVRKTEnemyData", "CVRKTOpening", "CVRKTScriptData", "CVRKTMainScript" }) {
+        EXPECT_FALSE(Rt().Member(m, name).IsUndefined()) << name;
+    }
+}
+
+TEST(ScriptRecords, FreshRecordsHoldTheirConstructorValues)
+{
+    xtal::Handle fresh = zvgame::CallModule(App(), "records", "Fresh");
+    ASSERT_EQ(fresh.ArraySize(), 29);
+    for (int i = 0; i < 29; ++i) {
+        if (i == 15) {
+            EXPECT_EQ(fresh.At(i).ToInt(), 1200) << "ContinueCount";
+        } else if (i == 11 || i == 13 || i == 28) {
+            EXPECT_EQ(fresh.At(i).Type(), xtal::T_FALSE) << i;
+        } else {
+            EXPECT_EQ(fresh.At(i).Type(), xtal::T_INT) << i;
+            EXPECT_EQ(fresh.At(i).ToInt(), 0) << i;
+        }
+    }
+    xtal::Handle main = zvgame::CallModule(App(), "records", "FreshMain");
+    ASSERT_EQ(main.ArraySize(), 12);
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(main.At(i).ToInt(), 0) << i;
+    }
+    EXPECT_EQ(main.At(11).Type(), xtal::T_FALSE);
+    // Script-made records work on the application of the process.
+    EXPECT_EQ(CVRKTScriptData().GetApp(), &App());
+    EXPECT_EQ(CVRKTMainScript().GetApp(), &App());
+}
+
+TEST(ScriptRecords, VariablesAreStoredAndSettersReturnTheStoredValue)
+{
+    CVRKTScriptData record(&App());
+    xtal::Handle r = Lent("SetTimer", record);
+    EXPECT_EQ(r.At(0).ToInt(), 5);
+    EXPECT_EQ(r.At(1).ToInt(), 7);
+    EXPECT_EQ(record.Timer, 7);
+
+    struct Case {
+        bool pause, clear;
+    };
+    for (Case c : { Case{ true, false }, Case{ false, true }, Case{ true, true } }) {
+        // Script truth: null is false, 1 is true.
+        Lent("SetFlags", record, { c.pause ? Rt().Int(1) : xtal::Handle(), c.clear ? Rt().Int(1) : xtal::Handle() });
+        uint8_t pauseByte;
+        uint8_t clearByte;
+        std::memcpy(&pauseByte, &record.PauseFlag, 1);
+        std::memcpy(&clearByte, &record.StageClearFlag, 1);
+        EXPECT_EQ(pauseByte, c.pause ? 1 : 0);
+        EXPECT_EQ(clearByte, c.clear ? 1 : 0);
+    }
+    record.Life = 2;
+    record.LifeMax = 6;
+    Lent("Rebirth", record);
+    EXPECT_EQ(record.Life, 6);
+}
+
+TEST(ScriptRecords, ALentRecordKeptByTheScriptGivesAnErrorLater)
+{
+    CVRKTScriptData* record = new CVRKTScriptData(&App());
+    record->Timer = 33;
+    VRKTCallScript(&App(), record, "Keep");
+    delete record;  // the scene's record may go once the call has returned
+    xtal::Handle r = zvgame::CallModule(App(), "records", "UseKept");
+    EXPECT_TRUE(r.IsNull());
+    EXPECT_TRUE(Rt().HadError());
+    EXPECT_NE(Rt().LastError().message.find("CVRKTScriptData"), std::string::npos) << Rt().LastError().message;
+}
+
+TEST(ScriptRecords, ArrayLayoutsTakeIntOrFloatAndReadMissingElementsAsZero)
+{
+    xtal::Handle m = App().GetScript()->GetScript(0);
+    xtal::Handle probe = Rt().WrapBorrowed(kProbe, &g_sprite);
+    zvgame::CallModule(App(), "records", "Probe", { probe });
+    Rt().Revoke(probe);
+    ASSERT_FALSE(Rt().HadError()) << Rt().LastError().message;
+
+    EXPECT_EQ(g_sprite.slot, 1);
+    EXPECT_FLOAT_EQ(g_sprite.x, 2.0f);
+    EXPECT_FLOAT_EQ(g_sprite.angle, 6.0f);
+    EXPECT_EQ(g_sprite.color, 7);
+    EXPECT_EQ(g_sprite.alpha, 8);
+    EXPECT_EQ(g_sprite.blend, 9);
+
+    const float rangeFloats[] = { g_range.x, g_range.y, g_range.left, g_range.top, g_range.right, g_range.bottom,
+                                  g_range.scaleX, g_range.scaleY, g_range.angle };
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_FLOAT_EQ(rangeFloats[i], static_cast<float>(i + 2)) << i;
+    }
+    EXPECT_EQ(g_range.slot, 1);
+    EXPECT_EQ(g_range.color, 11);
+    EXPECT_EQ(g_range.alpha, 12);
+    EXPECT_EQ(g_range.blend, 13);
+
+    EXPECT_EQ(g_font.text, "text");
+    EXPECT_FLOAT_EQ(g_font.scaleY, 5.0f);
+    EXPECT_EQ(g_font.color, 7);
+    EXPECT_FLOAT_EQ(g_font.advance, 9.0f);
+    EXPECT_EQ(g_font.align, 10);
+    EXPECT_EQ(g_font.blend, 11);
+
+    // Three elements of eleven: the rest read 0.
+    EXPECT_EQ(g_counted.count, 5);
+    EXPECT_FLOAT_EQ(g_counted.x, 2.0f);
+    EXPECT_FLOAT_EQ(g_counted.scaleX, 0.0f);
+    EXPECT_EQ(g_counted.color, 0);
+    EXPECT_EQ(g_counted.blend, 0);
+
+    // The rectangle's edges lose their fractions.
+    EXPECT_EQ(g_text.left, 1);
+    EXPECT_EQ(g_text.top, -2);
+    EXPECT_EQ(g_text.color, 0xFF0000);
+    EXPECT_EQ(g_text.alpha, 128);
+    EXPECT_EQ(g_text.format, 5);
+    EXPECT_EQ(g_text.blend, 6);
+}
+
+TEST(ScriptRecords, StringFormatBits)
+{
+    struct Case {
+        int32_t bits;
+        DWORD format;
+    };
+    const Case cases[] = {
+        { 0, 0 },           { 1, DT_CENTER }, { 2, DT_RIGHT }, { 3, DT_CENTER },
+        { 4, DT_VCENTER },  { 8, DT_BOTTOM }, { 15, DT_CENTER | DT_VCENTER | DT_BOTTOM },
+        { 16, 0 },          { -1, DT_CENTER | DT_VCENTER | DT_BOTTOM },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VRKTStringFormat(c.bits), c.format) << c.bits;
+    }
+}
+
+TEST(ScriptRecords, RandomTextDrawsOneCodeFrom32To121PerCharacter)
+{
+    CMirqRandom random;
+    CMirqRandom reference;
+    random.SetSeed(99);
+    EXPECT_EQ(VRKTRandomText(random, 0, 100), "");
+    EXPECT_EQ(VRKTRandomText(random, -3, 100), "");
+    std::string text = VRKTRandomText(random, 5, 100);
+    ASSERT_EQ(text.size(), 5u);
+    reference.SetSeed(99);
+    for (char c : text) {
+        EXPECT_GE(static_cast<unsigned char>(c), 32);
+        EXPECT_LE(static_cast<unsigned char>(c), 121);
+        EXPECT_EQ(c, static_cast<char>(32 + reference.RandomInt(90)));
+    }
+    // A huge count stops at the limit.
+    EXPECT_EQ(VRKTRandomText(random, 2000000000, 100).size(), 100u);
+}
+
+TEST(ScriptRecords, DrawFontStringRandomDrawsItsCountAndTakesThatManyDraws)
+{
+    CVRKTScriptData record(&App());
+    CMirqSprite* sprite = App().GetSprite();
+    ASSERT_EQ(sprite->ReadGraphicEx(0, zvgfx::Picture("font.png").c_str()), 1);
+    CMirqRandom* random = App().GetRandom();
+    struct Case {
+        int count;
+        int quads;
+    };
+    for (Case c : { Case{ 0, 0 }, Case{ 5, 5 }, Case{ -2, 0 } }) {
+        // The generator's state is shared: the value after the draws, found first.
+        random->SetSeed(7);
+        for (int i = 0; i < c.quads; ++i) {
+            random->NextUInt();
+        }
+        uint32_t next = random->NextUInt();
+        random->SetSeed(7);
+        DrawnBy([&] { Lent("Random", record, { Rt().Int(c.count) }); });
+        EXPECT_EQ(sprite->GetQuadCount(), c.quads) << c.count;
+        EXPECT_EQ(random->NextUInt(), next) << c.count;
+    }
+    // More than a frame can stage: bounded, and the game goes on.
+    DrawnBy([&] { Lent("Random", record, { Rt().Int(2000000000) }); });
+    EXPECT_LE(sprite->GetQuadCount(), VRKT_SPRITE_QUADS);
+    EXPECT_FALSE(Rt().HadError());
+}
+
+TEST(ScriptRecords, DrawSpriteDrawsTheSlotAndRefusesANegativeOne)
+{
+    ASSERT_EQ(App().GetSprite()->ReadGraphicEx(1, zvgfx::Picture("solid.png").c_str()), 1);
+    CVRKTScriptData record(&App());
+    zvgfx::Picture32 drawn = DrawnBy([&] { Lent("Sprite", record, { Rt().Int(1), Rt().Int(200) }); });
+    EXPECT_TRUE(zvgfx::ColorNear(drawn.At(200, 300), 0x00FF00)) << std::hex << drawn.At(200, 300);
+    EXPECT_TRUE(zvgfx::ColorNear(drawn.At(600, 300), 0x000000));
+    // An Int where a Float is read, and a Float where an Int is read, serve alike.
+    drawn = DrawnBy([&] { Lent("Sprite", record, { Rt().Float(1.7f), Rt().Float(600.0f) }); });
+    EXPECT_TRUE(zvgfx::ColorNear(drawn.At(600, 300), 0x00FF00));
+    for (int slot : { -1, -40, 40, 1000 }) {
+        drawn = DrawnBy([&] { Lent("Sprite", record, { Rt().Int(slot), Rt().Int(400) }); });
+        EXPECT_TRUE(zvgfx::ColorNear(drawn.At(400, 300), 0x000000)) << slot;
+    }
+}
+
+TEST(ScriptRecords, PlayMusicPutsTheExactFolderBack)
+{
+    CVRKTScriptData record(&App());
+    std::filesystem::path here = std::filesystem::current_path();
+    Lent("Music", record, { Rt().String("none.ogg") });
+    EXPECT_EQ(std::filesystem::current_path(), here) << "without a bgm folder";
+    std::filesystem::create_directories("bgm");
+    Lent("Music", record, { Rt().String("none.ogg") });
+    EXPECT_EQ(std::filesystem::current_path(), here) << "with a bgm folder";
+    std::filesystem::remove_all("bgm");
+}
+
+TEST(ScriptRecords, SetNextSceneOnEitherRecordStartsTheDelayedSwitch)
+{
+    CVRKTScriptData record(&App());
+    for (bool main : { false, true }) {
+        xtal::Handle r = main ? zvgame::CallModule(App(), "records", "MainScene") : Lent("Scene", record);
+        EXPECT_EQ(r.ToInt(), 0);
+        EXPECT_TRUE(App().IsDelayedSwitch()) << main;
+        EXPECT_EQ(App().GetPendingSceneId(), 2);
+        EXPECT_EQ(App().GetFadeCounter(), 60);
+        App().SetNextSceneDelayed(-1, 0);
+        App().Update();
+    }
+}
+
+TEST(ScriptRecords, APassCalledFromInsideItselfDoesNothing)
+{
+    CRecordsApp& app = App();
+    app.SetNextScene(0);
+    app.Update();
+    ASSERT_NE(app.scene, nullptr);
+    app.scene->renders = 0;
+    app.scene->callScript = true;
+    app.BeginRender();
+    app.RenderPass();
+    EXPECT_EQ(app.scene->renders, 1);
+    EXPECT_FALSE(Rt().HadError()) << Rt().LastError().message;
+    app.scene->callScript = false;
+    // Outside the pass, the script runs it once.
+    zvgame::CallModule(app, "records", "PassFromScript");
+    EXPECT_EQ(app.scene->renders, 2);
+    app.EndRender();
+}
+
+TEST(ScriptRecords, AReloadDefinesTheNamesAgainAndTellsTheScene)
+{
+    CRecordsApp& app = App();
+    app.SetNextScene(0);
+    app.Update();
+    ASSERT_NE(app.scene, nullptr);
+    int before = app.scene->reloads;
+    xtal::Runtime* old = app.GetScript()->GetRuntime();
+    std::filesystem::path here = std::filesystem::current_path();
+    EXPECT_EQ(app.ReloadScripts(), 0);
+    EXPECT_EQ(std::filesystem::current_path(), here);
+    EXPECT_EQ(app.scene->reloads, before + 1);
+    EXPECT_NE(app.GetScript()->GetRuntime(), old);
+    EXPECT_EQ(zvgame::CallModule(app, "records", "Later").ToBytes(), "CVRKTScriptData");
+    EXPECT_EQ(zvgame::CallModule(app, "records", "Early").ToBytes(), "missing");
+}
