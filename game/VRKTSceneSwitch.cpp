@@ -6,6 +6,7 @@
 #include "VRKTCircleLogo.h"
 #include "VRKTLoading.h"
 #include "VRKTSceneBase.h"
+#include "VRKTStage.h"
 #include "VRKTTestScene.h"
 #include "VRKTTestTerminal.h"
 
@@ -50,9 +51,15 @@ CVRKTSceneBase* CVRKT::CreateScene(int32_t id)
         return new (std::nothrow) CVRKTTestScene(this);
     case VRKTSceneTerminal:
         return new (std::nothrow) CVRKTTestTerminal(this);
-    case VRKTSceneOpening:
     case VRKTSceneStageRecord:
-    case VRKTSceneStageReplay:
+    case VRKTSceneStageReplay: {
+        CVRKTStage* stage = new (std::nothrow) CVRKTStage(this, 0);
+        if (stage) {
+            stage->SetReplayMode(id == VRKTSceneStageRecord ? VRKTReplayRecordRequested : VRKTReplayPlayRequested);
+        }
+        return stage;
+    }
+    case VRKTSceneOpening:
     default:
         // Scenes still to be built run as the plain base; the title is the default.
         return new (std::nothrow) CVRKTSceneBase(this, 0);
