@@ -51,12 +51,12 @@ void CVRKTSceneBase::LoadTexture(int slot, const char* file)
     m_app->Unlock();
 }
 
-void CVRKTSceneBase::MakeWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
-                                     const D3DXVECTOR3* rotation)
+void VRKTBuildWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
+                          const D3DXVECTOR3* rotation, float pi)
 {
     D3DXQUATERNION q;
-    D3DXQuaternionRotationYawPitchRoll(&q, rotation->y * kPi / 180.0f, rotation->x * kPi / 180.0f,
-                                       rotation->z * kPi / 180.0f);
+    D3DXQuaternionRotationYawPitchRoll(&q, rotation->y * pi / 180.0f, rotation->x * pi / 180.0f,
+                                       rotation->z * pi / 180.0f);
     D3DXMatrixRotationQuaternion(out, &q);
     for (int i = 0; i < 3; ++i) {
         out->m[0][i] *= scale->x;
@@ -66,6 +66,12 @@ void CVRKTSceneBase::MakeWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* positio
     out->m[3][0] = position->x;
     out->m[3][1] = position->y;
     out->m[3][2] = position->z;
+}
+
+void CVRKTSceneBase::MakeWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
+                                     const D3DXVECTOR3* rotation)
+{
+    VRKTBuildWorldMatrix(out, position, scale, rotation, kPi);
 }
 
 float* CVRKTSceneBase::ProjectToScreen(float* out, const D3DXVECTOR3* point, const D3DXMATRIX* view)

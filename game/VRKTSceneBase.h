@@ -6,6 +6,11 @@
 
 class CVRKT;
 
+// Scaling, then rotation (degrees, yaw y, pitch x, roll z), then translation, for row
+// vectors; pi is the caller's, since the scenes and the game objects round it differently.
+void VRKTBuildWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
+                          const D3DXVECTOR3* rotation, float pi);
+
 // Ids of the scene switch; any other number opens the title.
 enum VRKTSceneID {
     VRKTSceneNone = -1,

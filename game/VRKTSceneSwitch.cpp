@@ -7,6 +7,7 @@
 #include "VRKTLoading.h"
 #include "VRKTOpening.h"
 #include "VRKTSceneBase.h"
+#include "VRKTStage.h"
 #include "VRKTTestScene.h"
 #include "VRKTTestTerminal.h"
 #include "VRKTTitle.h"
@@ -55,9 +56,13 @@ CVRKTSceneBase* CVRKT::CreateScene(int32_t id)
     case VRKTSceneOpening:
         return new (std::nothrow) CVRKTOpening(this, 0);
     case VRKTSceneStageRecord:
-    case VRKTSceneStageReplay:
-        // The stage is still to be built: it runs as the plain base.
-        return new (std::nothrow) CVRKTSceneBase(this, 0);
+    case VRKTSceneStageReplay: {
+        CVRKTStage* stage = new (std::nothrow) CVRKTStage(this, 0);
+        if (stage) {
+            stage->SetReplayMode(id == VRKTSceneStageRecord ? VRKTReplayRecordRequested : VRKTReplayPlayRequested);
+        }
+        return stage;
+    }
     default:
         return new (std::nothrow) CVRKTTitle(this, 0);
     }

@@ -80,7 +80,8 @@ press z
 wait_screen "$GAME/debug_main.png" 20 main_row 0 || fail "the main menu never showed after the reload"
 press z
 wait_log "遷移先シーンID設定：3  遷移前時間：60"
-wait_log "即時シーン遷移：2→3"
+wait_log "シーン遷移準備：2→3"
+wait_log "動的ローディング開始"
 errors=$(log_text | grep -E 'Err :.*(script_title|script_op00|script_sys)')
 [ -z "$errors" ] || fail "script errors in the log: $errors"
 press Escape

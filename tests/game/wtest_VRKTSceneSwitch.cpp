@@ -3,6 +3,7 @@
 #include "MirqLog.h"
 #include "VRKTCards.h"
 #include "VRKTOpening.h"
+#include "VRKTStage.h"
 #include "VRKTTitle.h"
 #include "VRKTCircleLogo.h"
 #include "support/TestSupport.h"
@@ -171,6 +172,7 @@ TEST(SceneTable, IdsConstructTheirScenes)
     struct Case { int id; const std::type_info& type; };
     const Case cases[] = {
         { 0, typeid(CVRKTCircleLogo) }, { 1, typeid(CVRKTOpening) }, { 2, typeid(CVRKTTitle) },
+        { 3, typeid(CVRKTStage) }, { 4, typeid(CVRKTStage) },
         { 5, typeid(CVRKTTrialEnd) }, { 6, typeid(CVRKTGameOver) },
         // every id the switch does not know opens the title
         { 7, typeid(CVRKTTitle) },  { 63, typeid(CVRKTTitle) }, { 65, typeid(CVRKTTitle) },
@@ -181,6 +183,10 @@ TEST(SceneTable, IdsConstructTheirScenes)
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(typeid(*scene), c.type) << c.id;
         EXPECT_EQ(scene->GetSceneID(), 0);
+        if (CVRKTStage* stage = dynamic_cast<CVRKTStage*>(scene)) {
+            // A game records its replay; scene 4 plays one back.
+            EXPECT_EQ(stage->GetReplayMode(), c.id == 3 ? VRKTReplayRecordRequested : VRKTReplayPlayRequested);
+        }
         delete scene;
     }
 }

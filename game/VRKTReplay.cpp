@@ -1,0 +1,114 @@
+#include "VRKTReplay.h"
+
+#include "MirqDirectory.h"
+#include "MirqFileList.h"
+#include "MirqLog.h"
+#include "VRKT.h"
+#include "VRKTStage.h"
+
+#include <cstdlib>
+
+void VRKTReplayFileName(char* out, size_t size, const std::tm& t)
+{
+    std::snprintf(out, size, ".\\replay\\VRKT_%04d%02d%02d%02d%02d%02d.rep", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+}
+
+bool VRKTReplayWriteWord(std::FILE* file, uint32_t word)
+{
+    unsigned char bytes[4] = {
+        static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
+        static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24),
+    };
+    return std::fwrite(bytes, 1, 4, file) == 4;
+}
+
+bool VRKTReplayReadWord(std::FILE* file, uint32_t* word)
+{
+    unsigned char bytes[4];
+    if (std::fread(bytes, 1, 4, file) != 4) {
+        *word = 0;
+        return false;
+    }
+    *word = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return true;
+}
+
+int CVRKTStage::ReplayStep()
+{
+    switch (ReplayMode) {
+    case VRKTReplayRecordRequested: {
+        std::time_t now = std::time(nullptr);
+        char name[64];
+        VRKTReplayFileName(name, sizeof(name), *std::localtime(&now));
+        ReplayFile = std::fopen(name, "wb");
+        if (!ReplayFile) {
+            // No replay folder: the game goes on unrecorded.
+            ReplayMode = VRKTReplayNone;
+            return 0;
+        }
+        uint32_t seed = static_cast<uint32_t>(now);
+        m_app->GetRandom()->SetSeed(seed);
+        VRKTReplayWriteWord(ReplayFile, seed);
+        ReplayMode = VRKTReplayRecording;
+    }
+        // This frame is the first recorded one.
+        [[fallthrough]];
+    case VRKTReplayRecording:
+        VRKTReplayWriteWord(ReplayFile, m_app->GetPreviousButtons());
+        VRKTReplayWriteWord(ReplayFile, m_app->GetButtons());
+        return 0;
+    case VRKTReplayPlayRequested: {
+        CMirqFileList files;
+        files.Enumerate(".\\replay\\*.rep");
+        {
+            // Comes back to exactly where it was, also when the folder is missing.
+            CMirqDirectoryScope folder(".\\replay");
+            if (files.GetCount() > 0) {
+                int index = 0;
+                if (files.GetCount() > 1) {
+                    index = std::rand() % files.GetCount();
+                    MirqLogWrite(files.GetName(index));
+                }
+                ReplayFile = std::fopen(files.GetName(index), "rb");
+            }
+        }
+        if (!ReplayFile) {
+            m_app->SetNextScene(VRKTSceneTitle);
+            return 0;
+        }
+        // A file shorter than the seed plays with seed 0 and ends in this same step.
+        uint32_t seed = 0;
+        VRKTReplayReadWord(ReplayFile, &seed);
+        m_app->GetRandom()->SetSeed(seed);
+        ReplayMode = VRKTReplayPlaying;
+    }
+        // This frame is the first played one.
+        [[fallthrough]];
+    case VRKTReplayPlaying: {
+        if (!ReplayFile) {
+            return 0;
+        }
+        if (m_app->GetButtons() != 0) {
+            // Any live button ends a playback.
+            m_app->SetNextScene(VRKTSceneTitle);
+            std::fclose(ReplayFile);
+            ReplayFile = nullptr;
+            return 0;
+        }
+        uint32_t previous = 0;
+        uint32_t current = 0;
+        bool whole = VRKTReplayReadWord(ReplayFile, &previous);
+        whole = VRKTReplayReadWord(ReplayFile, &current) && whole;
+        m_app->SetPreviousButtons(previous);
+        m_app->SetButtons(current);
+        if (!whole) {
+            m_app->SetNextScene(VRKTSceneTitle);
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}

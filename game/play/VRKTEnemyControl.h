@@ -1,0 +1,42 @@
+// The enemy pool: every enemy of the stage, built by type from the enemy list, spawned
+// into free places, updated and drawn in pool order, and the weapons' hit tests. A
+// stand-in for now, filled in later.
+#pragma once
+#include "VRKTSceneBase.h"
+
+#include <cstdint>
+
+class CVRKTStage;
+class CVRKTEnemy;
+struct VRKTPlacementRecord;
+
+class CVRKTEnemyControl : public CVRKTSceneBase {
+public:
+    CVRKTEnemyControl(CVRKT* app, CVRKTStage* stage);
+    ~CVRKTEnemyControl() override;
+
+    using CVRKTSceneBase::Load;
+    // 0, -1 the file cannot be opened, -2 the counts add up to 0.
+    virtual int Load(const char* file);
+    // The pool index of the enemy hit plus 1, or 0.
+    virtual int HitFirst(const float* point, int damage);
+    virtual int HitFirstSword(const float* point, int damage);
+    // The screen position of the enemy the column hit, or null.
+    virtual float* BeamHitNearest(const float* point, int damage);
+
+    CVRKTEnemy* GetEnemy(int index);
+    int Spawn(const VRKTPlacementRecord* record);
+    void KillChildren(int index);
+    // The number of alive enemies, now listed nearest first.
+    int SortByDistance(const float* point);
+    const float* GetSortedDistances() const { return m_sortedDistances; }
+    const int32_t* GetSortedIndices() const { return m_sortedIndices; }
+    int32_t GetCount() const { return m_count; }
+
+protected:
+    CVRKTStage* m_stage;
+    CVRKTEnemy* m_enemies;
+    int32_t m_count;
+    float* m_sortedDistances;
+    int32_t* m_sortedIndices;
+};

@@ -1,0 +1,250 @@
+// The stage's frame order with stand-in objects: what runs in halted and running frames,
+// the counters, spawning, the score of a frame and the exchange with the stage script.
+#include "StageTestSupport.h"
+
+#include "MirqEffect.h"
+#include "VRKTScriptData.h"
+
+using zvstage::StageFixture;
+
+namespace {
+
+// Counts the calls of each stage script function.
+const char* const kCountingScript =
+    "updates: 0;\n"
+    "afters: 0;\n"
+    "layouts: 0;\n"
+    "fun Initialize(){ }\n"
+    "fun Update(d){ updates = updates + 1; }\n"
+    "fun RenderAfter(d){ afters = afters + 1; }\n"
+    "fun RenderLayout(d){ layouts = layouts + 1; }\n";
+
+} // namespace
+
+using StageFrame = StageFixture;
+
+TEST_F(StageFrame, HaltTableSaysWhatRunsInAFrame)
+{
+    struct Case {
+        const char* name;
+        bool pauseFlag;
+        int32_t pauseSequence;
+        bool continueFlag;
+        int32_t continueSequence;
+        bool game, after, render, renderAfter, layout;
+    };
+    const Case cases[] = {
+        { "running", false, 0, false, 0, true, true, true, true, false },
+        { "PauseFlag", true, 0, false, 0, false, false, false, false, true },
+        { "PauseSequence", false, 1, false, 0, false, true, false, false, true },
+        { "ContinueFlag", false, 0, true, 0, false, true, true, false, true },
+        { "ContinueSequence", false, 0, false, 1, false, true, true, false, true },
+    };
+    StartStage(kCountingScript);
+    stage->SetTimer(5);  // past the frames in which no object updates yet
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        stage->SetHalt(c.pauseFlag, c.pauseSequence, c.continueFlag, c.continueSequence);
+        journal.text.clear();
+        int32_t updates = ScriptInt("updates");
+        int32_t afters = ScriptInt("afters");
+        int32_t layouts = ScriptInt("layouts");
+        int32_t timer = stage->GetTimer();
+        stage->Frame();
+        EXPECT_EQ(ScriptInt("updates"), updates + 1);
+        EXPECT_TRUE(journal.Has("bg.update"));  // the background runs in every frame
+        EXPECT_EQ(stage->GetTimer(), timer + (c.game ? 1 : 0));
+        EXPECT_EQ(journal.Has("ship.update"), c.game);
+        EXPECT_EQ(journal.Has("enemies.update"), c.game);
+        EXPECT_EQ(journal.Has("bullets.update"), c.game);
+        EXPECT_EQ(journal.Has("items.update"), c.game);
+        EXPECT_EQ(journal.Has("ship.after"), c.after);
+        EXPECT_EQ(journal.Has("bullets.after"), c.after);
+        EXPECT_EQ(journal.Has("items.after"), c.after);
+        EXPECT_EQ(journal.Has("bg.render"), c.render);
+        EXPECT_EQ(journal.Has("enemies.render"), c.render);
+        EXPECT_EQ(journal.Has("ship.render"), c.render);
+        EXPECT_EQ(journal.Has("bullets.render"), c.render);
+        EXPECT_EQ(ScriptInt("afters"), afters + (c.renderAfter ? 1 : 0));
+        EXPECT_EQ(journal.Has("ship.renderafter"), c.renderAfter);
+        EXPECT_EQ(ScriptInt("layouts"), layouts + (c.layout ? 1 : 0));
+        EXPECT_TRUE(journal.Has("ship.post"));    // the HUD and the post pass run halted too
+        EXPECT_TRUE(journal.Has("ship.layout"));
+        EXPECT_EQ(stage->Update() == 1, c.name != std::string("running")) << "halted frames skip the effects";
+    }
+}
+
+TEST_F(StageFrame, TimerCountsRunningFramesAndSequenceEveryUpdate)
+{
+    StartStage(kCountingScript);
+    stage->Update();
+    stage->Update();
+    stage->SetHalt(true, 0, false, 0);
+    stage->Update();
+    stage->SetHalt(false, 0, true, 0);
+    stage->Update();
+    stage->SetHalt(false, 0, false, 0);
+    stage->Update();
+    EXPECT_EQ(stage->GetTimer(), 3);
+    EXPECT_EQ(stage->GetSequence(), 5);
+}
+
+TEST_F(StageFrame, ObjectsUpdateFromTheSecondStageFrameOn)
+{
+    StartStage(kCountingScript);
+    stage->Update();
+    stage->UpdateAfter();
+    EXPECT_EQ(stage->GetTimer(), 1);
+    EXPECT_FALSE(journal.Has("ship.update"));
+    EXPECT_FALSE(journal.Has("enemies.update"));
+    EXPECT_FALSE(journal.Has("ship.after"));
+    stage->Update();
+    stage->UpdateAfter();
+    EXPECT_EQ(journal.text, "bg.update bg.update ship.update enemies.update bullets.update items.update "
+                            "ship.after bullets.after items.after ");
+}
+
+TEST_F(StageFrame, AtMostOneRecordSpawnsAFrame)
+{
+    // Frame 1 holds two records with no condition: only the first spawns, and the second
+    // never does. Frame 2's record waits for group 0, which spawned but is not empty.
+    zvtest::WriteFile("data/placement01.txt",
+                      "-1,1,0,enemy_a,8.0,100,0,0,-110,1,1,1,0,0,0,0\n"
+                      "-1,1,0,enemy_a,8.0,100,0,0,-110,1,1,1,0,0,0,1\n"
+                      "0,2,0,enemy_a,8.0,100,0,0,-110,1,1,1,0,0,0,2\n"
+                      "-1,3,0,enemy_a,8.0,100,0,0,-110,1,1,1,0,0,0,-1\n"
+                      "-1,4,0,enemy_a,8.0,100,0,0,-110,1,1,1,0,0,0,3\n",
+                      false);
+    StartStage(kCountingScript);
+    CVRKTPlacementTable* table = stage->GetPlacementTable();
+    stage->Update();
+    EXPECT_EQ(table->GetGroupCounter(0), 1);
+    EXPECT_EQ(table->GetGroupCounter(1), 255);
+    stage->Update();
+    EXPECT_EQ(table->GetGroupCounter(2), 255);
+    stage->Update();  // group -1 raises no counter
+    stage->SetHalt(true, 0, false, 0);
+    stage->Update();  // halted: frame 4 is not reached
+    EXPECT_EQ(table->GetGroupCounter(3), 255);
+    stage->SetHalt(false, 0, false, 0);
+    stage->Update();
+    EXPECT_EQ(table->GetGroupCounter(3), 1);
+    EXPECT_EQ(table->GetGroupCounter(1), 255);
+}
+
+TEST_F(StageFrame, ScoreOfAFrameCountsLaserKillsTimesTheMultiplier)
+{
+    StartStage(kCountingScript);
+    stage->SetTimer(5);
+    stage->bullets->live = 120;
+    app.SetItemsCollected(30);
+    struct Case { int32_t laser, base; int64_t gain; };
+    const Case cases[] = {
+        { 1000, 0, 150000 },                  // a laser kill of score value 100000
+        { 0, 1000, 1000 },                    // the same kill by a shot
+        { 20000000, 7, 3000000007LL },        // the product needs 64 bits
+        { 0, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        stage->enemies->laserPoints = c.laser;
+        stage->enemies->basePoints = c.base;
+        int64_t before = app.GetScore();
+        stage->Update();
+        stage->UpdateAfter();
+        EXPECT_EQ(app.GetEnemyBullets(), 120);
+        EXPECT_EQ(app.GetScore() - before, c.gain) << c.laser << " " << c.base;
+    }
+    // Under the continue prompt the after-update runs but the frame's points are zero.
+    stage->enemies->laserPoints = 1000;
+    stage->SetHalt(false, 0, true, 0);
+    int64_t before = app.GetScore();
+    stage->Update();
+    stage->UpdateAfter();
+    EXPECT_EQ(app.GetScore(), before);
+}
+
+TEST_F(StageFrame, ExportAndImportOfTheScriptRecord)
+{
+    StartStage("timer: -1; seq: -1; keys: -1; before: -1; life: -1; lifeMax: -1; se: -1;\n"
+               "fun Initialize(){ }\n"
+               "fun Update(d){\n"
+               "    timer = d.Timer; seq = d.Sequence; keys = d.joykey; before = d.joykeyBefore;\n"
+               "    life = d.Life; lifeMax = d.LifeMax; se = d.SysSEVolume;\n"
+               "    d.Life = 3; d.SysSEVolume = 5; d.SysInputPause = 9; d.Cursor = 7;\n"
+               "    d.Timer = 1000; d.ContinueCountDown = 44; d.StageClearSequence = 2;\n"
+               "}\n");
+    app.m_settings.Se = 12;
+    app.SetButtons(0x8010);
+    app.SetPreviousButtons(0x10);
+    stage->SetTimer(20);
+    stage->Update();
+    EXPECT_EQ(ScriptInt("timer"), 20);
+    EXPECT_EQ(ScriptInt("seq"), 1);
+    EXPECT_EQ(ScriptInt("keys"), 0x8010);
+    EXPECT_EQ(ScriptInt("before"), 0x10);
+    EXPECT_EQ(ScriptInt("life"), 6);
+    EXPECT_EQ(ScriptInt("lifeMax"), 6);
+    EXPECT_EQ(ScriptInt("se"), 12);
+    EXPECT_EQ(stage->GetMyShip()->GetLives(), 3);
+    EXPECT_EQ(app.m_settings.Se, 5);
+    EXPECT_EQ(app.m_settings.Pause, 9);
+    EXPECT_EQ(stage->Cursor, 7);
+    EXPECT_EQ(stage->GetTimer(), 21);  // Timer is not read back
+}
+
+TEST_F(StageFrame, RebirthRefillsTheShipsLives)
+{
+    StartStage("fun Initialize(){ }\n"
+               "fun Update(d){ if(d.Life < 2){ d.Rebirth(); } }\n");
+    stage->GetMyShip()->SetLife(1);
+    stage->Update();
+    EXPECT_EQ(stage->GetMyShip()->GetLives(), 6);
+}
+
+TEST_F(StageFrame, InitClearsTheEffectsAndAsksForAThreadedLoad)
+{
+    app.m_effect = new CMirqEffect(nullptr, app.GetRandom());
+    zvtest::WriteFile("textures.txt", "", false);
+    zvtest::WriteFile("list.txt", "", false);
+    ASSERT_EQ(app.m_effect->LoadFiles(4, "textures.txt", "list.txt"), 0);
+    app.m_effect->GetParticle(2)->kind = 1;
+    StartStage(kCountingScript);
+    EXPECT_EQ(app.m_effect->GetParticle(2)->kind, 0);
+    EXPECT_TRUE(loadingAsked);
+}
+
+TEST_F(StageFrame, KindThreeParticlesFollowTheShip)
+{
+    app.m_effect = new CMirqEffect(nullptr, app.GetRandom());
+    zvtest::WriteFile("textures.txt", "", false);
+    zvtest::WriteFile("list.txt", "", false);
+    ASSERT_EQ(app.m_effect->LoadFiles(4, "textures.txt", "list.txt"), 0);
+    StartStage(kCountingScript);
+    stage->SetTimer(5);
+    float at[2] = { 300.0f, 420.0f };
+    stage->GetMyShip()->SetScreenPos(at);
+    MirqParticle* follower = app.m_effect->GetParticle(1);
+    follower->kind = 3;
+    follower->owner = -1;
+    MirqParticle* other = app.m_effect->GetParticle(2);
+    other->kind = 1;
+    other->owner = -1;
+    stage->Update();
+    EXPECT_EQ(follower->originX, 300.0f);
+    EXPECT_EQ(follower->originY, 420.0f);
+    EXPECT_EQ(other->originX, 0.0f);
+}
+
+TEST(StageScene, SceneIdsThreeAndFourMakeTheStageWithItsReplayMode)
+{
+    CVRKT app;
+    const int32_t modes[][2] = { { 3, VRKTReplayRecordRequested }, { 4, VRKTReplayPlayRequested } };
+    for (const auto& m : modes) {
+        CVRKTSceneBase* scene = app.CreateScene(m[0]);
+        CVRKTStage* stage = dynamic_cast<CVRKTStage*>(scene);
+        ASSERT_NE(stage, nullptr) << m[0];
+        EXPECT_EQ(stage->GetReplayMode(), m[1]);
+        EXPECT_EQ(stage->GetSceneID(), 0);
+        delete scene;
+    }
+}
