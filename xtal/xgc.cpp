@@ -11,10 +11,20 @@ namespace xtal {
 
 namespace {
 
+// Bytes a running script allocates count against its budget, one step a block: a loop
+// whose every pass copies a growing string would otherwise run for minutes within it.
+const size_t kBytesPerBudgetStep = 256;
+
 void Account(VM& vm, size_t size)
 {
     if (vm.memoryLimit && !vm.shuttingDown && vm.bytes + size > vm.memoryLimit) {
         RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+    }
+    if (vm.nativeDepth > 0) {
+        vm.budget -= static_cast<int64_t>(size / kBytesPerBudgetStep);
+        if (vm.budget < 0) {
+            RaiseFatal(vm, MSG_BUDGET);
+        }
     }
 }
 

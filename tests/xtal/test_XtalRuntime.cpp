@@ -244,6 +244,20 @@ TEST(XtalRuntime, InstructionBudgetStopsARunawayLoop)
     EXPECT_EQ(lib.Member("Fewer").Call().ToInt(), 1);
 }
 
+TEST(XtalRuntime, TheBudgetCountsWhatACallAllocates)
+{
+    // Every pass copies the whole string: few back jumps, but quadratic work.
+    Harness h;
+    h.rt.SetInstructionBudget(1000000);
+    xtal::Handle m = h.Load("fun Build(n){ s: \"\"; for(i: 0; i < n; 1 + i){ s ~= \"x\"; } }\n"
+                            "fun Small(){ s: \"\"; for(i: 0; i < 1000; ++i){ s ~= \"x\"; } return s.length; }");
+    EXPECT_TRUE(m.Member("Build").Call(h.rt.Int(5)).IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_NE(h.errors[0].message.find("instruction budget"), std::string::npos);
+    EXPECT_EQ(m.Member("Small").Call().ToInt(), 1000) << "ordinary work stays well inside";
+    EXPECT_EQ(h.errors.size(), 1u);
+}
+
 TEST(XtalRuntime, MemoryLimitStopsARunawayAllocation)
 {
     Harness h;
