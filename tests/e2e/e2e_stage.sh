@@ -48,7 +48,13 @@ xdotool keydown z
 sleep 1
 xdotool keyup z
 xdotool keyup Left
-sleep 1.5
+sleep 1
+
+# The stage script's pause menu over the play field, and back to the game.
+press F1
+wait_bright "$GAME/pause.png" 290 215 120 30 10 || fail "no pause menu"
+press F1
+sleep 0.5
 press Escape
 wait_exit 30
 

@@ -137,7 +137,8 @@ public:
         RenderLayout();
     }
     using CVRKTStage::Cursor;
-    using CVRKTStage::ReplayFile;
+    using CVRKTStage::PauseFlag;
+    using CVRKTStage::PauseSequence;
 
     CJournalShip* ship = nullptr;
     CJournalEnemies* enemies = nullptr;
@@ -151,6 +152,7 @@ class CStageApp : public CVRKT {
 public:
     using CVRKT::m_effect;
     using CVRKT::m_settings;
+    using CVRKT::m_shaderList;
 };
 
 // A fresh folder as the current directory, with the stage script and placement table of
