@@ -237,3 +237,24 @@ TEST(ReplayFile, NameFromTheLocalTime)
     VRKTReplayFileName(name, sizeof(name), t);
     EXPECT_STREQ(name, ".\\replay\\VRKT_20240309070503.rep");
 }
+
+TEST_F(Replay, TwoRecordingsInOneSecondLeaveTheSecond)
+{
+    std::filesystem::create_directories("replay");
+    // Both within one second of the clock; a second boundary in between spoils a try.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::filesystem::remove_all("replay");
+        std::filesystem::create_directories("replay");
+        std::time_t start = std::time(nullptr);
+        Record({ 0x1 });
+        Record({ 0x2, 0x3 });
+        if (std::time(nullptr) == start) {
+            break;
+        }
+    }
+    std::vector<std::string> files = ReplayFiles();
+    ASSERT_EQ(files.size(), 1u);
+    std::vector<uint32_t> words = Words(zvtest::ReadFile(files[0]));
+    ASSERT_EQ(words.size(), 5u);
+    EXPECT_EQ(words[4], 0x3u);
+}
