@@ -23,8 +23,13 @@ start_scene() {
   press Down
   for ((i = 0; i < $1; i++)); do press Right; done
   press Up
-  tap z
-  wait_log "動的ローディング開始"
+  # A tap this short can fall between two frames: tap again until the load starts.
+  for ((i = 0; i < 5; i++)); do
+    tap z
+    sleep 1
+    log_text | grep -qF "動的ローディング開始" && break
+  done
+  wait_log "動的ローディング開始" 5
   wait_log "ローディングクラス破棄" 60
 }
 
@@ -43,12 +48,12 @@ drawn "$GAME/stage.png" || fail "the stage frame was not drawn"
 # Held keys: the direction and shot bits go into the recording.
 xdotool windowfocus --sync "$WID" 2>/dev/null || true
 xdotool keydown Left
-sleep 1
+sleep 0.6
 xdotool keydown z
-sleep 1
+sleep 0.6
 xdotool keyup z
 xdotool keyup Left
-sleep 1
+sleep 0.3
 
 # The stage script's pause menu over the play field, and back to the game.
 press F1
