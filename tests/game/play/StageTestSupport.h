@@ -1,6 +1,6 @@
 // A stage whose objects are stand-ins that write what the stage calls on them into one
-// journal, run on an application without a window or device, with a stage script of the
-// test's own.
+// journal, and a fixture that runs it on an application without a window or device, with
+// a stage script of the test's own.
 #pragma once
 #include "MirqCamera.h"
 #include "MirqScript.h"

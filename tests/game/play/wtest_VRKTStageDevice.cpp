@@ -5,8 +5,6 @@
 
 #include "MirqGraphic.h"
 
-#include <cmath>
-
 using zvstage::CTestStage;
 using zvstage::Journal;
 
