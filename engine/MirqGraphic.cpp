@@ -348,7 +348,8 @@ HRESULT CMirqGraphic::SetProjection(float fov, float aspect, float zNear, float 
 {
     D3DXMatrixPerspectiveFovLH(&m_projection, fov, aspect, zNear, zFar);
     if (!m_device) {
-        return kNoDevice;
+        // An HRESULT that FAILED sees, as the device's own refusal would be.
+        return D3DERR_INVALIDCALL;
     }
     return m_device->SetTransform(D3DTS_PROJECTION, &m_projection);
 }
