@@ -1,5 +1,6 @@
 // Sound effects on a real DirectSound device: HOME holds an ALSA set-up whose default
 // device writes to a file, so DirectSound opens and plays without a sound card.
+#include "AllocationProbe.h"
 #include "MirqLog.h"
 #include "MirqSound.h"
 #include "MirqWindowBase.h"
@@ -196,6 +197,27 @@ TEST_F(Sound, LoadWaveTakesPcmWithItsFormatChunkFirst)
     std::string missing = dir + "/missing.wav";
     EXPECT_FALSE(sound.LoadWave(slot, missing.c_str()));
     EXPECT_EQ(LogLines(log).back(), RefusedLine(missing));
+}
+
+TEST_F(Sound, ADataSizeBeyondTheFileIsRefusedBeforeAnythingIsAllocated)
+{
+    struct Case {
+        uint32_t claimed;
+        size_t present;
+    };
+    const Case cases[] = { { 4000, 3999 }, { 0xFFFFFFF0u, 100 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.claimed);
+        std::string file = dir + "/long.wav";
+        std::string bytes = Riff(Chunk("fmt ", Format(1, 1, 11025, 16, true)) + "data" + Le32(c.claimed)
+                                 + Samples(c.present));
+        zvtest::WriteFile(file, bytes);
+        zvalloc::Reset();
+        EXPECT_FALSE(sound.LoadWave(0, file.c_str()));
+        EXPECT_LT(zvalloc::g_largest, bytes.size());
+        EXPECT_EQ(sound.GetBuffer(0), nullptr);
+        EXPECT_EQ(LogLines(log).back(), RefusedLine(file));
+    }
 }
 
 TEST_F(Sound, SlotsOutsideTheTableAreRefused)
