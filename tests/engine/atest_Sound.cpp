@@ -297,6 +297,23 @@ TEST_F(Sound, VolumeZeroPlaysNothing)
     sound.Play(1, 0);  // an empty slot
 }
 
+TEST_F(Sound, PlayingASoundingSlotRestartsItFromItsBeginning)
+{
+    ASSERT_TRUE(sound.LoadWave(0, good.c_str()));  // one second of 88200 bytes
+    sound.SetVolume(128);
+    sound.Play(0, 0);
+    IDirectSoundBuffer* buffer = sound.GetBuffer(0);
+    ASSERT_EQ(buffer->SetCurrentPosition(44100), DS_OK);  // half way through
+    DWORD position = 0;
+    ASSERT_EQ(buffer->GetCurrentPosition(&position, nullptr), DS_OK);
+    ASSERT_GE(position, 44100u);
+    sound.Play(0, 0);
+    ASSERT_EQ(buffer->GetCurrentPosition(&position, nullptr), DS_OK);
+    EXPECT_LT(position, 22050u);
+    EXPECT_EQ(Status(0) & (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING), static_cast<DWORD>(DSBSTATUS_PLAYING));
+    buffer->Stop();
+}
+
 TEST(MirqSoundVolume, HundredthsOfADecibel)
 {
     const int volumes[] = { 0, 1, 64, 100, 127, 128 };
