@@ -48,10 +48,11 @@ void MirqMergeJoyStates(const MirqJoyState* records, int count, MirqJoyState* me
 class CMirqInput {
 public:
     CMirqInput();
-    ~CMirqInput();
+    // Virtual with Update, so that a test can stand in for the keyboard.
+    virtual ~CMirqInput();
 
     int Initialize(HINSTANCE instance, HWND window);
-    const uint8_t* Update();
+    virtual const uint8_t* Update();
     void GetJoyButton(MirqJoyState* state, int32_t index);
     int GetJoyButtonCount(int32_t index) const;
     int GetJoyCount() const { return m_joyCount; }

@@ -5,6 +5,8 @@
 #include "VRKTCircleLogo.h"
 #include "support/TestSupport.h"
 
+#include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <typeinfo>
 
@@ -161,6 +163,144 @@ TEST_F(SceneSwitch, DebugLinesOfTheSwitch)
               "遷移先シーンID設定：3\n"
               "動的ローディング開始\n"
               "ローディングクラス破棄\n");
+}
+
+namespace {
+
+// What the two threads do while a threaded load runs.
+struct TurnProbe {
+    std::atomic<bool> start{ false };
+    std::atomic<bool> loaderInside{ false };
+    std::atomic<bool> mainInside{ false };
+    std::atomic<int> overlaps{ 0 };
+    std::atomic<int> batches{ 0 };
+    std::atomic<int> loadingFrames{ 0 };
+};
+
+// A scene whose Load makes its batches on the loader thread under the application's lock.
+class CBatchLoadScene : public CVRKTSceneBase {
+public:
+    CBatchLoadScene(CVRKT* app, TurnProbe* probe) : CVRKTSceneBase(app, 0), m_probe(probe) {}
+    int Init() override
+    {
+        m_app->SetLoading(true);
+        return CVRKTSceneBase::Init();
+    }
+    int Load() override
+    {
+        while (!m_probe->start.load()) {
+            Sleep(1);
+        }
+        for (int i = 0; i < 20; ++i) {
+            m_app->Lock();
+            m_probe->loaderInside = true;
+            for (int step = 0; step < 2; ++step) {
+                if (m_probe->mainInside.load()) {
+                    ++m_probe->overlaps;
+                }
+                Sleep(1);
+            }
+            m_probe->loaderInside = false;
+            ++m_probe->batches;
+            m_app->Unlock();
+            Sleep(1);
+        }
+        return 0;
+    }
+
+private:
+    TurnProbe* m_probe;
+};
+
+// A loading screen whose frames look out for the loader inside its lock.
+class CProbeLoading : public CVRKTLoading {
+public:
+    CProbeLoading(CVRKT* app, TurnProbe* probe) : CVRKTLoading(app, 0), m_probe(probe) {}
+    int Update() override { return Frame(); }
+    int Render() override { return Frame(); }
+
+private:
+    int Frame()
+    {
+        m_probe->mainInside = true;
+        for (int step = 0; step < 2; ++step) {
+            if (m_probe->loaderInside.load()) {
+                ++m_probe->overlaps;
+            }
+            Sleep(1);
+        }
+        m_probe->mainInside = false;
+        ++m_probe->loadingFrames;
+        return 0;
+    }
+
+    TurnProbe* m_probe;
+};
+
+class CThrowingLoading : public CVRKTLoading {
+public:
+    explicit CThrowingLoading(CVRKT* app) : CVRKTLoading(app, 0) {}
+    int Update() override { throw std::runtime_error("loading frame"); }
+};
+
+class CBatchLoadApp : public CTestApp {
+public:
+    CVRKTSceneBase* CreateScene(int32_t id) override
+    {
+        return id == VRKTSceneStageRecord ? new CBatchLoadScene(this, &probe) : CTestApp::CreateScene(id);
+    }
+    TurnProbe probe;
+};
+
+bool WaitForLoadFinished(const CVRKT& app, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (!app.IsLoadFinished()) {
+        if (GetTickCount() - start > milliseconds) {
+            return false;
+        }
+        Sleep(1);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SceneLoaderLock, LoaderBatchesAndLoadingFramesTakeTurns)
+{
+    VRKTInitLock();
+    CBatchLoadApp app;
+    app.SetNextScene(VRKTSceneStageRecord);
+    app.Update();
+    ASSERT_TRUE(app.IsLoading());
+    app.ReplaceLoadingScreen(new CProbeLoading(&app, &app.probe));
+    app.probe.start = true;
+    // The Render after the loader has ended ends the load.
+    while (app.IsLoading()) {
+        app.Update();
+        app.Render();
+    }
+    EXPECT_EQ(app.probe.batches.load(), 20);
+    EXPECT_GT(app.probe.loadingFrames.load(), 0);
+    EXPECT_EQ(app.probe.overlaps.load(), 0);
+    app.Release();
+    VRKTDeleteLock();
+}
+
+TEST_F(SceneSwitch, AnExceptionInALoadingFrameLeavesTheLockFree)
+{
+    CRecordingScene::holdLoad = true;
+    app.SetNextScene(VRKTSceneStageRecord);
+    app.Update();
+    ASSERT_TRUE(app.IsLoading());
+    app.ReplaceLoadingScreen(new CThrowingLoading(&app));
+    EXPECT_THROW(app.Update(), std::runtime_error);
+    CRecordingScene::holdLoad = false;  // the loader now takes the lock
+    bool finished = WaitForLoadFinished(app, 2000);
+    if (!finished) {
+        app.Unlock();  // the frame kept the lock: let the loader end so that the test can
+    }
+    EXPECT_TRUE(finished);
 }
 
 TEST(SceneTable, IdsConstructTheirScenes)
