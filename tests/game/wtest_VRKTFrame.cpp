@@ -10,32 +10,17 @@
 #include "engine/GraphicTestSupport.h"
 #include "support/TestSupport.h"
 
-#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-class CColorScene : public CVRKTSceneBase {
+class CColorScene : public zvgame::CRecordingScene {
 public:
-    CColorScene(CVRKT* app, std::string* trace, bool threaded)
-        : CVRKTSceneBase(app, 0), m_trace(trace), m_threaded(threaded)
+    CColorScene(CVRKT* app, int32_t id, zvgame::Journal* journal, bool threaded, std::string* trace)
+        : CRecordingScene(app, id, journal, threaded), m_trace(trace)
     {
-    }
-    int Init() override
-    {
-        if (m_threaded) {
-            m_app->SetLoading(true);
-        }
-        return CVRKTSceneBase::Init();
-    }
-    int Load() override
-    {
-        while (holdLoad.load()) {
-            Sleep(1);
-        }
-        return 0;
     }
     int RenderBefore() override
     {
@@ -49,18 +34,16 @@ public:
     int RenderLayout() override { *m_trace += "L"; return 0; }
 
     D3DCOLOR color = 0xFFFFFFFF;
-    static inline std::atomic<bool> holdLoad{ false };
 
 private:
     std::string* m_trace;
-    bool m_threaded;
 };
 
 class CFrameApp : public zvgame::CTestApp {
 public:
-    CVRKTSceneBase* CreateScene(int32_t) override
+    CVRKTSceneBase* CreateScene(int32_t id) override
     {
-        scene = new CColorScene(this, &trace, threadedScenes);
+        scene = new CColorScene(this, id, &journal, threadedScenes, &trace);
         return scene;
     }
     CColorScene* scene = nullptr;
@@ -341,7 +324,7 @@ TEST(VRKTFrame, AKeyHeldWhenAThreadedLoadStartsTakesOneScreenShot)
     MirqLogOpen(log.c_str(), 0);
     zvgame::CKeyInput* input = app.UseKeyInput();
     app.threadedScenes = true;
-    CColorScene::holdLoad = true;
+    zvgame::CRecordingScene::holdLoad = true;
     input->keys[DIK_P] = 0x80;
     app.SetNextScene(7);
     app.Update();  // P goes down as the load starts
@@ -351,7 +334,7 @@ TEST(VRKTFrame, AKeyHeldWhenAThreadedLoadStartsTakesOneScreenShot)
         app.Update();
         app.Render();
     }
-    CColorScene::holdLoad = false;
+    zvgame::CRecordingScene::holdLoad = false;
     while (!app.IsLoadFinished()) {
         Sleep(1);
     }

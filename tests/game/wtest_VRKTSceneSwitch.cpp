@@ -178,6 +178,19 @@ struct TurnProbe {
     std::atomic<int> loadingFrames{ 0 };
 };
 
+// Stays a while inside this thread's turn, counting each time the other thread shows up in its own.
+void HoldTurn(std::atomic<bool>& inside, const std::atomic<bool>& otherInside, std::atomic<int>& overlaps)
+{
+    inside = true;
+    for (int step = 0; step < 2; ++step) {
+        if (otherInside.load()) {
+            ++overlaps;
+        }
+        Sleep(1);
+    }
+    inside = false;
+}
+
 // A scene whose Load makes its batches on the loader thread under the application's lock.
 class CBatchLoadScene : public CVRKTSceneBase {
 public:
@@ -194,14 +207,7 @@ public:
         }
         for (int i = 0; i < 20; ++i) {
             m_app->Lock();
-            m_probe->loaderInside = true;
-            for (int step = 0; step < 2; ++step) {
-                if (m_probe->mainInside.load()) {
-                    ++m_probe->overlaps;
-                }
-                Sleep(1);
-            }
-            m_probe->loaderInside = false;
+            HoldTurn(m_probe->loaderInside, m_probe->mainInside, m_probe->overlaps);
             ++m_probe->batches;
             m_app->Unlock();
             Sleep(1);
@@ -223,14 +229,7 @@ public:
 private:
     int Frame()
     {
-        m_probe->mainInside = true;
-        for (int step = 0; step < 2; ++step) {
-            if (m_probe->loaderInside.load()) {
-                ++m_probe->overlaps;
-            }
-            Sleep(1);
-        }
-        m_probe->mainInside = false;
+        HoldTurn(m_probe->mainInside, m_probe->loaderInside, m_probe->overlaps);
         ++m_probe->loadingFrames;
         return 0;
     }
