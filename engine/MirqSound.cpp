@@ -16,8 +16,8 @@ bool ValidSlot(int slot)
     return slot >= 0 && slot < MIRQ_SOUND_SLOT_MAX;
 }
 
-// The data chunk's size is the file's word: a size beyond the file's end is refused
-// before a block of that size is asked for. Leaves the file at the chunk's data.
+// A data chunk that says it is longer than the rest of the file is refused before a block
+// of its size is asked for. Leaves the file at the chunk's data.
 bool DataFitsTheFile(HMMIO mmio, const MMCKINFO& dataChunk)
 {
     LONG end = mmioSeek(mmio, 0, SEEK_END);
