@@ -56,7 +56,10 @@ public:
         D3DXVECTOR3 eye(0.0f, 0.0f, 0.0f), at(0.0f, 0.0f, 1.0f), up(0.0f, 1.0f, 0.0f);
         m_camera->Set(&eye, &at, &up);
         m_camera->UpdateView();
+        // One record that never falls due: the table then has its group counters.
+        zvtest::WriteFile("placement_test.txt", "-1,999999,0,none,1,1,0,0,0,1,1,1,0,0,0,-1\n", false);
         m_placementTable = new CVRKTPlacementTable();
+        m_placementTable->Load("placement_test.txt");
     }
     // The enemy pool loaded from a list file (its models from .\graphics_org).
     int LoadEnemies(const char* list)
