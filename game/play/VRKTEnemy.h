@@ -3,6 +3,7 @@
 // "script", projects itself and leaves the pool off the screen; when its life runs out it
 // dies once and scores by the kind of the last hit.
 #pragma once
+#include "VRKTEnemyData.h"
 #include "VRKTObjBase.h"
 
 #include <cstdint>
@@ -10,7 +11,6 @@
 class CMirqModel;
 class CMirqShaderCore;
 class CVRKTStage;
-class CVRKTEnemyData;
 struct VRKTPlacementRecord;
 
 // VRKTAttackKind: the kind of the last hit.
@@ -92,5 +92,5 @@ protected:
     uint8_t m_childFlag;
     int32_t m_parentIndex;
     int32_t m_animationFrame;
-    float m_variables[8];
+    float m_variables[VRKT_ENEMY_VARIABLES];
 };

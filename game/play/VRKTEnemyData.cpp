@@ -30,6 +30,16 @@ float Degrees(float radians)
     return radians * 180.0f / kPi;
 }
 
+// The record's position, moved by an offset when there is one.
+D3DXVECTOR3 Origin(const CVRKTEnemyData* r, const float* offset = nullptr)
+{
+    D3DXVECTOR3 at(r->PosX, r->PosY, r->PosZ);
+    if (offset) {
+        at += D3DXVECTOR3(offset[0], offset[1], offset[2]);
+    }
+    return at;
+}
+
 } // namespace
 
 VRKTItemDrop VRKTPlanItemDrop(int32_t lastAttack, int32_t itemsCollected, int32_t stageTimer)
@@ -62,17 +72,10 @@ CVRKTEnemyData::CVRKTEnemyData(CVRKT* app, CVRKTStage* stage)
 {
 }
 
-void CVRKTEnemyData::Origin(float* out, const float* offset) const
-{
-    out[0] = PosX + (offset ? offset[0] : 0.0f);
-    out[1] = PosY + (offset ? offset[1] : 0.0f);
-    out[2] = PosZ + (offset ? offset[2] : 0.0f);
-}
-
 int CVRKTEnemyData::Circle(int32_t fans, int32_t n, float spacing, float baseAngle, float distance)
 {
     if (m_shots) {
-        D3DXVECTOR3 origin(PosX, PosY, PosZ);
+        D3DXVECTOR3 origin = Origin(this);
         m_shots->CircleFans(&origin, m_index, kPlainRow, kPlainRow, ShotSpeed, ShotAccel, fans, n, spacing,
                             baseAngle, distance);
     }
@@ -82,7 +85,7 @@ int CVRKTEnemyData::Circle(int32_t fans, int32_t n, float spacing, float baseAng
 int CVRKTEnemyData::AimCircle(int32_t fans, int32_t n, float spacing, float distance)
 {
     if (m_shots) {
-        D3DXVECTOR3 origin(PosX, PosY, PosZ);
+        D3DXVECTOR3 origin = Origin(this);
         m_shots->CircleFans(&origin, m_index, kAimedRow, kOtherRow, ShotSpeed, ShotAccel, fans, n, spacing,
                             GetAim(), distance);
     }
@@ -92,7 +95,7 @@ int CVRKTEnemyData::AimCircle(int32_t fans, int32_t n, float spacing, float dist
 int CVRKTEnemyData::Fan(int32_t n, float spacing, float centre, float distance)
 {
     if (m_shots) {
-        D3DXVECTOR3 origin(PosX, PosY, PosZ);
+        D3DXVECTOR3 origin = Origin(this);
         m_shots->FanMiddle(&origin, m_index, kPlainRow, kPlainRow, ShotSpeed, ShotAccel, centre, n, spacing,
                            distance);
     }
@@ -102,7 +105,7 @@ int CVRKTEnemyData::Fan(int32_t n, float spacing, float centre, float distance)
 int CVRKTEnemyData::AimFan(int32_t n, float spacing, float distance)
 {
     if (m_shots) {
-        D3DXVECTOR3 origin(PosX, PosY, PosZ);
+        D3DXVECTOR3 origin = Origin(this);
         m_shots->FanMiddle(&origin, m_index, kAimedRow, kOtherRow, ShotSpeed, ShotAccel, GetAim(), n, spacing,
                            distance);
     }
@@ -112,7 +115,7 @@ int CVRKTEnemyData::AimFan(int32_t n, float spacing, float distance)
 int CVRKTEnemyData::AimFanDuring(int32_t n, float spacing, float distance)
 {
     if (m_shots) {
-        D3DXVECTOR3 origin(PosX, PosY, PosZ);
+        D3DXVECTOR3 origin = Origin(this);
         m_shots->Fan(&origin, m_index, kOtherRow, ShotSpeed, ShotAccel, GetAim(), n, spacing, distance);
     }
     return 0;
@@ -122,9 +125,7 @@ int CVRKTEnemyData::FanPos(const float* offset, int32_t n, float spacing, float 
                            int32_t row, int32_t distance)
 {
     if (m_shots) {
-        float at[3];
-        Origin(at, offset);
-        D3DXVECTOR3 origin(at[0], at[1], at[2]);
+        D3DXVECTOR3 origin = Origin(this, offset);
         m_shots->FanMiddle(&origin, m_index, row, row, speed, accel, centre, n, spacing,
                            static_cast<float>(distance));
     }
@@ -135,9 +136,7 @@ int CVRKTEnemyData::CirclePos(const float* offset, int32_t fans, int32_t n, floa
                               float speed, float accel, int32_t row, float distance)
 {
     if (m_shots) {
-        float at[3];
-        Origin(at, offset);
-        D3DXVECTOR3 origin(at[0], at[1], at[2]);
+        D3DXVECTOR3 origin = Origin(this, offset);
         m_shots->CircleFans(&origin, m_index, row, row, speed, accel, fans, n, spacing, baseAngle, distance);
     }
     return 0;
@@ -165,7 +164,7 @@ void CVRKTEnemyData::RegistDC()
         return;
     }
     VRKTItemDrop drop = VRKTPlanItemDrop(m_lLastAttack, m_app ? m_app->GetItemsCollected() : 0, m_stage->GetTimer());
-    D3DXVECTOR3 position(PosX, PosY, PosZ);
+    D3DXVECTOR3 position = Origin(this);
     for (int32_t i = 0; i < drop.count; ++i) {
         items->Spawn(&position, drop.angles[i], drop.type);
     }
@@ -258,24 +257,28 @@ float CVRKTEnemyData::GetAim() const
     return Degrees(std::atan2(ship[1] - m_screenY, ship[0] - m_screenX));
 }
 
-float CVRKTEnemyData::GetParentX() const
+CVRKTEnemy* CVRKTEnemyData::PoolEnemy(int32_t index) const
 {
     CVRKTEnemyControl* pool = m_stage ? m_stage->GetEnemyControl() : nullptr;
-    CVRKTEnemy* parent = pool ? pool->GetEnemy(m_parentIndex) : nullptr;
+    return pool ? pool->GetEnemy(index) : nullptr;
+}
+
+// The parent's place as it holds it now, whatever its state.
+float CVRKTEnemyData::GetParentX() const
+{
+    CVRKTEnemy* parent = PoolEnemy(m_parentIndex);
     return parent ? parent->GetPosition()->x : 0.0f;
 }
 
 float CVRKTEnemyData::GetParentY() const
 {
-    CVRKTEnemyControl* pool = m_stage ? m_stage->GetEnemyControl() : nullptr;
-    CVRKTEnemy* parent = pool ? pool->GetEnemy(m_parentIndex) : nullptr;
+    CVRKTEnemy* parent = PoolEnemy(m_parentIndex);
     return parent ? parent->GetPosition()->y : 0.0f;
 }
 
 float CVRKTEnemyData::GetParentZ() const
 {
-    CVRKTEnemyControl* pool = m_stage ? m_stage->GetEnemyControl() : nullptr;
-    CVRKTEnemy* parent = pool ? pool->GetEnemy(m_parentIndex) : nullptr;
+    CVRKTEnemy* parent = PoolEnemy(m_parentIndex);
     return parent ? parent->GetPosition()->z : 0.0f;
 }
 
@@ -317,8 +320,7 @@ void CVRKTEnemyData::StageClear()
 
 void CVRKTEnemyData::SetAnimation(const char* name)
 {
-    CVRKTEnemyControl* pool = m_stage ? m_stage->GetEnemyControl() : nullptr;
-    CVRKTEnemy* enemy = pool ? pool->GetEnemy(m_index) : nullptr;
+    CVRKTEnemy* enemy = PoolEnemy(m_index);
     if (!enemy || !enemy->GetModel()) {
         return;
     }
@@ -331,7 +333,7 @@ void CVRKTEnemyData::Conv3DTo2D()
     if (!m_stage || !m_stage->GetCamera()) {
         return;
     }
-    D3DXVECTOR3 position(PosX, PosY, PosZ);
+    D3DXVECTOR3 position = Origin(this);
     float screen[2];
     m_stage->ProjectToScreen(screen, &position, m_stage->GetCamera()->GetViewMatrix());
     m_screenX = screen[0];

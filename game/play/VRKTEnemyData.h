@@ -8,6 +8,7 @@
 
 class CVRKT;
 class CVRKTStage;
+class CVRKTEnemy;
 class CVRKTEnemyShotControl;
 struct VRKTPlacementRecord;
 
@@ -107,6 +108,6 @@ public:
     CVRKTEnemyShotControl* m_shots;
 
 private:
+    CVRKTEnemy* PoolEnemy(int32_t index) const;
     void Spawn(VRKTPlacementRecord* record, int32_t parentIndex, uint8_t childFlag);
-    void Origin(float* out, const float* offset) const;
 };
