@@ -8,7 +8,11 @@ IDENTITY = (1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)
 
 
 def num(v):
-    return ("%.6f" % v).rstrip("0").rstrip(".") if v != int(v) else "%d.0" % v
+    """A float as the X reader takes it: always with a decimal point, no "-0"."""
+    text = ("%.6f" % v).rstrip("0")
+    if text.endswith("."):
+        text += "0"
+    return "0.0" if text in ("0.0", "-0.0") else text
 
 
 class Mesh:

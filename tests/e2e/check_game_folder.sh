@@ -60,6 +60,31 @@ for p in title gmenu_bg_leona gmenu_bg light title_detail gmenu_btn_off gmenu_bt
          menu_config_detail_on; do
   png graphics_org/$p.png
 done
+# The enemies: the bullet sheet of 4 x 8 cells, the erase picture, and every model and
+# picture that a line of the enemy list names (count, model, shader, texture), each model a
+# text X file with an animation set named "default" whose textures are there too.
+png graphics_org/enemyshot_a.png 128 256
+png graphics_org/enemyshot_erase.png
+list=data/enemy01.txt
+if [ -f $list ]; then
+  while IFS=, read -r count model shader texture; do
+    [ -n "$count" ] || continue
+    x=graphics_org/$model
+    if [ -f "$x" ]; then
+      [ "$(head -c 16 "$x")" = "xof 0303txt 0032" ] || fail "$x is not a text X file"
+      grep -q '^AnimationSet default ' "$x" || fail "$x has no animation set named default"
+      for t in $(grep -o 'TextureFilename { "[^"]*"' "$x" | cut -d'"' -f2 | sort -u); do
+        png "graphics_org/$t"
+      done
+    else
+      fail "model $x missing"
+    fi
+    png "graphics_org/${texture%$'\r'}"
+  done <$list
+else
+  fail "$list missing"
+fi
+
 # The font's 16 x 8 cells must be whole pixels.
 if [ -f graphics_org/letter.png ]; then
   head_of graphics_org/letter.png
