@@ -8,7 +8,10 @@ IDENTITY = (1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)
 
 
 def num(v):
-    return ("%.6f" % v).rstrip("0").rstrip(".") if v != int(v) else "%d.0" % v
+    """A float as the loader reads one: always with a decimal point, also when the value
+    rounds to a whole number at six places."""
+    s = ("%.6f" % v).rstrip("0")
+    return s + "0" if s.endswith(".") else s
 
 
 class Mesh:
