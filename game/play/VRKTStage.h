@@ -53,6 +53,8 @@ public:
     // The debug jump: stage frame, background camera and music together.
     void JumpToFrame(int32_t frame);
     bool IsHalted() const;
+    bool GetPauseFlag() const { return PauseFlag; }
+    bool GetContinueFlag() const { return ContinueFlag; }
     void StartContinue();
     void ExportScriptData();
     void ImportScriptData();
