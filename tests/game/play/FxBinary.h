@@ -23,7 +23,7 @@ struct FxParam {
 
 inline FxParam FxFloat(const char* name) { return { name, D3DXPC_SCALAR, D3DXPT_FLOAT, 1, 1 }; }
 inline FxParam FxVector(const char* name) { return { name, D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 4 }; }
-inline FxParam FxMatrix(const char* name) { return { name, D3DXPC_MATRIX_COLUMNS, D3DXPT_FLOAT, 4, 4 }; }
+inline FxParam FxMatrix(const char* name) { return { name, D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4 }; }
 inline FxParam FxTexture(const char* name) { return { name, D3DXPC_OBJECT, D3DXPT_TEXTURE, 0, 0 }; }
 
 // The bytes of an fx_2_0 effect: a version tag, the offset of the table of parameters and
