@@ -27,13 +27,6 @@ const int kLatticeLines = 13;
 const float kLatticeSpacing = 2000.0f;
 const int kKeyFields = 10;
 
-template <class T>
-void DeleteAndClear(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
-
 D3DXVECTOR3 Vector(const float* v)
 {
     return D3DXVECTOR3(v[0], v[1], v[2]);
@@ -103,18 +96,22 @@ int CVRKTBGControl::Init()
 
 int CVRKTBGControl::Release()
 {
+    // The lattice is a scene: deleting it frees only the object.
     if (m_lattice) {
         m_lattice->Release();
-        DeleteAndClear(m_lattice);
+        delete m_lattice;
+        m_lattice = nullptr;
     }
     MirqReleaseInterface(m_cableNormal);
     MirqReleaseInterface(m_structNormal);
-    DeleteAndClear(m_camera);
+    delete m_camera;
+    m_camera = nullptr;
     delete[] m_keys;
     m_keys = nullptr;
     m_keyCount = 0;
     for (CMirqModel*& cable : m_cables) {
-        DeleteAndClear(cable);
+        delete cable;
+        cable = nullptr;
     }
     return 0;
 }

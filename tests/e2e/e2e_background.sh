@@ -18,6 +18,9 @@ wait_log "動的ローディング開始"
 wait_log "ローディングクラス破棄" 60
 log_text | grep -qF 'stage1_cable5.x' || fail "the cable models were not loaded"
 log_text | grep -qF 'stage1_struct1_normal.png' || fail "the normal pictures were not loaded"
+# SHADER=0 (the folder's setting) reads no effect file, so fx/ changes nothing here.
+grep -qx 'SHADER=0' <(ini_text) || fail "the folder should run without shaders"
+log_text | grep -qF '.fx]' && fail "an effect file was read with SHADER=0"
 
 # The play field shows the background once the fade-in has run: the lattice green, the
 # cables and structure in their glow colours, on black.
