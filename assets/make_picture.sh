@@ -197,6 +197,38 @@ case $name in
   enemy_env)
     # The environment the shader kinds reflect: a pale sky over a dark floor.
     save -size 128x128 gradient:'#c0d8ff-#101828' -fill '#ffffff' -draw "circle 40,30 40,22" -blur 0x3 ;;
+  stage1_cable_normal)
+    # Normals of a braided cable: ridges across the cable, twisted a little, four a tile.
+    # Flat is (128, 128, 255); red and green lean the normal along u and v.
+    save -size 128x128 xc:'rgb(128,128,255)' -colorspace sRGB \
+      -channel R -fx '0.5 + 0.10 * sin(2 * pi * (4 * j / h + i / w))' \
+      -channel G -fx '0.5 + 0.38 * sin(2 * pi * (4 * j / h + i / w))' \
+      -channel B -fx '0.80 + 0.20 * abs(cos(2 * pi * (4 * j / h + i / w)))' +channel ;;
+  stage1_struct1_normal)
+    # Normals of riveted plates: a bevel round each of four plates a tile, a rivet in
+    # each corner of a plate.
+    save -size 128x128 xc:'rgb(128,128,255)' -colorspace sRGB \
+      -channel R -fx 'pu = (i % 64) / 63; 0.5 + (pu < 0.08 ? -0.4 : (pu > 0.92 ? 0.4 : 0))' \
+      -channel G -fx 'pv = (j % 64) / 63; 0.5 + (pv < 0.08 ? -0.4 : (pv > 0.92 ? 0.4 : 0))' \
+      -channel B -fx 'pu = (i % 64) / 63; pv = (j % 64) / 63;
+                     pd = hypot(min(pu, 1 - pu) - 0.18, min(pv, 1 - pv) - 0.18);
+                     (pu < 0.08 || pu > 0.92 || pv < 0.08 || pv > 0.92) ? 0.82 : (pd < 0.05 ? 0.6 + 6 * pd : 1.0)' \
+      +channel ;;
+  stage1_cable|stage1_cable_warm)
+    # Colour of the cables, drawn unlit without shaders: a dark braid with a lit strand.
+    case $name in
+      stage1_cable) tint='#1a6a80' strand='#a0f0ff' ;;
+      *) tint='#80501a' strand='#ffd090' ;;
+    esac
+    save -size 64x64 xc:black -fill "$tint" -colorize 100 \
+      \( -size 64x64 xc: -fx '0.35 + 0.35 * sin(2 * pi * (4 * j / h + i / w)) ^ 2' \) \
+      -compose multiply -composite \
+      -fill "$strand" -draw 'rectangle 0,30 63,33' ;;
+  stage1_struct1)
+    # Colour of the structure: dark steel plates with lit seams, four a tile.
+    save -size 64x64 xc:'#20242c' -fill '#303844' -draw 'rectangle 3,3 28,28' -draw 'rectangle 35,3 60,28' \
+      -draw 'rectangle 3,35 28,60' -draw 'rectangle 35,35 60,60' \
+      -fill '#58c8d0' -draw 'rectangle 0,0 63,0' -draw 'rectangle 0,0 0,63' ;;
   *)
     echo "make_picture.sh: no picture named $name" >&2
     exit 1 ;;

@@ -85,6 +85,10 @@ else
   fail "$list missing"
 fi
 
+# The stage background's pictures: colours named by the models, and the normal pictures.
+for p in stage1_cable stage1_cable_warm stage1_struct1 stage1_cable_normal stage1_struct1_normal; do
+  png graphics_org/$p.png
+done
 # The font's 16 x 8 cells must be whole pixels.
 if [ -f graphics_org/letter.png ]; then
   head_of graphics_org/letter.png
@@ -149,6 +153,41 @@ if [ -f data/light01.txt ]; then
   sort -c -t, -k1,1n data/light01.txt 2>/dev/null || fail "light01.txt keys are not in frame order"
 fi
 grep -qx script_stage01 data/script01.txt 2>/dev/null || fail "script01.txt does not name script_stage01"
+# Background models: text X files whose textures are in the folder.
+for i in 1 2 3 4 5; do
+  f=graphics_org/stage1_cable$i.x
+  [ -f "$f" ] || { fail "$f missing"; continue; }
+  [ "$(head -c 16 "$f")" = "xof 0303txt 0032" ] || fail "$f is not a text X file"
+  grep -q '^ *Mesh ' "$f" || fail "$f holds no mesh"
+  for t in $(grep -o 'TextureFilename { "[^"]*"' "$f" | sed 's/.*"\(.*\)"/\1/' | sort -u); do
+    [ -f "graphics_org/$t" ] || fail "$f names the missing texture $t"
+  done
+done
+
+# Camera track: one key of ten numbers a line, about 3 to 5 minutes at 60 frames a second.
+cam=data/camera01.txt
+if [ -f $cam ]; then
+  awk -F, 'NF != 10 { print "FAIL: " FILENAME " line " NR " has " NF " fields"; bad = 1 }
+    END { if (NR < 10800 || NR > 18000) { print "FAIL: " FILENAME " has " NR " keys"; bad = 1 } exit bad }' $cam ||
+    failures=$((failures + 1))
+else
+  fail "$cam missing"
+fi
+
+# Effect files: the technique and every parameter the program binds by name.
+params="g_world g_world_inv g_bones g_bones_inv g_bone_count g_view g_proj g_texture g_light_dir1 g_light_dir2
+        g_diffuse_clr g_ambient_clr g_specular_clr g_power g_camera_pos"
+for fx in model:BasicTech normalmap_model:BasicTech normalmap_bg:BasicTech 1boss3:BaseTech; do
+  f=fx/${fx%%:*}.fx
+  [ -f "$f" ] || { fail "$f missing"; continue; }
+  grep -q "^technique ${fx#*:}\b" "$f" || fail "$f has no technique ${fx#*:}"
+  want=$params
+  case $f in fx/normalmap_* | fx/1boss3.fx) want="$want g_texture_env" ;; esac
+  [ "$f" = fx/1boss3.fx ] && want="$want g_Time"
+  for p in $want; do
+    grep -Eq "^(float|float4|float4x4|int|texture) $p(\[[0-9]+\])?;" "$f" || fail "$f does not declare $p"
+  done
+done
 
 # Particle effects: the control file names the two lists; every name in them exists; every
 # emitter line has 45 fields.

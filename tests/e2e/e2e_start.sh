@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Start-up: the log's start-up lines, the logo card on screen, the switch to the next
-# scene after the logo's frames, Esc, and the settings written back in their order.
+# Start-up: the log's start-up lines, the logo card on screen, the opening after the logo's
+# frames, Esc, and the settings written back in their order.
 source "$(dirname "$0")/lib.sh"
 setup_game "$1" start
 printf 'DEBUG=0\r\nMUSIC=5\r\nNODAMAGE=1\r\n' > "$GAME/VRKT.ini"
@@ -10,22 +10,20 @@ wait_log "Info:フォント2を読み込みました。"
 wait_log 'Info:画像ファイル[.\graphics_org\letter.png]の読込に成功しました。'
 wait_log 'Info:画像ファイル[./graphics_org/intro_logo1.png]の読込に成功しました。'
 
-# The logo fades in and stays; then the next scene shows nothing yet.
+# The logo fades in and stays; then the opening starts, which loads the title picture.
 seen=0
 for ((i = 0; i < 300; i++)); do
   shot "$GAME/shot.png"
   level=$(max_level "$GAME/shot.png" 144 172 512 256)
-  if [ "$seen" = 0 ] && [ "$level" -ge 200 ] && drawn "$GAME/shot.png"; then
+  if [ "$level" -ge 200 ] && drawn "$GAME/shot.png"; then
     seen=1
     cp "$GAME/shot.png" "$GAME/logo.png"
-  elif [ "$seen" = 1 ] && [ "$level" -le 5 ]; then
-    seen=2
     break
   fi
   sleep 0.1
 done
-[ "$seen" -ge 1 ] || fail "the logo never showed"
-[ "$seen" = 2 ] || fail "the logo never ended"
+[ "$seen" = 1 ] || fail "the logo never showed"
+wait_log 'Info:画像ファイル[.\graphics_org\title.png]の読込に成功しました。' 60
 
 press Escape
 wait_exit 30

@@ -1,0 +1,90 @@
+// The stage background: cables and structures lit by two directional lights through the
+// tangent-space normals of the environment texture, fading to black with distance as the
+// lattice does. Technique BasicTech, pass 0.
+float4x4 g_world;
+float4x4 g_world_inv;
+float4x4 g_bones[30];
+float4x4 g_bones_inv[30];
+int g_bone_count;
+float4x4 g_view;
+float4x4 g_proj;
+texture g_texture;
+texture g_texture_env;  // tangent-space normals
+float4 g_light_dir1;
+float4 g_light_dir2;
+float4 g_diffuse_clr;
+float4 g_ambient_clr;
+float4 g_specular_clr;
+float g_power;
+float4 g_camera_pos;
+
+static const float FogStart = 9000.0;
+static const float FogEnd = 13000.0;
+
+sampler ColorSampler = sampler_state
+{
+    Texture = <g_texture>;
+    MinFilter = LINEAR;
+    MagFilter = LINEAR;
+    MipFilter = LINEAR;
+    AddressU = WRAP;
+    AddressV = WRAP;
+};
+
+sampler NormalSampler = sampler_state
+{
+    Texture = <g_texture_env>;
+    MinFilter = LINEAR;
+    MagFilter = LINEAR;
+    MipFilter = LINEAR;
+    AddressU = WRAP;
+    AddressV = WRAP;
+};
+
+struct PIXEL
+{
+    float2 uv : TEXCOORD0;
+    float3 tangent : TEXCOORD1;
+    float3 binormal : TEXCOORD2;
+    float3 normal : TEXCOORD3;
+    float3 toEye : TEXCOORD4;
+};
+
+PIXEL BasicVS(float4 pos : POSITION, float3 tangent : TANGENT, float3 binormal : BINORMAL,
+              float3 normal : NORMAL, float2 uv : TEXCOORD0, out float4 clip : POSITION)
+{
+    PIXEL o;
+    float4 world = mul(pos, g_world);
+    clip = mul(mul(world, g_view), g_proj);
+    o.uv = uv;
+    o.tangent = mul(tangent, (float3x3)g_world);
+    o.binormal = mul(binormal, (float3x3)g_world);
+    o.normal = mul(normal, (float3x3)g_world);
+    o.toEye = g_camera_pos.xyz - world.xyz;
+    return o;
+}
+
+float4 BasicPS(PIXEL i) : COLOR0
+{
+    float3 bump = tex2D(NormalSampler, i.uv).xyz * 2.0 - 1.0;
+    float3 n = normalize(normalize(i.tangent) * bump.x + normalize(i.binormal) * bump.y +
+                         normalize(i.normal) * bump.z);
+    float3 e = normalize(i.toEye);
+    float3 l1 = normalize(g_light_dir1.xyz);
+    float3 l2 = normalize(g_light_dir2.xyz);
+    float diffuse = saturate(dot(n, l1)) + saturate(dot(n, l2)) * 0.6;
+    float specular = pow(saturate(dot(n, normalize(l1 + e))), max(g_power, 1.0));
+    float4 base = tex2D(ColorSampler, i.uv) * g_diffuse_clr;
+    float3 color = base.rgb * (diffuse + g_ambient_clr.rgb) + g_specular_clr.rgb * specular;
+    float fog = saturate((FogEnd - length(i.toEye)) / (FogEnd - FogStart));
+    return float4(color * fog, base.a);
+}
+
+technique BasicTech
+{
+    pass P0
+    {
+        VertexShader = compile vs_3_0 BasicVS();
+        PixelShader = compile ps_3_0 BasicPS();
+    }
+}
