@@ -7,6 +7,7 @@
 #include "VRKT.h"
 #include "VRKTScriptBinding.h"
 #include "VRKTScriptData.h"
+#include "VRKTTestScene.h"
 
 #include <cmath>
 
@@ -19,12 +20,7 @@ const float kPi = 3.141593f;
 
 MirqVertex3D Vertex(float x, float y, float z)
 {
-    MirqVertex3D v;
-    v.x = x;
-    v.y = y;
-    v.z = z;
-    v.color = VRKT_OPENING_COLOR;
-    return v;
+    return VRKTLatticeVertex(x, y, z, VRKT_OPENING_COLOR);
 }
 
 } // namespace

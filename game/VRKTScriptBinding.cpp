@@ -153,21 +153,6 @@ void DefineSharedMethods(xtal::ClassBuilder& b)
     b.Method("SetBlur", SetBlur<R>, 3);
 }
 
-void ConstructScriptData(void* memory)
-{
-    new (memory) CVRKTScriptData();
-}
-
-void DestructScriptData(void* memory)
-{
-    static_cast<CVRKTScriptData*>(memory)->~CVRKTScriptData();
-}
-
-void DefineScriptDataConstructor(xtal::ClassBuilder& b)
-{
-    b.Constructor(sizeof(CVRKTScriptData), ConstructScriptData, DestructScriptData);
-}
-
 void DefineScriptDataMembers(xtal::ClassBuilder& b)
 {
     typedef CVRKTScriptData D;
@@ -203,21 +188,6 @@ void DefineScriptDataMembers(xtal::ClassBuilder& b)
     DefineSharedMethods<D>(b);
     b.Method("Rebirth", Rebirth, 0);
     b.Method("DrawFontStringRandom", DrawFontStringRandom<D>, 1);
-}
-
-void ConstructMainScript(void* memory)
-{
-    new (memory) CVRKTMainScript();
-}
-
-void DestructMainScript(void* memory)
-{
-    static_cast<CVRKTMainScript*>(memory)->~CVRKTMainScript();
-}
-
-void DefineMainScriptConstructor(xtal::ClassBuilder& b)
-{
-    b.Constructor(sizeof(CVRKTMainScript), ConstructMainScript, DestructMainScript);
 }
 
 void DefineMainScriptMembers(xtal::ClassBuilder& b)
@@ -272,8 +242,8 @@ xtal::Handle FindFunction(CVRKT* app, int32_t slot, const char* function)
 
 } // namespace
 
-const xtal::ClassSymbol VRKTScriptDataSymbol = { "CVRKTScriptData", DefineScriptDataConstructor, DefineScriptDataMembers };
-const xtal::ClassSymbol VRKTMainScriptSymbol = { "CVRKTMainScript", DefineMainScriptConstructor, DefineMainScriptMembers };
+const xtal::ClassSymbol VRKTScriptDataSymbol = { "CVRKTScriptData", VRKTDefineRecordConstructor<CVRKTScriptData>, DefineScriptDataMembers };
+const xtal::ClassSymbol VRKTMainScriptSymbol = { "CVRKTMainScript", VRKTDefineRecordConstructor<CVRKTMainScript>, DefineMainScriptMembers };
 const xtal::ClassSymbol VRKTOpeningSymbol = { "CVRKTOpening", nullptr, nullptr };
 
 xtal::Handle GetEnemyDataClass()

@@ -4,6 +4,7 @@
 #include "xtal.h"
 
 #include <cstdint>
+#include <new>
 
 class CVRKT;
 class CVRKTScriptData;
@@ -18,6 +19,15 @@ xtal::Handle GetEnemyDataClass();
 xtal::Handle GetOpeningClass();
 xtal::Handle GetScriptDataClass();
 xtal::Handle GetMainScriptClass();
+
+// The zero-argument constructor of a bound record: the by-value object builds the record
+// inside itself with the record's script-side constructor.
+template <class R>
+void VRKTDefineRecordConstructor(xtal::ClassBuilder& builder)
+{
+    builder.Constructor(sizeof(R), [](void* memory) { new (memory) R(); },
+                        [](void* memory) { static_cast<R*>(memory)->~R(); });
+}
 
 // A by-reference object for a game-owned record; the caller revokes it after the call.
 xtal::Handle WrapScriptData(CVRKTScriptData* record);

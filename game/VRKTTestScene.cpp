@@ -15,15 +15,20 @@ const float kPi = 3.141593f;
 
 MirqVertex3D Vertex(float x, float y, float z)
 {
+    return VRKTLatticeVertex(x, y, z, VRKT_GRID_COLOR);
+}
+
+} // namespace
+
+MirqVertex3D VRKTLatticeVertex(float x, float y, float z, D3DCOLOR color)
+{
     MirqVertex3D v;
     v.x = x;
     v.y = y;
     v.z = z;
-    v.color = VRKT_GRID_COLOR;
+    v.color = color;
     return v;
 }
-
-} // namespace
 
 std::vector<MirqVertex3D> VRKTGridVertices(int n, float s)
 {

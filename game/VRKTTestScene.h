@@ -12,6 +12,8 @@ struct MirqVertex3D;
 
 const D3DCOLOR VRKT_GRID_COLOR = 0xFF29FFBF;  // D3DXCOLOR(0.16, 1.0, 0.75, 1.0)
 
+// One end of a lattice line.
+MirqVertex3D VRKTLatticeVertex(float x, float y, float z, D3DCOLOR color);
 // The segments of BuildGrid: along z, then along x; none along y.
 std::vector<MirqVertex3D> VRKTGridVertices(int lines, float spacing);
 // The eye of the circling camera at a frame (one turn in 360 frames).

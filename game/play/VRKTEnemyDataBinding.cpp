@@ -239,21 +239,6 @@ xtal::Value SetWhiteInOut(xtal::Runtime&, void* r, xtal::Args& args)
     return None();
 }
 
-void ConstructEnemyData(void* memory)
-{
-    new (memory) CVRKTEnemyData();
-}
-
-void DestructEnemyData(void* memory)
-{
-    static_cast<CVRKTEnemyData*>(memory)->~CVRKTEnemyData();
-}
-
-void DefineEnemyDataConstructor(xtal::ClassBuilder& b)
-{
-    b.Constructor(sizeof(CVRKTEnemyData), ConstructEnemyData, DestructEnemyData);
-}
-
 void DefineEnemyDataMembers(xtal::ClassBuilder& b)
 {
     b.Var("PosX", xtal::VarFloat, offsetof(D, PosX));
@@ -323,7 +308,7 @@ void DefineEnemyDataMembers(xtal::ClassBuilder& b)
 
 } // namespace
 
-const xtal::ClassSymbol VRKTEnemyDataSymbol = { "CVRKTEnemyData", DefineEnemyDataConstructor,
+const xtal::ClassSymbol VRKTEnemyDataSymbol = { "CVRKTEnemyData", VRKTDefineRecordConstructor<CVRKTEnemyData>,
                                                 DefineEnemyDataMembers };
 
 xtal::Handle WrapEnemyData(CVRKTEnemyData* record)
