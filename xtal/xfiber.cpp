@@ -46,7 +46,11 @@ bool ResumeFiber(VM& vm, FiberObj* f, Value* slot, int nargs, uint32_t flags)
     int32_t depth = vm.nativeDepth + ((flags & FF_ENTRY) ? 1 : 0);
     Value* base = slot + 1;
     if (f->state == FS_NEW) {
+        // The first resume's arguments are the parameters; any beyond them go unused.
         ClosureObj* body = f->body;
+        if (nargs > body->proto->nparams && !body->proto->variadic) {
+            nargs = body->proto->nparams;
+        }
         PrepareArgs(vm, body->proto, base, nargs);
         f->bottom = vm.nframes;
         f->depth = depth;

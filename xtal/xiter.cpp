@@ -645,9 +645,9 @@ Value ToMap(VM& vm, const Value& v)
     while (int k = IterStep(vm, iter.It(), pair, 2)) {
         // One value of two parts, (k, v) or [k, v], is a pair too.
         if (k == 1 && pair[0].tag == T_VALUES && pair[0].Vals()->count == 2) {
-            ValuesObj* p = pair[0].Vals();
-            pair[1] = p->items[1];
-            pair[0] = p->items[0];
+            const Value* items = pair[0].Vals()->items;
+            pair[1] = items[1];
+            pair[0] = items[0];
         } else if (k == 1 && pair[0].tag == T_ARRAY && pair[0].Arr()->items.size() == 2) {
             ArrayObj* p = pair[0].Arr();
             pair[1] = p->items[1];

@@ -14,6 +14,13 @@
 
 namespace xtal {
 
+// Slow paths kept out of the interpreter loop, so that its hot paths keep their registers.
+#if defined(__GNUC__)
+#define XTAL_COLD __attribute__((noinline, cold))
+#else
+#define XTAL_COLD
+#endif
+
 namespace {
 
 const int kIvarMessage = 0;
@@ -140,7 +147,7 @@ OpMethod OpMethodOf(int op)
 
 // a op b where a is an object: its op_X_assign for "a op= b", its op_inc or op_dec for
 // "a++" and "a--", else its op_X. False when it has none of them.
-bool ObjectArith(VM& vm, int op, const Value& a, const Value& b, uint32_t site, Value& out)
+XTAL_COLD bool ObjectArith(VM& vm, int op, const Value& a, const Value& b, uint32_t site, Value& out)
 {
     OpMethod m = OpMethodOf(op);
     if (site == SITE_STEP && (op == I_ADD || op == I_SUB) && SendOperator(vm, a, op == I_ADD ? OPM_INC : OPM_DEC, nullptr, 0, out)) {
@@ -152,7 +159,7 @@ bool ObjectArith(VM& vm, int op, const Value& a, const Value& b, uint32_t site, 
     return SendOperator(vm, a, m, &b, 1, out);
 }
 
-Value Arith(VM& vm, int op, const Value& a, const Value& b, uint32_t site = SITE_PLAIN)
+XTAL_COLD Value Arith(VM& vm, int op, const Value& a, const Value& b, uint32_t site = SITE_PLAIN)
 {
     if (a.tag == T_INT && b.tag == T_INT) {
         uint32_t x = static_cast<uint32_t>(a.i);
@@ -238,7 +245,7 @@ uint32_t SiteAt(const ProtoObj* p, const uint32_t* pc)
 }
 
 // The slow path of an arithmetic instruction: the site is looked up only for an object.
-Value ArithAt(VM& vm, int op, const Value& a, const Value& b, const ProtoObj* p, const uint32_t* pc)
+XTAL_COLD Value ArithAt(VM& vm, int op, const Value& a, const Value& b, const ProtoObj* p, const uint32_t* pc)
 {
     if (a.tag == T_INSTANCE || a.tag == T_BOUND) {
         return Arith(vm, op, a, b, SiteAt(p, pc));
@@ -272,7 +279,7 @@ bool Less(VM& vm, const Value& a, const Value& b)
 
 namespace {
 
-bool LessEqual(VM& vm, const Value& a, const Value& b)
+XTAL_COLD bool LessEqual(VM& vm, const Value& a, const Value& b)
 {
     if (a.tag == T_INT && b.tag == T_INT) {
         return a.i <= b.i;
@@ -303,7 +310,7 @@ bool Identical(const Value& a, const Value& b)
     }
 }
 
-bool Contains(VM& vm, const Value& item, const Value& container)
+XTAL_COLD bool Contains(VM& vm, const Value& item, const Value& container)
 {
     if (container.tag == T_ARRAY) {
         for (const Value& v : container.Arr()->items) {
@@ -341,7 +348,7 @@ int32_t CheckIndex(VM& vm, const Value& index, size_t size)
     return static_cast<int32_t>(i);
 }
 
-Value GetIndex(VM& vm, const Value& obj, const Value& key)
+XTAL_COLD Value GetIndex(VM& vm, const Value& obj, const Value& key)
 {
     if (obj.tag == T_ARRAY) {
         ArrayObj* a = obj.Arr();
@@ -375,7 +382,7 @@ Value GetIndex(VM& vm, const Value& obj, const Value& key)
     Raise(vm, vm.typeErrorClass, MSG_NOT_INDEXABLE, TypeName(vm, obj));
 }
 
-void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
+XTAL_COLD void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
 {
     if (obj.tag == T_ARRAY) {
         ArrayObj* a = obj.Arr();
@@ -395,7 +402,7 @@ void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
 }
 
 // ==, with an object's op_eq.
-bool Equals(VM& vm, const Value& a, const Value& b)
+XTAL_COLD bool Equals(VM& vm, const Value& a, const Value& b)
 {
     Value out;
     if (SendOperator(vm, a, OPM_EQ, &b, 1, out)) {
@@ -405,7 +412,7 @@ bool Equals(VM& vm, const Value& a, const Value& b)
 }
 
 // a..b: a range of numbers or one-character strings, or what an object's op_range makes.
-Value MakeRange(VM& vm, const Value& a, const Value& b, uint8_t kind)
+XTAL_COLD Value MakeRange(VM& vm, const Value& a, const Value& b, uint8_t kind)
 {
     if ((a.IsNumber() && b.IsNumber()) || (a.tag == T_STRING && b.tag == T_STRING)) {
         return Value::Object(T_RANGE, NewRange(vm, a, b, kind));
@@ -419,7 +426,7 @@ Value MakeRange(VM& vm, const Value& a, const Value& b, uint8_t kind)
 }
 
 // x[] and x[:]: an object's op_to_array or op_to_map, else its elements.
-Value Convert(VM& vm, const Value& v, bool toMap)
+XTAL_COLD Value Convert(VM& vm, const Value& v, bool toMap)
 {
     Value out;
     if (SendOperator(vm, v, toMap ? OPM_TO_MAP : OPM_TO_ARRAY, nullptr, 0, out)) {
@@ -429,7 +436,7 @@ Value Convert(VM& vm, const Value& v, bool toMap)
 }
 
 // -x, +x and ~x of an object.
-Value ObjectUnary(VM& vm, OpMethod m, const char* op, const Value& v)
+XTAL_COLD Value ObjectUnary(VM& vm, OpMethod m, const char* op, const Value& v)
 {
     Value out;
     if (SendOperator(vm, v, m, nullptr, 0, out)) {
@@ -702,7 +709,7 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
         RaiseArgCount(vm, n->name ? n->name->data : "function", n->minArgs, n->maxArgs, count);
     }
     // A method of a class runs only on that class's values (not on the class object, not on null).
-    if (n->owner && n->owner != vm.anyClass && !IsSubclass(ClassOf(vm, self), n->owner)) {
+    if (n->owner && n->owner != vm.anyClass && n->owner != vm.classOf[self.tag] && !IsSubclass(ClassOf(vm, self), n->owner)) {
         if (n->name == vm.sToS) {
             return Value::Object(T_STRING, NewString(vm, ToStr(vm, self)));   // every value converts
         }
@@ -799,21 +806,19 @@ void BudgetAndGC(VM& vm)
     }
 }
 
-// The member a send from code of class caller finds; null when there is none.
-Value* LookupCached(VM& vm, Cache& c, const Value& recv, const ClassObj* caller)
+// A send's member when the cache does not answer: looked up, its visibility checked,
+// and kept unless it is not public (such a member is looked up on every send).
+XTAL_COLD Value* LookupMiss(VM& vm, Cache& c, const Value& recv, const void* key, const ClassObj* caller)
 {
-    const void* key = SendKey(vm, recv);
-    if (c.key == key && c.epoch == vm.epoch && c.keyTag == recv.tag && (!c.restricted || c.caller == caller)) {
-        return c.slot;
-    }
     MemberHit hit = LookupSend(vm, recv, c.name);
     Value* m = hit.slot;
     if (!m) {
         return nullptr;
     }
     CheckAccess(vm, caller, hit, c.name);
-    c.restricted = hit.access != ACC_PUBLIC;
-    c.caller = caller;
+    if (hit.access != ACC_PUBLIC) {
+        return m;
+    }
     // The slot, not a copy: module members change without a table change.
     if (recv.tag == T_MODULE) {
         Value* own = FindNamespaceMember(recv.Mod(), c.name);
@@ -828,13 +833,23 @@ Value* LookupCached(VM& vm, Cache& c, const Value& recv, const ClassObj* caller)
     return m;
 }
 
-[[noreturn]] void RaiseNoMember(VM& vm, const Value& recv, StringObj* name)
+// The member a send from code of class caller finds; null when there is none.
+inline Value* LookupCached(VM& vm, Cache& c, const Value& recv, const ClassObj* caller)
+{
+    const void* key = SendKey(vm, recv);
+    if (c.key == key && c.epoch == vm.epoch && c.keyTag == recv.tag) {
+        return c.slot;
+    }
+    return LookupMiss(vm, c, recv, key, caller);
+}
+
+[[noreturn]] XTAL_COLD void RaiseNoMember(VM& vm, const Value& recv, StringObj* name)
 {
     std::string who = TypeName(vm, recv);
     Raise(vm, vm.runtimeErrorClass, MSG_NO_MEMBER, who, std::string(name->data, name->length));
 }
 
-Value GetMember(VM& vm, const Value& target, StringObj* name, bool question, const ClassObj* caller)
+XTAL_COLD Value GetMember(VM& vm, const Value& target, StringObj* name, bool question, const ClassObj* caller)
 {
     MemberHit hit = FindMemberHit(target, name);
     if (!hit.slot) {
@@ -848,7 +863,7 @@ Value GetMember(VM& vm, const Value& target, StringObj* name, bool question, con
 }
 
 // A computed member name.
-StringObj* NameIn(VM& vm, const Value& n)
+XTAL_COLD StringObj* NameIn(VM& vm, const Value& n)
 {
     if (n.tag != T_STRING) {
         Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, n), "String");
@@ -857,7 +872,7 @@ StringObj* NameIn(VM& vm, const Value& n)
 }
 
 // "C::name: v" outside the class: a new member of a script class, module or namespace.
-void DefineMember(VM& vm, const Value& target, StringObj* name, const Value& v)
+XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const Value& v)
 {
     MemberTable* table = nullptr;
     if (target.tag == T_CLASS && target.Cls()->kind == CK_SCRIPT) {
@@ -875,7 +890,7 @@ void DefineMember(VM& vm, const Value& target, StringObj* name, const Value& v)
     ++vm.epoch;
 }
 
-void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller)
+XTAL_COLD void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller)
 {
     if (target.tag == T_CLASS && target.Cls()->kind == CK_SCRIPT) {
         MemberHit hit = FindMemberHit(target, name);
@@ -895,7 +910,7 @@ void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, con
 }
 
 // Builds a class from its description: name, singleton flag, defaults, accessors.
-ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int nbases)
+XTAL_COLD ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int nbases)
 {
     ArrayObj* d = desc.Arr();
     std::vector<ClassObj*> bases;
@@ -939,7 +954,7 @@ ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int nbases)
 
 // Puts npos positional and nnamed named arguments (their values after the positional
 // ones, their names in names) where p's parameters take them.
-void ArrangeNamed(VM& vm, ProtoObj* p, Value* args, int npos, int nnamed, StringObj* const* names)
+XTAL_COLD void ArrangeNamed(VM& vm, ProtoObj* p, Value* args, int npos, int nnamed, StringObj* const* names)
 {
     CheckRoom(vm, p, args);
     int np = p->nparams;
@@ -995,7 +1010,7 @@ void ArrangeNamed(VM& vm, ProtoObj* p, Value* args, int npos, int nnamed, String
 // Replaces the value at base[npos] with what it spreads into: the items of an Array or
 // Values, or the positional then the named arguments of Arguments (their names added to
 // names). The count of arguments there are now.
-int SpreadArgs(VM& vm, Value* base, int npos, std::vector<StringObj*>& names)
+XTAL_COLD int SpreadArgs(VM& vm, Value* base, int npos, std::vector<StringObj*>& names)
 {
     Value v = base[npos];
     const Value* items = nullptr;
@@ -1041,7 +1056,7 @@ void BudgetAndGC(VM& vm);
 // Calls the value in fn with fn[1..nargs], the last nnamed of them named by names, and self
 // as this for a method. A script function or fiber gets its frame and the interpreter goes
 // on in it: true. Anything else runs here and leaves its result in *fn: false.
-bool StartCall(VM& vm, Value* fn, int nargs, int nnamed, StringObj* const* names, const Value& self)
+XTAL_COLD bool StartCall(VM& vm, Value* fn, int nargs, int nnamed, StringObj* const* names, const Value& self)
 {
     // A send's receiver may be in no register any more: its slot holds the method.
     TempRoot keep(vm, self);
@@ -1081,13 +1096,13 @@ std::vector<StringObj*> NamesOf(const Value& k)
     return names;
 }
 
-bool CallNamed(VM& vm, Value* fn, int npos, int nnamed, const Value& namesK, const Value& self)
+XTAL_COLD bool CallNamed(VM& vm, Value* fn, int npos, int nnamed, const Value& namesK, const Value& self)
 {
     std::vector<StringObj*> names = NamesOf(namesK);
     return StartCall(vm, fn, npos + nnamed, nnamed, names.data(), self);
 }
 
-bool CallSpread(VM& vm, Value* fn, int npos, const Value& self)
+XTAL_COLD bool CallSpread(VM& vm, Value* fn, int npos, const Value& self)
 {
     std::vector<StringObj*> names;
     int nargs = SpreadArgs(vm, fn + 1, npos, names);
@@ -1098,7 +1113,7 @@ bool CallSpread(VM& vm, Value* fn, int npos, const Value& self)
 
 // The sends with spread or named arguments or a computed name; the frame's pc moves past
 // the instruction's extra words.
-bool RareSend(VM& vm, ClosureObj* cl, uint32_t i, Value* base, const Value* k)
+XTAL_COLD bool RareSend(VM& vm, ClosureObj* cl, uint32_t i, Value* base, const Value* k)
 {
     Frame& f = vm.frames[vm.nframes - 1];
     Value* recv = base + GetA(i);
