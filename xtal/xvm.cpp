@@ -14,11 +14,14 @@
 
 namespace xtal {
 
-// Slow paths kept out of the interpreter loop, so that its hot paths keep their registers.
+// Paths kept out of the interpreter loop, so that its hot paths keep their registers: the
+// rare ones cold, the common ones (maps, mixed Int and Float) only not inlined.
 #if defined(__GNUC__)
 #define XTAL_COLD __attribute__((noinline, cold))
+#define XTAL_NOINLINE __attribute__((noinline))
 #else
 #define XTAL_COLD
+#define XTAL_NOINLINE
 #endif
 
 namespace {
@@ -159,7 +162,7 @@ XTAL_COLD bool ObjectArith(VM& vm, int op, const Value& a, const Value& b, uint3
     return SendOperator(vm, a, m, &b, 1, out);
 }
 
-XTAL_COLD Value Arith(VM& vm, int op, const Value& a, const Value& b, uint32_t site = SITE_PLAIN)
+XTAL_NOINLINE Value Arith(VM& vm, int op, const Value& a, const Value& b, uint32_t site = SITE_PLAIN)
 {
     if (a.tag == T_INT && b.tag == T_INT) {
         uint32_t x = static_cast<uint32_t>(a.i);
@@ -245,7 +248,7 @@ uint32_t SiteAt(const ProtoObj* p, const uint32_t* pc)
 }
 
 // The slow path of an arithmetic instruction: the site is looked up only for an object.
-XTAL_COLD Value ArithAt(VM& vm, int op, const Value& a, const Value& b, const ProtoObj* p, const uint32_t* pc)
+XTAL_NOINLINE Value ArithAt(VM& vm, int op, const Value& a, const Value& b, const ProtoObj* p, const uint32_t* pc)
 {
     if (a.tag == T_INSTANCE || a.tag == T_BOUND) {
         return Arith(vm, op, a, b, SiteAt(p, pc));
@@ -279,7 +282,7 @@ bool Less(VM& vm, const Value& a, const Value& b)
 
 namespace {
 
-XTAL_COLD bool LessEqual(VM& vm, const Value& a, const Value& b)
+XTAL_NOINLINE bool LessEqual(VM& vm, const Value& a, const Value& b)
 {
     if (a.tag == T_INT && b.tag == T_INT) {
         return a.i <= b.i;
@@ -310,7 +313,7 @@ bool Identical(const Value& a, const Value& b)
     }
 }
 
-XTAL_COLD bool Contains(VM& vm, const Value& item, const Value& container)
+XTAL_NOINLINE bool Contains(VM& vm, const Value& item, const Value& container)
 {
     if (container.tag == T_ARRAY) {
         for (const Value& v : container.Arr()->items) {
@@ -348,7 +351,7 @@ int32_t CheckIndex(VM& vm, const Value& index, size_t size)
     return static_cast<int32_t>(i);
 }
 
-XTAL_COLD Value GetIndex(VM& vm, const Value& obj, const Value& key)
+XTAL_NOINLINE Value GetIndex(VM& vm, const Value& obj, const Value& key)
 {
     if (obj.tag == T_ARRAY) {
         ArrayObj* a = obj.Arr();
@@ -382,7 +385,7 @@ XTAL_COLD Value GetIndex(VM& vm, const Value& obj, const Value& key)
     Raise(vm, vm.typeErrorClass, MSG_NOT_INDEXABLE, TypeName(vm, obj));
 }
 
-XTAL_COLD void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
+XTAL_NOINLINE void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
 {
     if (obj.tag == T_ARRAY) {
         ArrayObj* a = obj.Arr();
@@ -402,7 +405,7 @@ XTAL_COLD void SetIndex(VM& vm, const Value& obj, const Value& key, const Value&
 }
 
 // ==, with an object's op_eq.
-XTAL_COLD bool Equals(VM& vm, const Value& a, const Value& b)
+XTAL_NOINLINE bool Equals(VM& vm, const Value& a, const Value& b)
 {
     Value out;
     if (SendOperator(vm, a, OPM_EQ, &b, 1, out)) {
@@ -1225,7 +1228,8 @@ Value Execute(VM& vm, int entry)
         }                                           \
     } while (0)
 
-// Int and Float fast paths; other operands go through Arith, which raises for bad ones.
+// Int and Float fast paths (an Int with a Float is common: x * 2); other operands go
+// through Arith, which raises for bad ones.
 #define ARITH_CASE(label, op, operand, sym)                                               \
     VMCASE(label) {                                                                       \
         const Value* b = RB;                                                              \
@@ -1235,6 +1239,8 @@ Value Execute(VM& vm, int entry)
         } else if (b->tag == T_INT && c->tag == T_INT) {                                  \
             uint32_t r = static_cast<uint32_t>(b->i) sym static_cast<uint32_t>(c->i);     \
             *RA = Value::Int(static_cast<int32_t>(r));                                    \
+        } else if (b->IsNumber() && c->IsNumber()) {                                      \
+            *RA = Value::Float(NumF(*b) sym NumF(*c));                                    \
         } else {                                                                          \
             SAVEPC();                                                                     \
             *RA = ArithAt(vm, op, *b, *c, cl->proto, pc);                                 \
