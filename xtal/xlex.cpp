@@ -98,6 +98,7 @@ private:
     bool Name(Token& t);
     bool Op(Token& t);
     bool AfterOperand() const;
+    bool QuotedName(Token& t);
     bool PercentString(Token& t);
 
     const std::string& m_src;
@@ -373,6 +374,29 @@ bool Lexer::PercentString(Token& t)
     return true;
 }
 
+// 'any text': a name spelled in quotes, never a keyword.
+bool Lexer::QuotedName(Token& t)
+{
+    int32_t start = m_line;
+    size_t from = ++m_pos;
+    for (;;) {
+        if (AtEnd() || Peek() == '\n') {
+            return Fail(MSG_UNTERMINATED_STRING, start);
+        }
+        if (Peek() == '\'') {
+            break;
+        }
+        m_pos += CharLen(m_pos);
+    }
+    if (m_pos == from) {
+        return Fail(MSG_UNEXPECTED_CHAR, start, "'");
+    }
+    t.text = m_src.substr(from, m_pos - from);
+    t.kind = TK_NAME;
+    ++m_pos;
+    return true;
+}
+
 bool Lexer::Name(Token& t)
 {
     size_t start = m_pos;
@@ -460,6 +484,8 @@ bool Lexer::Run()
             ok = Number(t);
         } else if (c == '"') {
             ok = String(t);
+        } else if (c == '\'') {
+            ok = QuotedName(t);
         } else if (c == '%' && !AfterOperand() && (std::ispunct(Peek(1)) ||
             ((Peek(1) == 'f' || Peek(1) == 't') && std::ispunct(Peek(2))))) {
             ok = PercentString(t);
