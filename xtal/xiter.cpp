@@ -559,22 +559,8 @@ Value AnyEach(CallArgs& c)
     return MakeIter(c.vm, c.self);
 }
 
-// Arrays map and select into Arrays.
-Value ArrMap(CallArgs& c)
-{
-    ArrayObj* src = c.self.Arr();
-    Value out = Value::Object(T_ARRAY, NewArray(c.vm, 0));
-    TempRoot root(c.vm, out);
-    for (size_t i = 0; i < src->items.size(); ++i) {
-        Value v = src->items[i];
-        Value r = Call(c.vm, c.args[0], &v, 1);
-        GrowArray(c.vm, out.Arr(), 1);
-        out.Arr()->items.push_back(r);
-    }
-    return out;
-}
-
-Value ArrSelect(CallArgs& c)
+// Arrays map (select) into Arrays, reading by position: the function may change the array.
+Value ArrayMapped(CallArgs& c, bool select)
 {
     ArrayObj* src = c.self.Arr();
     Value out = Value::Object(T_ARRAY, NewArray(c.vm, 0));
@@ -582,12 +568,24 @@ Value ArrSelect(CallArgs& c)
     for (size_t i = 0; i < src->items.size(); ++i) {
         Value v = src->items[i];
         TempRoot keep(c.vm, v);
-        if (Call(c.vm, c.args[0], &v, 1).Truthy()) {
-            GrowArray(c.vm, out.Arr(), 1);
-            out.Arr()->items.push_back(v);
+        Value r = Call(c.vm, c.args[0], &v, 1);
+        if (select && !r.Truthy()) {
+            continue;
         }
+        GrowArray(c.vm, out.Arr(), 1);
+        out.Arr()->items.push_back(select ? v : r);
     }
     return out;
+}
+
+Value ArrMap(CallArgs& c)
+{
+    return ArrayMapped(c, false);
+}
+
+Value ArrSelect(CallArgs& c)
+{
+    return ArrayMapped(c, true);
 }
 
 // --- Range
@@ -692,9 +690,7 @@ void InstallIterables(VM& vm)
         DefMethod(vm, cls, "min_element", ItMinElement, 0, 1);
         DefMethod(vm, cls, "to_a", ItToArray, 0, 0);
         DefMethod(vm, cls, "to_m", ItToMap, 0, 0);
-        if (!array) {
-            DefMethod(vm, cls, "join", ItJoin, 0, 1);
-        }
+        DefMethod(vm, cls, "join", ItJoin, 0, 1);
     }
 }
 

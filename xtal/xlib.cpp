@@ -544,29 +544,6 @@ Value ArrClone(CallArgs& c)
     return Value::Object(T_ARRAY, a);
 }
 
-Value ArrJoin(CallArgs& c)
-{
-    std::string sep;
-    if (c.count > 0) {
-        if (c.args[0].tag != T_STRING) {
-            Raise(c.vm, c.vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(c.vm, c.args[0]), "String");
-        }
-        sep.assign(c.args[0].Str()->data, c.args[0].Str()->length);
-    }
-    std::string s;
-    ArrayObj* a = Arr(c);
-    // Read by position: an element's to_s may change the array.
-    for (size_t i = 0; i < a->items.size(); ++i) {
-        if (i) {
-            s += sep;
-        }
-        Value item = a->items[i];
-        s += ToStr(c.vm, item);
-        ChargeMemory(c.vm, s.size());
-    }
-    return Str(c.vm, s);
-}
-
 Value ArrEach(CallArgs& c)
 {
     return Value::Object(T_ITER, NewIter(c.vm, IK_ARRAY, c.self));
@@ -919,7 +896,6 @@ void InstallBuiltins(VM& vm)
     Def(vm, arrayClass, "resize", ArrResize, 1, 1);
     Def(vm, arrayClass, "is_empty", ArrIsEmpty, 0, 0);
     Def(vm, arrayClass, "clone", ArrClone, 0, 0);
-    Def(vm, arrayClass, "join", ArrJoin, 0, 1);
     Def(vm, arrayClass, "each", ArrEach, 0, 0);
     Def(vm, arrayClass, "reverse", ArrReverse, 0, 0);
     Def(vm, arrayClass, "slice", ArrSlice, 1, 2);

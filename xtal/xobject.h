@@ -153,8 +153,6 @@ struct Cache {
     const void* key;
     uint32_t epoch;
     uint8_t keyTag;
-    uint8_t restricted;    // the member is not public: the answer holds for this caller only
-    const void* caller;
     Value value;
     Value* slot;
 };
@@ -305,8 +303,8 @@ enum IterKind : uint8_t {
     IK_MAP_PAIRS,
     IK_MAP_KEYS,
     IK_MAP_VALUES,
-    IK_RANGE,        // Ints from pos while below end (step > 0) or above it
-    IK_CHARS,        // the characters of a String
+    IK_RANGE,        // Ints from pos to end, both included; step 0 once none is left
+    IK_CHARS,        // the characters of a String, or the one-byte characters of a range
     IK_VALUES,       // the items of Values or the positional arguments of Arguments
     IK_FIBER,        // resumes the fiber in source until it ends
     IK_USER,         // block_first, then block_next on the iterator in fn

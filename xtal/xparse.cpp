@@ -225,6 +225,7 @@ private:
     Node* Postfix();
     Node* MemberAccess(Node* e);
     Node* MemberChain(Node* e);
+    void MemberName(Node* n);
     Node* Primary();
     void CallArgs(Node* call);
     Node* ArrayOrMap();
@@ -1041,12 +1042,7 @@ Node* Parser::MemberAccess(Node* e)
         Node* n = New(N_SEND, t.line);
         n->question = t.sub == OP_DOTQ;
         n->a = e;
-        if (Accept(OP_LPAREN)) {
-            n->c = Expression();
-            Expect(OP_RPAREN);
-        } else {
-            n->text = ExpectName();
-        }
+        MemberName(n);
         if (IsOp(OP_LPAREN)) {
             n->flag = true;
             CallArgs(n);
@@ -1059,16 +1055,22 @@ Node* Parser::MemberAccess(Node* e)
         Node* n = New(N_MEMBER, t.line);
         n->question = t.sub == OP_DCOLONQ;
         n->a = e;
-        if (Accept(OP_LPAREN)) {
-            n->c = Expression();
-            Expect(OP_RPAREN);
-        } else {
-            n->text = ExpectName();
-        }
+        MemberName(n);
         Deepen(n);
         return n;
     }
     return nullptr;
+}
+
+// The name after "." or "::": a name, or "(expression)" computing it.
+void Parser::MemberName(Node* n)
+{
+    if (Accept(OP_LPAREN)) {
+        n->c = Expression();
+        Expect(OP_RPAREN);
+    } else {
+        n->text = ExpectName();
+    }
 }
 
 Node* Parser::MemberChain(Node* e)
