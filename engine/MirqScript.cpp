@@ -149,6 +149,8 @@ bool CMirqScript::Initialize(int count)
     m_runtime->SetErrorHandler(OnScriptError, this);
     m_runtime->SetInstructionBudget(kInstructionBudget);
     m_runtime->SetMemoryLimit(kMemoryLimit);
+    // As the language has it, assert statements are for debugging: the game skips them.
+    m_runtime->SetAssertions(false);
 
     xtal::Handle lib = m_runtime->Lib();
     m_runtime->Define(lib, "funSin", m_runtime->Function(funSin, "funSin"));

@@ -13,11 +13,12 @@ enum NodeKind : uint8_t {
     N_NULL, N_UNDEFINED, N_TRUE, N_FALSE, N_INT, N_FLOAT, N_STRING,
     N_NAME, N_IVAR, N_THIS, N_ARRAY, N_MAP, N_FUN, N_CLASS,
     N_UNARY, N_BINARY, N_ANDAND, N_OROR, N_TERNARY,
-    N_CALL, N_SEND, N_MEMBER, N_INDEX,
+    N_CALL, N_SEND, N_MEMBER, N_INDEX, N_FIBER, N_YIELD, N_RANGE, N_TOARRAY, N_TOMAP,
+    N_ONCE, N_CALLEE, N_CATCH,
     // statements
     N_EXPR, N_DEFINE, N_ASSIGN, N_OPASSIGN, N_INCDEC,
     N_IF, N_WHILE, N_FOR, N_EACH, N_BLOCK, N_SWITCH, N_CASE,
-    N_BREAK, N_CONTINUE, N_RETURN, N_THROW, N_TRY,
+    N_BREAK, N_CONTINUE, N_RETURN, N_THROW, N_TRY, N_ASSERT, N_DEFMEMBER,
 };
 
 struct FunInfo;
@@ -28,6 +29,7 @@ struct Var {
     std::string name;
     int level = 0;         // function nesting level that owns it
     bool captured = false; // used by an inner function: lives in a cell
+    bool used = false;     // read or written somewhere
     int reg = -1;          // given by the code generator
 };
 
@@ -48,6 +50,8 @@ struct Node {
     Node* b = nullptr;
     Node* c = nullptr;
     Node* d = nullptr;
+    Node* e = nullptr;       // loop: its else or nobreak block (flag set for nobreak)
+    Var* firstStep = nullptr;   // loop: its first_step
     std::vector<Node*> list;
     std::vector<Node*> list2;
     std::vector<std::string> names;   // named arguments; top-level definitions
@@ -67,6 +71,7 @@ struct FunInfo {
     std::vector<std::string> ivarParams; // "_x" parameters fill that instance variable
     Node* body = nullptr;                // a block, or an expression for fun(x) x * x
     bool exprBody = false;
+    bool variadic = false;               // the last parameter, "...rest", takes the other arguments
     ClassInfo* cls = nullptr;            // innermost class body around it
 };
 

@@ -1,6 +1,7 @@
 // Classes, instances, member lookup and bound (game-side) classes.
 #include "xvm.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace xtal {
@@ -37,12 +38,68 @@ const char* TypeName(VM& vm, const Value& v)
 
 bool IsSubclass(const ClassObj* cls, const ClassObj* base)
 {
-    for (const ClassObj* c = cls; c; c = c->base) {
+    for (const ClassObj* c : cls->mro) {
         if (c == base) {
             return true;
         }
     }
     return false;
+}
+
+void SetBases(ClassObj* c, const std::vector<ClassObj*>& bases)
+{
+    c->bases = bases;
+    c->base = bases.empty() ? nullptr : bases[0];
+    c->mro.assign(1, c);
+    for (ClassObj* b : bases) {
+        for (ClassObj* x : b->mro) {
+            if (std::find(c->mro.begin(), c->mro.end(), x) == c->mro.end()) {
+                c->mro.push_back(x);
+            }
+        }
+    }
+    // The first base's layout stays as it is, so its code finds its variables where it always does.
+    c->ivarBase = c->base ? c->base->ivarTotal : 0;
+    c->extras = c->base ? c->base->extras : std::vector<std::pair<ClassObj*, uint32_t>>();
+    LayOut(c);
+}
+
+void LayOut(ClassObj* c)
+{
+    c->ivarTotal = c->ivarBase + c->ivarCount;
+    c->extras.resize(c->base ? c->base->extras.size() : 0);
+    for (size_t k = 1; k < c->bases.size(); ++k) {
+        for (ClassObj* x : c->bases[k]->mro) {
+            if (IvarStart(c, x) < 0) {
+                c->extras.emplace_back(x, c->ivarTotal);
+                c->ivarTotal += x->ivarCount;
+            }
+        }
+    }
+}
+
+int64_t IvarStart(const ClassObj* cls, const ClassObj* owner)
+{
+    for (const ClassObj* c = cls; c; c = c->base) {
+        if (c == owner) {
+            return owner->ivarBase;
+        }
+    }
+    for (const auto& e : cls->extras) {
+        if (e.first == owner) {
+            return e.second;
+        }
+    }
+    return -1;
+}
+
+uint32_t IvarIndex(VM& vm, const Value& self, const ClosureObj* cl)
+{
+    int64_t at = self.tag == T_INSTANCE && cl->klass ? IvarStart(self.Inst()->klass, cl->klass) : -1;
+    if (at < 0) {
+        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, ProtoName(cl->proto));
+    }
+    return static_cast<uint32_t>(at);
 }
 
 bool IsInstance(VM& vm, const Value& v, const ClassObj* cls)
@@ -56,7 +113,7 @@ bool IsInstance(VM& vm, const Value& v, const ClassObj* cls)
 MemberHit FindClassMemberHit(ClassObj* cls, const StringObj* name)
 {
     MemberHit hit;
-    for (ClassObj* c = cls; c; c = c->base) {
+    for (ClassObj* c : cls->mro) {
         int32_t at = c->members.Find(name);
         if (at >= 0) {
             hit.slot = &c->members.values[static_cast<size_t>(at)];
@@ -175,19 +232,35 @@ InstanceObj* NewInstanceWithDefaults(VM& vm, ClassObj* cls)
             in->ivars[c->ivarBase + i] = c->ivarTemplate[i];
         }
     }
+    for (const auto& e : cls->extras) {
+        for (size_t i = 0; i < e.first->ivarTemplate.size(); ++i) {
+            in->ivars[e.second + i] = e.first->ivarTemplate[i];
+        }
+    }
     return in;
 }
 
 namespace {
 
+void RunIvarInit(VM& vm, ClassObj* c, const Value& self)
+{
+    if (c->ivarInit) {
+        CallValue(vm, Value::Object(T_CLOSURE, c->ivarInit), self, nullptr, 0);
+    }
+}
+
+// The first bases' initialisers from the root down, then the other ancestors'.
 void RunIvarInits(VM& vm, ClassObj* cls, const Value& self)
 {
-    if (!cls) {
-        return;
+    std::vector<ClassObj*> chain;
+    for (ClassObj* c = cls; c; c = c->base) {
+        chain.push_back(c);
     }
-    RunIvarInits(vm, cls->base, self);
-    if (cls->ivarInit) {
-        CallValue(vm, Value::Object(T_CLOSURE, cls->ivarInit), self, nullptr, 0);
+    for (size_t i = chain.size(); i-- > 0;) {
+        RunIvarInit(vm, chain[i], self);
+    }
+    for (size_t i = 0; i < cls->extras.size(); ++i) {
+        RunIvarInit(vm, cls->extras[i].first, self);
     }
 }
 

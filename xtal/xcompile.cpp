@@ -19,6 +19,7 @@ struct LoopCtx {
     std::string label;
     bool isLoop = true;      // false: a labelled block, only "break label" leaves it
     size_t tryDepth = 0;
+    int iterReg = -1;        // an each loop's iterator, told when the loop is left early
     std::vector<int> breaks;
     std::vector<int> continues;
 };
@@ -87,7 +88,7 @@ int ArithInstr(uint8_t op)
 bool WritesEarly(const Node* n)
 {
     switch (n->kind) {
-    case N_ANDAND: case N_OROR: case N_MAP:
+    case N_ANDAND: case N_OROR: case N_MAP: case N_CATCH: case N_ONCE:
         return true;
     case N_TERNARY:
         return WritesEarly(n->b) || WritesEarly(n->c);
@@ -199,8 +200,11 @@ private:
     int ExprAny(Node* e);
     void CondJump(Node* e, bool jumpIf, std::vector<int>& jumps);
     void Compare(Node* e, bool jumpIf, std::vector<int>& jumps);
-    void BinOp(uint8_t op, int dst, int rb, Node* right);
+    void BinOp(uint8_t op, int dst, int rb, Node* right, uint32_t site = SITE_PLAIN);
+    void MarkSite(int at, uint32_t site);
     void CallTo(Node* e, int dst);
+    int NamesK(Node* e);
+    int SetterName(Node* target, int name = -1);
     void SendTo(Node* e, int dst);
     void ArgsInto(Node* e, int base);
     void FunTo(Node* e, int dst);
@@ -213,7 +217,7 @@ private:
     void BlockStatements(Node* b);
     void Define(Node* s);
     void Assign(Node* s);
-    void OpAssign(Node* target, uint8_t op, Node* value, int32_t line);
+    void OpAssign(Node* target, uint8_t op, Node* value, int32_t line, uint32_t site);
     void Store(Node* target, int src);
     void ValuesInto(const std::vector<Node*>& values, int base, int count);
     void If(Node* s);
@@ -226,6 +230,12 @@ private:
     void BreakContinue(Node* s);
     void Return(Node* s);
     void ExitTries(size_t depth);
+    void ExitLoops(size_t first);
+    int FirstStepStart(Node* loop);
+    void FirstStepOff(Node* loop, int reg);
+    void LoopEnd(Node* s, std::vector<int>& firstExits);
+    void PushLoop(Node* s, int iterReg);
+    void WhileTest(Node* s, bool jumpIf, std::vector<int>& jumps);
     void BindLocal(Var* v, int reg)
     {
         v->reg = reg;
@@ -339,20 +349,29 @@ int Codegen::ExprAny(Node* e)
     return r;
 }
 
-void Codegen::BinOp(uint8_t op, int dst, int rb, Node* right)
+// site: SITE_ASSIGN for "x op= v", SITE_STEP for "x++" and "x--", so that an object's
+// operator method for that form is the one called.
+void Codegen::BinOp(uint8_t op, int dst, int rb, Node* right, uint32_t site)
 {
     int instr = ArithInstr(op);
     if (instr >= I_ADD && instr <= I_MOD && (right->kind == N_INT || right->kind == N_FLOAT) && !right->parenthesized) {
         int k = right->kind == N_INT ? AddIntK(right->ival) : AddK(Value::Float(right->fval));
         if (k <= 255) {
-            Emit(MakeABC(static_cast<uint8_t>(instr - I_ADD + I_ADDK), dst, rb, k));
+            MarkSite(Emit(MakeABC(static_cast<uint8_t>(instr - I_ADD + I_ADDK), dst, rb, k)), site);
             return;
         }
     }
     int save = m_fs->freeReg;
     int rc = ExprAny(right);
-    Emit(MakeABC(static_cast<uint8_t>(instr), dst, rb, rc));
+    MarkSite(Emit(MakeABC(static_cast<uint8_t>(instr), dst, rb, rc)), site);
     FreeTo(save);
+}
+
+void Codegen::MarkSite(int at, uint32_t site)
+{
+    if (site != SITE_PLAIN) {
+        m_fs->p->opSites.push_back(static_cast<uint32_t>(at) << 2 | site);
+    }
 }
 
 void Codegen::Compare(Node* e, bool jumpIf, std::vector<int>& jumps)
@@ -477,9 +496,43 @@ void Codegen::ArgsInto(Node* e, int base)
     for (size_t i = 0; i < e->list2.size(); ++i) {
         ExprTo(e->list2[i], AllocReg());
     }
+    if (e->d) {
+        ExprTo(e->d, AllocReg());
+    }
     if (e->list.size() + e->list2.size() > 200) {
         Fail(MSG_TOO_COMPLEX, e->line, "arguments");
     }
+}
+
+// "set_" ~ the computed name of target, into a new register; the name itself may already
+// be in name.
+int Codegen::SetterName(Node* target, int name)
+{
+    int r = AllocReg();
+    if (name < 0) {
+        ExprTo(target->c, r);
+        name = r;
+    }
+    int prefix = AllocReg();
+    LoadK(prefix, AddStringK("set_"));
+    m_fs->line = target->line;
+    Emit(MakeABC(I_CAT, r, prefix, name));
+    FreeTo(r + 1);
+    return r;
+}
+
+// The names of a call's named arguments, as one constant.
+int Codegen::NamesK(Node* e)
+{
+    ArrayObj* names = NewArray(m_vm, 0);
+    for (const std::string& n : e->names) {
+        names->items.push_back(Value::Object(T_STRING, Intern(m_vm, n.data(), n.size())));
+    }
+    int k = AddK(Value::Object(T_ARRAY, names));
+    if (k > kMaxBx) {
+        Fail(MSG_TOO_COMPLEX, e->line, "constants");
+    }
+    return k;
 }
 
 void Codegen::CallTo(Node* e, int dst)
@@ -489,15 +542,14 @@ void Codegen::CallTo(Node* e, int dst)
     ExprTo(e->a, base);
     ArgsInto(e, base);
     m_fs->line = e->line;
-    if (e->names.empty()) {
-        Emit(MakeABC(I_CALL, base, static_cast<int>(e->list.size()), 0));
+    int npos = static_cast<int>(e->list.size());
+    if (e->d) {
+        Emit(MakeABC(I_CALLV, base, npos, 0));
+    } else if (e->names.empty()) {
+        Emit(MakeABC(I_CALL, base, npos, 0));
     } else {
-        ArrayObj* names = NewArray(m_vm, 0);
-        for (const std::string& n : e->names) {
-            names->items.push_back(Value::Object(T_STRING, Intern(m_vm, n.data(), n.size())));
-        }
-        int k = AddK(Value::Object(T_ARRAY, names));
-        Emit(MakeABC(I_CALLNAMED, base, static_cast<int>(e->list.size()), static_cast<int>(e->names.size())));
+        int k = NamesK(e);
+        Emit(MakeABC(I_CALLNAMED, base, npos, static_cast<int>(e->names.size())));
         Emit(static_cast<uint32_t>(k));
     }
     if (base != dst) {
@@ -509,15 +561,34 @@ void Codegen::CallTo(Node* e, int dst)
 void Codegen::SendTo(Node* e, int dst)
 {
     int save = m_fs->freeReg;
+    int name = -1;
+    if (e->c) {
+        if (!e->names.empty() || e->d) {
+            Fail(MSG_UNSUPPORTED_SYNTAX, e->line, "named or spread arguments with a computed name");
+        }
+        name = AllocReg();
+        ExprTo(e->c, name);
+    }
     int base = CallBase(dst);
     ExprTo(e->a, base);
-    if (!e->names.empty()) {
-        Fail(MSG_UNSUPPORTED_SYNTAX, e->line, "named arguments in a method call");
-    }
     ArgsInto(e, base);
     m_fs->line = e->line;
-    Emit(MakeABC(e->question ? I_SENDQ : I_SEND, base, static_cast<int>(e->list.size()), 0));
-    EmitCacheWord(e->text);
+    int npos = static_cast<int>(e->list.size());
+    uint32_t question = e->question ? kQuestionBit : 0;
+    if (e->c) {
+        Emit(MakeABC(e->question ? I_SENDNQ : I_SENDN, base, npos, name));
+    } else if (e->d) {
+        Emit(MakeABC(I_SENDV, base, npos, 0));
+        Emit(static_cast<uint32_t>(AddCache(e->text)) | question);
+    } else if (!e->names.empty()) {
+        int k = NamesK(e);
+        Emit(MakeABC(I_SENDNAMED, base, npos, static_cast<int>(e->names.size())));
+        Emit(static_cast<uint32_t>(AddCache(e->text)) | question);
+        Emit(static_cast<uint32_t>(k));
+    } else {
+        Emit(MakeABC(e->question ? I_SENDQ : I_SEND, base, npos, 0));
+        EmitCacheWord(e->text);
+    }
     if (base != dst) {
         Emit(MakeABC(I_MOVE, dst, base, 0));
     }
@@ -540,8 +611,10 @@ ProtoObj* Codegen::CompileFunction(FunInfo* f)
     int n = static_cast<int>(f->params.size());
     p->nparams = static_cast<uint8_t>(n);
     int required = 0;
+    p->variadic = f->variadic ? 1 : 0;
+    int fixed = f->variadic ? n - 1 : n;
     for (int i = 0; i < n; ++i) {
-        if (!f->defaults[static_cast<size_t>(i)]) {
+        if (i < fixed && !f->defaults[static_cast<size_t>(i)]) {
             required = i + 1;
         }
         const std::string& pn = f->ivarParams[static_cast<size_t>(i)].empty() ? f->params[static_cast<size_t>(i)]->name
@@ -652,11 +725,10 @@ void Codegen::ClassTo(Node* e, int dst)
     ClassInfo* info = e->cls;
     int save = m_fs->freeReg;
     int c = CallBase(dst);
-    int hasBase = 0;
-    int rb = 0;
-    if (!info->bases.empty()) {
-        rb = ExprAny(info->bases[0]);
-        hasBase = 1;
+    int nbases = static_cast<int>(info->bases.size());
+    int rb = m_fs->freeReg;
+    for (Node* b : info->bases) {
+        ExprTo(b, AllocReg());
     }
     // The description: name, singleton flag, defaults of the instance variables, accessors.
     ArrayObj* desc = NewArray(m_vm, 0);
@@ -685,7 +757,7 @@ void Codegen::ClassTo(Node* e, int dst)
     desc->items.push_back(Value::Object(T_ARRAY, accessors));
     int k = AddK(Value::Object(T_ARRAY, desc));
     m_fs->line = e->line;
-    Emit(MakeABC(I_CLASS, c, rb, hasBase));
+    Emit(MakeABC(I_CLASS, c, rb, nbases));
     Emit(static_cast<uint32_t>(k));
     int t = AllocReg();
     if (needsInit) {
@@ -810,6 +882,68 @@ void Codegen::ExprTo(Node* e, int dst)
     case N_FUN:
         FunTo(e, dst);
         return;
+    case N_FIBER:
+        FunTo(e, dst);
+        Emit(MakeABC(I_NEWFIBER, dst, dst, 0));
+        return;
+    case N_CALLEE:
+        Emit(MakeABC(I_CALLEE, dst, 0, 0));
+        return;
+    case N_ONCE: {
+        int site = static_cast<int>(m_fs->p->onces.size());
+        if (site > kMaxBx) {
+            Fail(MSG_TOO_COMPLEX, e->line, "once");
+        }
+        m_fs->p->onces.push_back(Value::Empty());
+        Emit(MakeABx(I_ONCE, dst, site));
+        int done = EmitJump();
+        ExprTo(e->a, dst);
+        m_fs->line = e->line;
+        Emit(MakeABx(I_SETONCE, dst, site));
+        PatchJump(done, Here());
+        return;
+    }
+    case N_CATCH: {
+        int saveFree = m_fs->freeReg;
+        int saveActive = m_fs->nactive;
+        int exc = AllocReg();
+        m_fs->nactive = m_fs->freeReg;
+        int handler = Emit(MakeABx(I_TRY, exc, 0));
+        ExprTo(e->a, dst);
+        Emit(MakeABC(I_ENDTRY, 0, 0, 0));
+        int end = EmitJump();
+        int offset = Here() - (handler + 1);
+        if (offset > kMaxBx - kBiasSBx) {
+            Fail(MSG_TOO_COMPLEX, e->line, "catch");
+        }
+        m_fs->p->code[static_cast<size_t>(handler)] = MakeABx(I_TRY, exc, offset + kBiasSBx);
+        BindLocal(e->vars[0], exc);
+        ExprTo(e->b, dst);
+        PatchJump(end, Here());
+        m_fs->freeReg = saveFree;
+        m_fs->nactive = saveActive;
+        return;
+    }
+    case N_YIELD: {
+        int save = m_fs->freeReg;
+        int r = AllocReg();
+        if (e->list.empty()) {
+            Emit(MakeABC(I_LOADUNDEF, r, 0, 0));
+        } else if (e->list.size() == 1) {
+            ExprTo(e->list[0], r);
+        } else {
+            int first = m_fs->freeReg;
+            for (Node* v : e->list) {
+                ExprTo(v, AllocReg());
+            }
+            m_fs->line = e->line;
+            Emit(MakeABC(I_VALUES, r, first, static_cast<int>(e->list.size())));
+        }
+        m_fs->line = e->line;
+        Emit(MakeABC(I_YIELD, dst, r, 0));
+        FreeTo(save);
+        return;
+    }
     case N_CLASS:
         ClassTo(e, dst);
         return;
@@ -869,8 +1003,33 @@ void Codegen::ExprTo(Node* e, int dst)
         int save = m_fs->freeReg;
         int r = ExprAny(e->a);
         m_fs->line = e->line;
-        Emit(MakeABC(e->question ? I_GETMEMBERQ : I_GETMEMBER, dst, r, 0));
-        EmitCacheWord(e->text);
+        if (e->c) {
+            int n = ExprAny(e->c);
+            m_fs->line = e->line;
+            Emit(MakeABC(e->question ? I_GETMEMBERNQ : I_GETMEMBERN, dst, r, n));
+        } else {
+            Emit(MakeABC(e->question ? I_GETMEMBERQ : I_GETMEMBER, dst, r, 0));
+            EmitCacheWord(e->text);
+        }
+        FreeTo(save);
+        return;
+    }
+    case N_RANGE: {
+        int save = m_fs->freeReg;
+        int rb = ExprAny(e->a);
+        int rc = ExprAny(e->b);
+        m_fs->line = e->line;
+        Emit(MakeABC(I_RANGE, dst, rb, rc));
+        Emit(e->op);
+        FreeTo(save);
+        return;
+    }
+    case N_TOARRAY:
+    case N_TOMAP: {
+        int save = m_fs->freeReg;
+        int r = ExprAny(e->a);
+        m_fs->line = e->line;
+        Emit(MakeABC(e->kind == N_TOARRAY ? I_TOARRAY : I_TOMAP, dst, r, 0));
         FreeTo(save);
         return;
     }
@@ -1013,12 +1172,17 @@ void Codegen::Store(Node* target, int src)
         if (target->flag || target->question) {
             Fail(MSG_BAD_ASSIGN_TARGET, target->line);
         }
+        int name = target->c ? SetterName(target) : -1;
         int base = AllocReg();
         ExprTo(target->a, base);
         Emit(MakeABC(I_MOVE, AllocReg(), src, 0));
         m_fs->line = target->line;
-        Emit(MakeABC(I_SEND, base, 1, 0));
-        EmitCacheWord("set_" + target->text);
+        if (target->c) {
+            Emit(MakeABC(I_SENDN, base, 1, name));
+        } else {
+            Emit(MakeABC(I_SEND, base, 1, 0));
+            EmitCacheWord("set_" + target->text);
+        }
         break;
     }
     case N_INDEX: {
@@ -1031,8 +1195,14 @@ void Codegen::Store(Node* target, int src)
     case N_MEMBER: {
         int ra = ExprAny(target->a);
         m_fs->line = target->line;
-        Emit(MakeABC(I_SETMEMBER, ra, src, 0));
-        EmitCacheWord(target->text);
+        if (target->c) {
+            int rn = ExprAny(target->c);
+            m_fs->line = target->line;
+            Emit(MakeABC(I_SETMEMBERN, ra, rn, src));
+        } else {
+            Emit(MakeABC(I_SETMEMBER, ra, src, 0));
+            EmitCacheWord(target->text);
+        }
         break;
     }
     default:
@@ -1071,7 +1241,7 @@ void Codegen::Assign(Node* s)
 }
 
 // target op= value, reading and writing the target once each.
-void Codegen::OpAssign(Node* target, uint8_t op, Node* value, int32_t line)
+void Codegen::OpAssign(Node* target, uint8_t op, Node* value, int32_t line, uint32_t site)
 {
     m_fs->line = line;
     int save = m_fs->freeReg;
@@ -1080,7 +1250,7 @@ void Codegen::OpAssign(Node* target, uint8_t op, Node* value, int32_t line)
         int idx;
         NameKind kind = Resolve(target, idx);
         if (kind == NAME_LOCAL) {
-            BinOp(op, idx, idx, value);
+            BinOp(op, idx, idx, value, site);
             break;
         }
         if (kind == NAME_DYNAMIC) {
@@ -1088,7 +1258,7 @@ void Codegen::OpAssign(Node* target, uint8_t op, Node* value, int32_t line)
         }
         int t = AllocReg();
         ExprTo(target, t);
-        BinOp(op, t, t, value);
+        BinOp(op, t, t, value, site);
         Store(target, t);
         break;
     }
@@ -1096,7 +1266,7 @@ void Codegen::OpAssign(Node* target, uint8_t op, Node* value, int32_t line)
         int idx = IvarIndex(target);
         int t = AllocReg();
         Emit(MakeABC(I_GETIVAR, t, idx, 0));
-        BinOp(op, t, t, value);
+        BinOp(op, t, t, value, site);
         Emit(MakeABC(I_SETIVAR, idx, t, 0));
         break;
     }
@@ -1104,20 +1274,35 @@ void Codegen::OpAssign(Node* target, uint8_t op, Node* value, int32_t line)
         if (target->flag || target->question) {
             Fail(MSG_BAD_ASSIGN_TARGET, target->line);
         }
+        int getName = -1;
+        int setName = -1;
+        if (target->c) {
+            getName = AllocReg();
+            ExprTo(target->c, getName);
+            setName = SetterName(target, getName);
+        }
         int obj = AllocReg();
         ExprTo(target->a, obj);
         int get = AllocReg();
         Emit(MakeABC(I_MOVE, get, obj, 0));
         m_fs->line = target->line;
-        Emit(MakeABC(I_SEND, get, 0, 0));
-        EmitCacheWord(target->text);
+        if (target->c) {
+            Emit(MakeABC(I_SENDN, get, 0, getName));
+        } else {
+            Emit(MakeABC(I_SEND, get, 0, 0));
+            EmitCacheWord(target->text);
+        }
         int set = AllocReg();
         Emit(MakeABC(I_MOVE, set, obj, 0));
         int v = AllocReg();
-        BinOp(op, v, get, value);
+        BinOp(op, v, get, value, site);
         m_fs->line = target->line;
-        Emit(MakeABC(I_SEND, set, 1, 0));
-        EmitCacheWord("set_" + target->text);
+        if (target->c) {
+            Emit(MakeABC(I_SENDN, set, 1, setName));
+        } else {
+            Emit(MakeABC(I_SEND, set, 1, 0));
+            EmitCacheWord("set_" + target->text);
+        }
         break;
     }
     case N_INDEX: {
@@ -1128,7 +1313,7 @@ void Codegen::OpAssign(Node* target, uint8_t op, Node* value, int32_t line)
         int t = AllocReg();
         m_fs->line = target->line;
         Emit(MakeABC(I_GETINDEX, t, ra, rk));
-        BinOp(op, t, t, value);
+        BinOp(op, t, t, value, site);
         m_fs->line = target->line;
         Emit(MakeABC(I_SETINDEX, ra, rk, t));
         break;
@@ -1136,12 +1321,25 @@ void Codegen::OpAssign(Node* target, uint8_t op, Node* value, int32_t line)
     case N_MEMBER: {
         int ra = AllocReg();
         ExprTo(target->a, ra);
+        int rn = -1;
+        if (target->c) {
+            rn = AllocReg();
+            ExprTo(target->c, rn);
+        }
         int t = AllocReg();
-        Emit(MakeABC(I_GETMEMBER, t, ra, 0));
-        EmitCacheWord(target->text);
-        BinOp(op, t, t, value);
-        Emit(MakeABC(I_SETMEMBER, ra, t, 0));
-        EmitCacheWord(target->text);
+        if (target->c) {
+            Emit(MakeABC(I_GETMEMBERN, t, ra, rn));
+        } else {
+            Emit(MakeABC(I_GETMEMBER, t, ra, 0));
+            EmitCacheWord(target->text);
+        }
+        BinOp(op, t, t, value, site);
+        if (target->c) {
+            Emit(MakeABC(I_SETMEMBERN, ra, rn, t));
+        } else {
+            Emit(MakeABC(I_SETMEMBER, ra, t, 0));
+            EmitCacheWord(target->text);
+        }
         break;
     }
     default:
@@ -1172,14 +1370,84 @@ void Codegen::If(Node* s)
     m_fs->nactive = saveActive;
 }
 
+// first_step of a loop that reads it: a register, true until the first pass ends.
+int Codegen::FirstStepStart(Node* loop)
+{
+    Var* v = loop->firstStep;
+    if (!v || !v->used) {
+        return -1;
+    }
+    int r = AllocReg();
+    m_fs->nactive = m_fs->freeReg;
+    Emit(MakeABC(I_LOADTRUE, r, 0, 0));
+    BindLocal(v, r);
+    return r;
+}
+
+void Codegen::FirstStepOff(Node* loop, int reg)
+{
+    if (reg < 0) {
+        return;
+    }
+    if (loop->firstStep->captured) {
+        int save = m_fs->freeReg;
+        int t = AllocReg();
+        Emit(MakeABC(I_LOADFALSE, t, 0, 0));
+        Emit(MakeABC(I_SETCELL, reg, t, 0));
+        FreeTo(save);
+    } else {
+        Emit(MakeABC(I_LOADFALSE, reg, 0, 0));
+    }
+}
+
+// The end of a loop: after a normal end its nobreak block, when the first test failed its
+// else block (or the nobreak one), and the breaks after both.
+void Codegen::LoopEnd(Node* s, std::vector<int>& firstExits)
+{
+    std::vector<int> ends;
+    if (s->e && s->flag) {
+        PatchHere(firstExits);
+        Statement(s->e);
+    } else if (s->e) {
+        ends.push_back(EmitJump());
+        PatchHere(firstExits);
+        Statement(s->e);
+    } else {
+        PatchHere(firstExits);
+    }
+    PatchHere(ends);
+    PatchHere(m_fs->loops.back().breaks);
+    m_fs->loops.pop_back();
+}
+
+void Codegen::PushLoop(Node* s, int iterReg)
+{
+    LoopCtx loop;
+    loop.label = s->text;
+    loop.tryDepth = m_fs->tries.size();
+    loop.iterReg = iterReg;
+    m_fs->loops.push_back(loop);
+}
+
+// The condition of a while, with its definition "while(v: next())" evaluated before it.
+void Codegen::WhileTest(Node* s, bool jumpIf, std::vector<int>& jumps)
+{
+    Var* condVar = s->d ? s->d->vars[0] : nullptr;
+    if (condVar) {
+        int save = m_fs->freeReg;
+        int t = ExprAny(s->d->list2[0]);
+        Emit(MakeABC(condVar->captured ? I_SETCELL : I_MOVE, condVar->reg, t, 0));
+        FreeTo(save);
+    }
+    CondJump(s->a, jumpIf, jumps);
+}
+
+// Tested before the first pass and after each: one conditional jump per pass.
 void Codegen::While(Node* s)
 {
     int saveFree = m_fs->freeReg;
     int saveActive = m_fs->nactive;
-    LoopCtx loop;
-    loop.label = s->text;
-    loop.tryDepth = m_fs->tries.size();
-    m_fs->loops.push_back(loop);
+    int first = FirstStepStart(s);
     Var* condVar = s->d ? s->d->vars[0] : nullptr;
     if (condVar) {
         int r = AllocReg();
@@ -1189,25 +1457,19 @@ void Codegen::While(Node* s)
         }
         BindLocal(condVar, r);
     }
-    int start = Here();
-    std::vector<int> exits;
-    if (condVar) {
-        // The definition is evaluated again before every pass.
-        int save = m_fs->freeReg;
-        int t = ExprAny(s->d->list2[0]);
-        Emit(MakeABC(condVar->captured ? I_SETCELL : I_MOVE, condVar->reg, t, 0));
-        FreeTo(save);
-    }
-    CondJump(s->a, false, exits);
+    PushLoop(s, -1);
+    std::vector<int> firstExits;
+    WhileTest(s, false, firstExits);
+    int body = Here();
     Statement(s->b);
-    EmitJumpTo(start);
-    LoopCtx& l = m_fs->loops.back();
-    for (int j : l.continues) {
-        PatchJump(j, start);
+    PatchHere(m_fs->loops.back().continues);
+    FirstStepOff(s, first);
+    std::vector<int> again;
+    WhileTest(s, true, again);
+    for (int j : again) {
+        PatchJump(j, body);
     }
-    PatchHere(exits);
-    PatchHere(l.breaks);
-    m_fs->loops.pop_back();
+    LoopEnd(s, firstExits);
     m_fs->freeReg = saveFree;
     m_fs->nactive = saveActive;
 }
@@ -1257,42 +1519,36 @@ void Codegen::For(Node* s)
 {
     int saveFree = m_fs->freeReg;
     int saveActive = m_fs->nactive;
+    int first = FirstStepStart(s);
     if (s->d) {
         Statement(s->d);
     }
-    LoopCtx loop;
-    loop.label = s->text;
-    loop.tryDepth = m_fs->tries.size();
-    m_fs->loops.push_back(loop);
+    PushLoop(s, -1);
     int counter = 0;
     int limit = 0;
     bool limitIsK = false;
     bool inclusive = false;
+    std::vector<int> firstExits;
     if (CountingLoop(s, counter, limit, limitIsK, inclusive)) {
-        std::vector<int> exits;
-        CondJump(s->a, false, exits);
+        CondJump(s->a, false, firstExits);
         int body = Here();
         Statement(s->b);
-        int cont = Here();
+        PatchHere(m_fs->loops.back().continues);
+        FirstStepOff(s, first);
         m_fs->line = s->c->line;
         Emit(MakeABC(inclusive ? I_FORLE : I_FORLT, counter, limit, limitIsK ? 1 : 0));
         EmitJumpTo(body);
-        LoopCtx& l = m_fs->loops.back();
-        for (int j : l.continues) {
-            PatchJump(j, cont);
-        }
-        PatchHere(exits);
-        PatchHere(l.breaks);
     } else {
-        // Test at the bottom: one conditional jump per pass.
-        int toTest = EmitJump();
+        if (s->a) {
+            CondJump(s->a, false, firstExits);
+        }
         int body = Here();
         Statement(s->b);
-        int cont = Here();
+        PatchHere(m_fs->loops.back().continues);
+        FirstStepOff(s, first);
         if (s->c) {
             Statement(s->c);
         }
-        PatchJump(toTest, Here());
         if (s->a) {
             std::vector<int> again;
             CondJump(s->a, true, again);
@@ -1302,13 +1558,8 @@ void Codegen::For(Node* s)
         } else {
             EmitJumpTo(body);
         }
-        LoopCtx& l = m_fs->loops.back();
-        for (int j : l.continues) {
-            PatchJump(j, cont);
-        }
-        PatchHere(l.breaks);
     }
-    m_fs->loops.pop_back();
+    LoopEnd(s, firstExits);
     m_fs->freeReg = saveFree;
     m_fs->nactive = saveActive;
 }
@@ -1326,34 +1577,32 @@ void Codegen::Each(Node* s)
         FreeTo(save);
     }
     m_fs->nactive = m_fs->freeReg;
-    int first = m_fs->freeReg;
+    int first = FirstStepStart(s);
+    int values = m_fs->freeReg;
     int n = static_cast<int>(s->vars.size());
     for (int i = 0; i < n; ++i) {
         s->vars[static_cast<size_t>(i)]->reg = AllocReg();
     }
     m_fs->nactive = m_fs->freeReg;
-    LoopCtx loop;
-    loop.label = s->text;
-    loop.tryDepth = m_fs->tries.size();
-    m_fs->loops.push_back(loop);
-    int start = Here();
+    PushLoop(s, it);
     m_fs->line = s->line;
-    Emit(MakeABC(I_ITERNEXT, it, first, n));
-    int exit = EmitJump();
+    Emit(MakeABC(I_ITERNEXT, it, values, n));
+    std::vector<int> firstExits{ EmitJump() };
+    int body = Here();
     for (Var* v : s->vars) {
         if (v->captured) {
             Emit(MakeABC(I_NEWCELL, v->reg, 0, 0));
         }
     }
     Statement(s->b);
-    EmitJumpTo(start);
-    PatchJump(exit, Here());
-    LoopCtx& l = m_fs->loops.back();
-    for (int j : l.continues) {
-        PatchJump(j, start);
-    }
-    PatchHere(l.breaks);
-    m_fs->loops.pop_back();
+    PatchHere(m_fs->loops.back().continues);
+    FirstStepOff(s, first);
+    m_fs->line = s->line;
+    Emit(MakeABC(I_ITERNEXT, it, values, n));
+    int done = EmitJump();
+    EmitJumpTo(body);
+    PatchJump(done, Here());
+    LoopEnd(s, firstExits);
     m_fs->freeReg = saveFree;
     m_fs->nactive = saveActive;
 }
@@ -1477,6 +1726,7 @@ void Codegen::BreakContinue(Node* s)
         if (!isBreak && !l.isLoop) {
             Fail(MSG_UNKNOWN_LABEL, s->line, s->text);
         }
+        ExitLoops(isBreak ? i : i + 1);
         ExitTries(l.tryDepth);
         int j = EmitJump();
         (isBreak ? m_fs->loops[i].breaks : m_fs->loops[i].continues).push_back(j);
@@ -1488,10 +1738,21 @@ void Codegen::BreakContinue(Node* s)
     Fail(MSG_BREAK_OUTSIDE_LOOP, s->line, word);
 }
 
+// Leaves the loops from index first up: each loops tell their iterators, innermost first.
+void Codegen::ExitLoops(size_t first)
+{
+    for (size_t i = m_fs->loops.size(); i-- > first;) {
+        if (m_fs->loops[i].iterReg >= 0) {
+            Emit(MakeABC(I_ITERBREAK, m_fs->loops[i].iterReg, 0, 0));
+        }
+    }
+}
+
 void Codegen::Return(Node* s)
 {
     int save = m_fs->freeReg;
     if (s->list.empty()) {
+        ExitLoops(0);
         ExitTries(0);
         Emit(MakeABC(I_RETURN0, 0, 0, 0));
         return;
@@ -1509,6 +1770,7 @@ void Codegen::Return(Node* s)
         m_fs->line = s->line;
         Emit(MakeABC(I_VALUES, r, first, static_cast<int>(s->list.size())));
     }
+    ExitLoops(0);
     ExitTries(0);
     m_fs->line = s->line;
     Emit(MakeABC(I_RETURN, r, 0, 0));
@@ -1534,14 +1796,14 @@ void Codegen::Statement(Node* s)
         Assign(s);
         return;
     case N_OPASSIGN:
-        OpAssign(s->a, s->op, s->b, s->line);
+        OpAssign(s->a, s->op, s->b, s->line, SITE_ASSIGN);
         return;
     case N_INCDEC: {
         Node one;
         one.kind = N_INT;
         one.ival = 1;
         one.line = s->line;
-        OpAssign(s->a, s->op == OP_INC ? OP_ADD : OP_SUB, &one, s->line);
+        OpAssign(s->a, s->op == OP_INC ? OP_ADD : OP_SUB, &one, s->line, SITE_STEP);
         return;
     }
     case N_BLOCK:
@@ -1587,6 +1849,37 @@ void Codegen::Statement(Node* s)
         int r = ExprAny(s->a);
         m_fs->line = s->line;
         Emit(MakeABC(I_THROW, r, 0, 0));
+        FreeTo(save);
+        return;
+    }
+    case N_ASSERT: {
+        // Skipped as a whole while assertions are off; the message is made only on failure.
+        Emit(MakeABC(I_ASSERTON, 0, 0, 0));
+        std::vector<int> done{ EmitJump() };
+        CondJump(s->a, true, done);
+        int r = AllocReg();
+        if (s->b) {
+            ExprTo(s->b, r);
+        }
+        m_fs->line = s->line;
+        Emit(MakeABC(I_ASSERTFAIL, r, s->b ? 1 : 0, 0));
+        PatchHere(done);
+        FreeTo(save);
+        return;
+    }
+    case N_DEFMEMBER: {
+        Node* target = s->a;
+        int ra = ExprAny(target->a);
+        int rn = target->c ? ExprAny(target->c) : -1;
+        int rv = AllocReg();
+        ExprTo(s->b, rv);
+        m_fs->line = s->line;
+        if (target->c) {
+            Emit(MakeABC(I_DEFMEMBERN, ra, rn, rv));
+        } else {
+            Emit(MakeABC(I_SETMEMBER, ra, rv, 1));
+            EmitCacheWord(target->text);
+        }
         FreeTo(save);
         return;
     }

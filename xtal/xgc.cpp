@@ -82,6 +82,9 @@ void Trace(VM& vm, Obj* o)
             MarkObj(vm, c.name);
             MarkValue(vm, c.value);
         }
+        for (const Value& v : p->onces) {
+            MarkValue(vm, v);
+        }
         MarkObj(vm, p->name);
         MarkObj(vm, p->module);
         break;
@@ -108,7 +111,9 @@ void Trace(VM& vm, Obj* o)
     case T_CLASS: {
         ClassObj* c = static_cast<ClassObj*>(o);
         MarkObj(vm, c->name);
-        MarkObj(vm, c->base);
+        for (ClassObj* b : c->bases) {
+            MarkObj(vm, b);
+        }
         MarkTable(vm, c->members);
         for (const Value& v : c->ivarTemplate) {
             MarkValue(vm, v);
@@ -143,7 +148,38 @@ void Trace(VM& vm, Obj* o)
     }
     case T_ITER:
         MarkValue(vm, static_cast<IterObj*>(o)->source);
+        MarkValue(vm, static_cast<IterObj*>(o)->fn);
         break;
+    case T_RANGE:
+        MarkValue(vm, static_cast<RangeObj*>(o)->lo);
+        MarkValue(vm, static_cast<RangeObj*>(o)->hi);
+        break;
+    case T_ARGS: {
+        ArgsObj* a = static_cast<ArgsObj*>(o);
+        for (const Value& v : a->pos) {
+            MarkValue(vm, v);
+        }
+        for (StringObj* n : a->names) {
+            MarkObj(vm, n);
+        }
+        for (const Value& v : a->named) {
+            MarkValue(vm, v);
+        }
+        break;
+    }
+    case T_FIBER: {
+        FiberObj* f = static_cast<FiberObj*>(o);
+        MarkObj(vm, f->body);
+        MarkObj(vm, f->resumer);
+        for (const Value& v : f->regs) {
+            MarkValue(vm, v);
+        }
+        for (const SavedFrame& sf : f->frames) {
+            MarkObj(vm, sf.cl);
+            MarkValue(vm, sf.thisv);
+        }
+        break;
+    }
     default:
         break;
     }
@@ -168,6 +204,12 @@ void FreeObj(VM& vm, Obj* o)
         break;
     case T_MODULE:
         static_cast<ModuleObj*>(o)->~ModuleObj();
+        break;
+    case T_ARGS:
+        static_cast<ArgsObj*>(o)->~ArgsObj();
+        break;
+    case T_FIBER:
+        static_cast<FiberObj*>(o)->~FiberObj();
         break;
     case T_BOUND: {
         BoundObj* b = static_cast<BoundObj*>(o);
@@ -376,6 +418,8 @@ ProtoObj* NewProto(VM& vm)
     new (&p->upvals) std::vector<UpvalDesc>();
     new (&p->paramNames) std::vector<StringObj*>();
     new (&p->caches) std::vector<Cache>();
+    new (&p->onces) std::vector<Value>();
+    new (&p->opSites) std::vector<uint32_t>();
     return p;
 }
 
@@ -414,16 +458,22 @@ ClassObj* NewClass(VM& vm, StringObj* name, ClassObj* base, uint8_t kind)
     ClassObj* c = static_cast<ClassObj*>(AllocObject(vm, T_CLASS, sizeof(ClassObj)));
     new (&c->members) MemberTable();
     new (&c->ivarTemplate) std::vector<Value>();
+    new (&c->bases) std::vector<ClassObj*>();
+    new (&c->mro) std::vector<ClassObj*>();
+    new (&c->extras) std::vector<std::pair<ClassObj*, uint32_t>>();
     c->name = name;
-    c->base = base;
     c->kind = kind;
-    c->ivarBase = base ? base->ivarBase + base->ivarCount : 0;
+    std::vector<ClassObj*> bases;
+    if (base) {
+        bases.push_back(base);
+    }
+    SetBases(c, bases);
     return c;
 }
 
 InstanceObj* NewInstance(VM& vm, ClassObj* cls)
 {
-    uint32_t n = cls->ivarBase + cls->ivarCount;
+    uint32_t n = cls->ivarTotal;
     size_t size = sizeof(InstanceObj) + (n ? n - 1 : 0) * sizeof(Value);
     InstanceObj* in = static_cast<InstanceObj*>(AllocObject(vm, T_INSTANCE, size));
     in->klass = cls;
@@ -467,7 +517,37 @@ IterObj* NewIter(VM& vm, uint8_t kind, const Value& source)
     IterObj* it = static_cast<IterObj*>(AllocObject(vm, T_ITER, sizeof(IterObj)));
     it->kind = kind;
     it->source = source;
+    it->fn = Value::Null();
     return it;
+}
+
+RangeObj* NewRange(VM& vm, const Value& lo, const Value& hi, uint8_t kind)
+{
+    RangeObj* r = static_cast<RangeObj*>(AllocObject(vm, T_RANGE, sizeof(RangeObj)));
+    r->lo = lo;
+    r->hi = hi;
+    r->kind = kind;
+    return r;
+}
+
+ArgsObj* NewArgs(VM& vm)
+{
+    ArgsObj* a = static_cast<ArgsObj*>(AllocObject(vm, T_ARGS, sizeof(ArgsObj)));
+    new (&a->pos) std::vector<Value>();
+    new (&a->names) std::vector<StringObj*>();
+    new (&a->named) std::vector<Value>();
+    return a;
+}
+
+FiberObj* NewFiber(VM& vm, ClosureObj* body)
+{
+    FiberObj* f = static_cast<FiberObj*>(AllocObject(vm, T_FIBER, sizeof(FiberObj)));
+    new (&f->regs) std::vector<Value>();
+    new (&f->frames) std::vector<SavedFrame>();
+    new (&f->handlers) std::vector<SavedHandler>();
+    f->body = body;
+    f->state = FS_NEW;
+    return f;
 }
 
 void CheckGC(VM& vm)
@@ -503,12 +583,14 @@ void Collect(VM& vm)
         MarkValue(vm, v);
     }
     MarkObj(vm, vm.lib);
+    MarkObj(vm, vm.fiber);
     MarkObj(vm, vm.anyClass);
     for (ClassObj* c : vm.classOf) {
         MarkObj(vm, c);
     }
     ClassObj* named[] = { vm.funClass, vm.methodClass, vm.lambdaClass, vm.exceptionClass, vm.runtimeErrorClass,
-        vm.argumentErrorClass, vm.typeErrorClass };
+        vm.argumentErrorClass, vm.typeErrorClass, vm.iterableClass,
+        vm.assertionClass };
     for (ClassObj* c : named) {
         MarkObj(vm, c);
     }

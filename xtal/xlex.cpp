@@ -1,5 +1,6 @@
 #include "xlex.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,6 +97,9 @@ private:
     bool String(Token& t);
     bool Name(Token& t);
     bool Op(Token& t);
+    bool AfterOperand() const;
+    bool QuotedName(Token& t);
+    bool PercentString(Token& t);
 
     const std::string& m_src;
     const ChCodeLib& m_chcode;
@@ -302,6 +306,97 @@ bool Lexer::String(Token& t)
     return true;
 }
 
+// Whether the last token ends an operand, so that a '%' after it is the operator.
+bool Lexer::AfterOperand() const
+{
+    if (m_out.empty()) {
+        return false;
+    }
+    const Token& t = m_out.back();
+    switch (t.kind) {
+    case TK_INT: case TK_FLOAT: case TK_STRING: case TK_NAME:
+        return true;
+    case TK_KEYWORD:
+        return t.sub == KW_THIS || t.sub == KW_NULL || t.sub == KW_UNDEFINED || t.sub == KW_TRUE ||
+            t.sub == KW_FALSE || t.sub == KW_CALLEE;
+    case TK_OP:
+        return t.sub == OP_RPAREN || t.sub == OP_RBRACKET;
+    default:
+        return false;
+    }
+}
+
+// "%!text!" with any punctuation as the delimiter (brackets nest), "%f[...]" a format
+// (a string called with values). The text is taken as it stands, without escapes.
+bool Lexer::PercentString(Token& t)
+{
+    int32_t start = m_line;
+    ++m_pos;
+    if (Peek() == 't' && std::ispunct(Peek(1))) {
+        return Fail(MSG_UNSUPPORTED_SYNTAX, start, "'%t'");
+    }
+    if (Peek() == 'f' && std::ispunct(Peek(1))) {
+        ++m_pos;
+    }
+    unsigned char open = Peek();
+    unsigned char close = open;
+    switch (open) {
+    case '(': close = ')'; break;
+    case '[': close = ']'; break;
+    case '{': close = '}'; break;
+    case '<': close = '>'; break;
+    default: break;
+    }
+    ++m_pos;
+    int depth = 0;
+    std::string bytes;
+    for (;;) {
+        if (AtEnd()) {
+            return Fail(MSG_UNTERMINATED_STRING, start);
+        }
+        size_t n = CharLen(m_pos);
+        unsigned char c = Peek();
+        if (n == 1 && c == close && depth == 0) {
+            ++m_pos;
+            break;
+        }
+        if (n == 1 && open != close) {
+            depth += c == open ? 1 : (c == close ? -1 : 0);
+        }
+        if (c == '\n') {
+            ++m_line;
+        }
+        bytes.append(m_src, m_pos, n);
+        m_pos += n;
+    }
+    t.kind = TK_STRING;
+    t.text = bytes;
+    return true;
+}
+
+// 'any text': a name spelled in quotes, never a keyword.
+bool Lexer::QuotedName(Token& t)
+{
+    int32_t start = m_line;
+    size_t from = ++m_pos;
+    for (;;) {
+        if (AtEnd() || Peek() == '\n') {
+            return Fail(MSG_UNTERMINATED_STRING, start);
+        }
+        if (Peek() == '\'') {
+            break;
+        }
+        m_pos += CharLen(m_pos);
+    }
+    if (m_pos == from) {
+        return Fail(MSG_UNEXPECTED_CHAR, start, "'");
+    }
+    t.text = m_src.substr(from, m_pos - from);
+    t.kind = TK_NAME;
+    ++m_pos;
+    return true;
+}
+
 bool Lexer::Name(Token& t)
 {
     size_t start = m_pos;
@@ -389,6 +484,11 @@ bool Lexer::Run()
             ok = Number(t);
         } else if (c == '"') {
             ok = String(t);
+        } else if (c == '\'') {
+            ok = QuotedName(t);
+        } else if (c == '%' && !AfterOperand() && (std::ispunct(Peek(1)) ||
+            ((Peek(1) == 'f' || Peek(1) == 't') && std::ispunct(Peek(2))))) {
+            ok = PercentString(t);
         } else if (IsAlpha(c) || c == '_' || c >= 0x80) {
             ok = Name(t);
         } else {

@@ -27,9 +27,7 @@ Value Str(VM& vm, const std::string& s)
 
 void Def(VM& vm, ClassObj* cls, const char* name, NativeFn fn, int minArgs, int maxArgs)
 {
-    NativeObj* n = NewNative(vm, name, fn, minArgs, maxArgs);
-    n->owner = cls;
-    cls->members.Add(n->name, Value::Object(T_NATIVE, n));
+    DefMethod(vm, cls, name, fn, minArgs, maxArgs);
 }
 
 void DefFn(VM& vm, ModuleObj* ns, const char* name, NativeFn fn, int minArgs, int maxArgs)
@@ -88,6 +86,26 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
         return Joined(vm, v, "[", "]", depth);
     case T_VALUES:
         return Joined(vm, v, "(", ")", depth);
+    case T_ARGS: {
+        TempRoot root(vm, v);
+        std::string s = "(";
+        for (size_t i = 0; i < v.Argv()->pos.size(); ++i) {
+            s += (i ? ", " : "") + ToStrDepth(vm, v.Argv()->pos[i], depth + 1);
+            ChargeMemory(vm, s.size());
+        }
+        for (size_t i = 0; i < v.Argv()->named.size(); ++i) {
+            StringObj* n = v.Argv()->names[i];
+            s += (i || !v.Argv()->pos.empty() ? ", " : "") + std::string(n->data, n->length) + ": " +
+                ToStrDepth(vm, v.Argv()->named[i], depth + 1);
+            ChargeMemory(vm, s.size());
+        }
+        return s + ")";
+    }
+    case T_RANGE: {
+        const RangeObj* r = v.Rng();
+        static const char* const kSpelling[] = { "..", "..<", "<..", "<..<" };
+        return ToStrDepth(vm, r->lo, depth + 1) + kSpelling[r->kind & 3] + ToStrDepth(vm, r->hi, depth + 1);
+    }
     case T_MAP: {
         TempRoot root(vm, v);
         std::string s = "[";
@@ -182,82 +200,6 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
     return a.IsObject() ? a.o == b.o : true;
 }
 
-// printf: each conversion is checked and formatted on its own, so no script text
-// ever reaches the C library as a format.
-std::string Printf(VM& vm, const Value& fmtValue, const Value* args, int count)
-{
-    if (fmtValue.tag != T_STRING) {
-        Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, fmtValue), "String");
-    }
-    std::string fmt(fmtValue.Str()->data, fmtValue.Str()->length);
-    std::string out;
-    int next = 0;
-    for (size_t i = 0; i < fmt.size(); ++i) {
-        char c = fmt[i];
-        if (c != '%') {
-            out += c;
-            continue;
-        }
-        if (i + 1 < fmt.size() && fmt[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        std::string piece = "%";
-        while (j < fmt.size() && std::strchr("-+ #0", fmt[j])) {
-            piece += fmt[j++];
-        }
-        int digits = 0;
-        while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) {
-            piece += fmt[j++];
-            ++digits;
-        }
-        if (j < fmt.size() && fmt[j] == '.') {
-            piece += fmt[j++];
-            digits = 0;
-            while (j < fmt.size() && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) {
-                piece += fmt[j++];
-                ++digits;
-            }
-        }
-        if (j >= fmt.size() || !std::strchr("dixXofeEgGsc", fmt[j])) {
-            Raise(vm, vm.argumentErrorClass, MSG_BAD_FORMAT, fmt.substr(i, j - i + 1));
-        }
-        char kind = fmt[j];
-        if (next >= count) {
-            Raise(vm, vm.argumentErrorClass, MSG_BAD_FORMAT, fmt.substr(i, j - i + 1));
-        }
-        const Value& a = args[next++];
-        char buf[512];
-        switch (kind) {
-        case 'd': case 'i': case 'x': case 'X': case 'o': case 'c':
-            piece += kind;
-            std::snprintf(buf, sizeof(buf), piece.c_str(), ToInt(vm, a, "printf"));
-            out += buf;
-            break;
-        case 'f': case 'e': case 'E': case 'g': case 'G':
-            piece += kind;
-            std::snprintf(buf, sizeof(buf), piece.c_str(), static_cast<double>(ToFloat(vm, a, "printf")));
-            out += buf;
-            break;
-        default: {
-            piece += 's';
-            std::string s = ToStr(vm, a);
-            if (piece == "%s") {
-                out += s;
-            } else {
-                std::snprintf(buf, sizeof(buf), piece.c_str(), s.c_str());
-                out += buf;
-            }
-            break;
-        }
-        }
-        i = j;
-    }
-    return out;
-}
-
 // --- global functions
 
 Value FnPrint(CallArgs& c)
@@ -283,7 +225,7 @@ Value FnPrintln(CallArgs& c)
 
 Value FnPrintf(CallArgs& c)
 {
-    Write(c.vm, Printf(c.vm, c.args[0], c.args + 1, c.count - 1));
+    Write(c.vm, Format(c.vm, c.args[0], c.args + 1, c.count - 1, nullptr, nullptr, 0));
     return Value::Undefined();
 }
 
@@ -321,8 +263,8 @@ Value IntTimes(CallArgs& c)
 {
     IterObj* it = NewIter(c.vm, IK_RANGE, Value::Null());
     it->pos = 0;
-    it->end = c.self.i;
-    it->step = 1;
+    it->end = c.self.i - 1;
+    it->step = c.self.i > 0 ? 1 : 0;
     return Value::Object(T_ITER, it);
 }
 
@@ -371,6 +313,101 @@ Value StrToF(CallArgs& c)
 Value StrIsEmpty(CallArgs& c)
 {
     return Value::Bool(Self(c)->length == 0);
+}
+
+const StringObj* TextArg(CallArgs& c, int i)
+{
+    if (c.args[i].tag != T_STRING) {
+        Raise(c.vm, c.vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(c.vm, c.args[i]), "String");
+    }
+    return c.args[i].Str();
+}
+
+size_t CharAt(VM& vm, const StringObj* s, size_t at)
+{
+    size_t n = static_cast<size_t>(vm.setting.chCodeLib->CharLength(static_cast<unsigned char>(s->data[at])));
+    return n < 1 ? 1 : n;
+}
+
+// Where pat next starts in s at or after from, on a character boundary (so that a
+// Shift-JIS trail byte never matches); s->length when it does not.
+size_t FindText(VM& vm, const StringObj* s, size_t from, const StringObj* pat)
+{
+    for (size_t at = from; at + pat->length <= s->length; at += CharAt(vm, s, at)) {
+        if (std::memcmp(s->data + at, pat->data, pat->length) == 0) {
+            return at;
+        }
+    }
+    return s->length;
+}
+
+// The pieces between each sep (the characters when sep is empty), as an Array.
+Value StrSplit(CallArgs& c)
+{
+    const StringObj* s = Self(c);
+    const StringObj* sep = TextArg(c, 0);
+    Value out = Value::Object(T_ARRAY, NewArray(c.vm, 0));
+    TempRoot root(c.vm, out);
+    size_t at = 0;
+    while (at < s->length || (at == s->length && sep->length > 0)) {
+        size_t end = sep->length ? FindText(c.vm, s, at, sep) : at + CharAt(c.vm, s, at);
+        if (end > s->length) {
+            end = s->length;
+        }
+        Value piece = Value::Object(T_STRING, NewString(c.vm, s->data + at, end - at));
+        GrowArray(c.vm, out.Arr(), 1);
+        out.Arr()->items.push_back(piece);
+        if (end >= s->length) {
+            break;
+        }
+        at = end + sep->length;
+        if (sep->length && at == s->length) {
+            // a separator at the very end leaves one empty piece after it
+            Value empty = Value::Object(T_STRING, NewString(c.vm, "", 0));
+            GrowArray(c.vm, out.Arr(), 1);
+            out.Arr()->items.push_back(empty);
+            break;
+        }
+    }
+    return out;
+}
+
+// The text with the first (or every) pat replaced by with.
+Value Replace(CallArgs& c, bool all)
+{
+    const StringObj* s = Self(c);
+    const StringObj* pat = TextArg(c, 0);
+    const StringObj* with = TextArg(c, 1);
+    if (pat->length == 0) {
+        return c.self;
+    }
+    std::string out;
+    size_t at = 0;
+    for (;;) {
+        size_t found = FindText(c.vm, s, at, pat);
+        out.append(s->data + at, found - at);
+        if (found >= s->length) {
+            break;
+        }
+        out.append(with->data, with->length);
+        ChargeMemory(c.vm, out.size());
+        at = found + pat->length;
+        if (!all) {
+            out.append(s->data + at, s->length - at);
+            break;
+        }
+    }
+    return Str(c.vm, out);
+}
+
+Value StrSub(CallArgs& c)
+{
+    return Replace(c, false);
+}
+
+Value StrGsub(CallArgs& c)
+{
+    return Replace(c, true);
 }
 
 // --- Array
@@ -507,29 +544,6 @@ Value ArrClone(CallArgs& c)
     return Value::Object(T_ARRAY, a);
 }
 
-Value ArrJoin(CallArgs& c)
-{
-    std::string sep;
-    if (c.count > 0) {
-        if (c.args[0].tag != T_STRING) {
-            Raise(c.vm, c.vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(c.vm, c.args[0]), "String");
-        }
-        sep.assign(c.args[0].Str()->data, c.args[0].Str()->length);
-    }
-    std::string s;
-    ArrayObj* a = Arr(c);
-    // Read by position: an element's to_s may change the array.
-    for (size_t i = 0; i < a->items.size(); ++i) {
-        if (i) {
-            s += sep;
-        }
-        Value item = a->items[i];
-        s += ToStr(c.vm, item);
-        ChargeMemory(c.vm, s.size());
-    }
-    return Str(c.vm, s);
-}
-
 Value ArrEach(CallArgs& c)
 {
     return Value::Object(T_ITER, NewIter(c.vm, IK_ARRAY, c.self));
@@ -640,8 +654,30 @@ Value MapConstruct(CallArgs& c)
     return Value::Object(T_MAP, NewMap(c.vm));
 }
 
-Value IterEach(CallArgs& c)
+
+// --- Arguments
+
+Value ArgsLength(CallArgs& c)
 {
+    return Value::Int(static_cast<int32_t>(c.self.Argv()->pos.size()));
+}
+
+// --- Fiber
+
+Value FiberIsAlive(CallArgs& c)
+{
+    return Value::Bool(c.self.Fib()->state != FS_DEAD);
+}
+
+Value FiberReset(CallArgs& c)
+{
+    ResetFiber(c.vm, c.self.Fib(), false);
+    return c.self;
+}
+
+Value FiberHalt(CallArgs& c)
+{
+    ResetFiber(c.vm, c.self.Fib(), true);
     return c.self;
 }
 
@@ -775,13 +811,35 @@ void Write(VM& vm, const std::string& bytes)
     }
 }
 
+void DefMethod(VM& vm, ClassObj* cls, const char* name, NativeFn fn, int minArgs, int maxArgs)
+{
+    NativeObj* n = NewNative(vm, name, fn, minArgs, maxArgs);
+    n->owner = cls;
+    cls->members.Add(n->name, Value::Object(T_NATIVE, n));
+}
+
 void InstallBuiltins(VM& vm)
 {
     vm.sInitialize = S(vm, "initialize");
     vm.sToS = S(vm, "to_s");
     vm.sIvarInit = S(vm, " ivarinit");
-    for (StringObj* s : { vm.sInitialize, vm.sToS, vm.sIvarInit }) {
+    vm.sEach = S(vm, "each");
+    vm.sBlockFirst = S(vm, "block_first");
+    vm.sBlockNext = S(vm, "block_next");
+    vm.sBlockBreak = S(vm, "block_break");
+    for (StringObj* s : { vm.sInitialize, vm.sToS, vm.sIvarInit, vm.sEach, vm.sBlockFirst, vm.sBlockNext, vm.sBlockBreak }) {
         vm.names.push_back(s);
+    }
+    static const char* const kOpNames[OPM_COUNT] = {
+        "op_add", "op_sub", "op_mul", "op_div", "op_mod", "op_cat", "op_and", "op_or", "op_xor", "op_shl", "op_shr", "op_ushr",
+        "op_add_assign", "op_sub_assign", "op_mul_assign", "op_div_assign", "op_mod_assign", "op_cat_assign",
+        "op_and_assign", "op_or_assign", "op_xor_assign", "op_shl_assign", "op_shr_assign", "op_ushr_assign",
+        "op_neg", "op_pos", "op_com", "op_eq", "op_lt", "op_at", "op_set_at", "op_call", "op_inc", "op_dec", "op_in",
+        "op_range", "op_to_array", "op_to_map",
+    };
+    for (int m = 0; m < OPM_COUNT; ++m) {
+        vm.opNames[m] = S(vm, kOpNames[m]);
+        vm.names.push_back(vm.opNames[m]);
     }
     vm.lib = NewModule(vm, S(vm, "lib"));
 
@@ -817,6 +875,9 @@ void InstallBuiltins(VM& vm)
     Def(vm, stringClass, "to_i", StrToI, 0, 0);
     Def(vm, stringClass, "to_f", StrToF, 0, 0);
     Def(vm, stringClass, "is_empty", StrIsEmpty, 0, 0);
+    Def(vm, stringClass, "split", StrSplit, 1, 1);
+    Def(vm, stringClass, "sub", StrSub, 2, 2);
+    Def(vm, stringClass, "gsub", StrGsub, 2, 2);
 
     ClassObj* arrayClass = MakeBuiltinClass(vm, "Array", any);
     vm.classOf[T_ARRAY] = arrayClass;
@@ -835,7 +896,6 @@ void InstallBuiltins(VM& vm)
     Def(vm, arrayClass, "resize", ArrResize, 1, 1);
     Def(vm, arrayClass, "is_empty", ArrIsEmpty, 0, 0);
     Def(vm, arrayClass, "clone", ArrClone, 0, 0);
-    Def(vm, arrayClass, "join", ArrJoin, 0, 1);
     Def(vm, arrayClass, "each", ArrEach, 0, 0);
     Def(vm, arrayClass, "reverse", ArrReverse, 0, 0);
     Def(vm, arrayClass, "slice", ArrSlice, 1, 2);
@@ -855,9 +915,19 @@ void InstallBuiltins(VM& vm)
     Def(vm, mapClass, "keys", MapKeys, 0, 0);
     Def(vm, mapClass, "values", MapValues, 0, 0);
 
-    ClassObj* iterClass = MakeBuiltinClass(vm, "Iterator", any);
-    vm.classOf[T_ITER] = iterClass;
-    Def(vm, iterClass, "each", IterEach, 0, 0);
+    vm.classOf[T_ITER] = MakeBuiltinClass(vm, "Iterator", any);
+    // A class with block_first derives from this to have map, select and the rest.
+    vm.iterableClass = MakeBuiltinClass(vm, "Iterable", any, CK_SCRIPT);
+    vm.classOf[T_RANGE] = MakeBuiltinClass(vm, "Range", any);
+    vm.classOf[T_ARGS] = MakeBuiltinClass(vm, "Arguments", any);
+    Def(vm, vm.classOf[T_ARGS], "length", ArgsLength, 0, 0);
+    Def(vm, vm.classOf[T_ARGS], "size", ArgsLength, 0, 0);
+
+    ClassObj* fiberClass = MakeBuiltinClass(vm, "Fiber", any);
+    vm.classOf[T_FIBER] = fiberClass;
+    Def(vm, fiberClass, "is_alive", FiberIsAlive, 0, 0);
+    Def(vm, fiberClass, "reset", FiberReset, 0, 0);
+    Def(vm, fiberClass, "halt", FiberHalt, 0, 0);
 
     vm.classOf[T_VALUES] = MakeBuiltinClass(vm, "Values", any);
     vm.classOf[T_CLASS] = MakeBuiltinClass(vm, "Class", any);
@@ -872,6 +942,7 @@ void InstallBuiltins(VM& vm)
     ClassObj* exc = MakeBuiltinClass(vm, "Exception", nullptr, CK_SCRIPT);
     exc->ivarCount = 3;
     exc->ivarTemplate.assign(3, Value::Null());
+    LayOut(exc);
     Def(vm, exc, "initialize", ExcInitialize, 0, 1);
     Def(vm, exc, "message", ExcMessage, 0, 0);
     Def(vm, exc, "line", ExcLine, 0, 0);
@@ -880,6 +951,7 @@ void InstallBuiltins(VM& vm)
     vm.runtimeErrorClass = MakeBuiltinClass(vm, "RuntimeError", exc, CK_SCRIPT);
     vm.argumentErrorClass = MakeBuiltinClass(vm, "ArgumentError", vm.runtimeErrorClass, CK_SCRIPT);
     vm.typeErrorClass = MakeBuiltinClass(vm, "UnsupportedError", vm.runtimeErrorClass, CK_SCRIPT);
+    vm.assertionClass = MakeBuiltinClass(vm, "AssertionFailed", vm.runtimeErrorClass, CK_SCRIPT);
     vm.classOf[T_BOUND] = any;
     vm.classOf[T_INSTANCE] = any;
 
@@ -907,6 +979,7 @@ void InstallBuiltins(VM& vm)
     DefFn(vm, math, "max", MathMax, 2, 2);
     math->members.Add(S(vm, "PI"), Value::Float(3.14159265f));
     math->members.Add(S(vm, "E"), Value::Float(2.71828183f));
+    InstallIterables(vm);
     ++vm.epoch;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace xtal {
@@ -27,6 +28,9 @@ enum Tag : uint8_t {
     T_ITER,
     T_CELL,
     T_PROTO,
+    T_FIBER,
+    T_RANGE,
+    T_ARGS,
     T_COUNT
 };
 
@@ -44,6 +48,9 @@ struct ValuesObj;
 struct IterObj;
 struct CellObj;
 struct ProtoObj;
+struct FiberObj;
+struct RangeObj;
+struct ArgsObj;
 
 struct Value {
     Tag tag;
@@ -80,6 +87,9 @@ struct Value {
     ValuesObj* Vals() const { return reinterpret_cast<ValuesObj*>(o); }
     IterObj* It() const { return reinterpret_cast<IterObj*>(o); }
     CellObj* CellPtr() const { return reinterpret_cast<CellObj*>(o); }
+    FiberObj* Fib() const { return reinterpret_cast<FiberObj*>(o); }
+    RangeObj* Rng() const { return reinterpret_cast<RangeObj*>(o); }
+    ArgsObj* Argv() const { return reinterpret_cast<ArgsObj*>(o); }
 };
 
 struct Obj {
@@ -143,10 +153,15 @@ struct Cache {
     const void* key;
     uint32_t epoch;
     uint8_t keyTag;
-    uint8_t restricted;    // the member is not public: the answer holds for this caller only
-    const void* caller;
     Value value;
     Value* slot;
+};
+
+// How an arithmetic instruction was written, for the operator method an object is sent.
+enum OpSite : uint32_t {
+    SITE_PLAIN = 0,    // a + b: op_add
+    SITE_ASSIGN = 1,   // a += b: op_add_assign, else op_add
+    SITE_STEP = 2,     // a++: op_inc, else op_add(1)
 };
 
 enum ProtoKind : uint8_t {
@@ -164,12 +179,15 @@ struct ProtoObj : Obj {
     std::vector<UpvalDesc> upvals;
     std::vector<StringObj*> paramNames;
     std::vector<Cache> caches;
+    std::vector<Value> onces;   // what each "once" site of the code computed (T_EMPTY until then)
+    std::vector<uint32_t> opSites;   // arithmetic of "x op= v" and "x++": index << 2 | OpSite, ascending
     StringObj* name;
     ModuleObj* module;
     uint8_t kind;
-    uint8_t nparams;
+    uint8_t nparams;            // the Arguments parameter of a variadic function included
     uint8_t nrequired;
     uint8_t maxRegs;
+    uint8_t variadic;           // the last parameter takes the arguments the others do not
 };
 
 struct CellObj : Obj {
@@ -239,10 +257,15 @@ struct ClassObj : Obj {
     size_t recordSize;
     void (*recordConstruct)(void* memory);
     void (*recordDestruct)(void* memory);
-    uint32_t ivarBase;
+    uint32_t ivarBase;                  // where its own instance variables start in an instance
     uint32_t ivarCount;
+    uint32_t ivarTotal;                 // instance variables of an instance of it
     uint8_t kind;
     uint8_t singleton;
+    std::vector<ClassObj*> bases;       // all of them, in order; base is the first
+    std::vector<ClassObj*> mro;         // where members are looked for: itself, then its bases depth first
+    // Ancestors off the chain of first bases, with where their instance variables start.
+    std::vector<std::pair<ClassObj*, uint32_t>> extras;
 };
 
 struct InstanceObj : Obj {
@@ -280,15 +303,82 @@ enum IterKind : uint8_t {
     IK_MAP_PAIRS,
     IK_MAP_KEYS,
     IK_MAP_VALUES,
-    IK_RANGE,
+    IK_RANGE,        // Ints from pos to end, both included; step 0 once none is left
+    IK_CHARS,        // the characters of a String, or the one-byte characters of a range
+    IK_VALUES,       // the items of Values or the positional arguments of Arguments
+    IK_FIBER,        // resumes the fiber in source until it ends
+    IK_USER,         // block_first, then block_next on the iterator in fn
+    // adaptors over the iterator in source
+    IK_MAP_FN,       // fn of each
+    IK_SELECT,       // those fn accepts
+    IK_WITH_INDEX,   // (count, value)
+    IK_TAKE,         // the first end of them
+    IK_ZIP,          // with the iterator in fn, side by side
 };
 
 struct IterObj : Obj {
     uint8_t kind;
+    uint8_t started;
     Value source;
+    Value fn;
     int32_t pos;
     int32_t end;
     int32_t step;
+};
+
+// A range: its two ends and which of them it leaves out.
+enum RangeKind : uint8_t {
+    RK_CLOSED = 0,      // a..b
+    RK_RIGHT_OPEN = 1,  // a..<b
+    RK_LEFT_OPEN = 2,   // a<..b
+    RK_OPEN = 3,        // a<..<b
+};
+
+struct RangeObj : Obj {
+    Value lo;
+    Value hi;
+    uint8_t kind;
+};
+
+// The arguments a variadic function did not name: positional ones, then named ones.
+struct ArgsObj : Obj {
+    std::vector<Value> pos;
+    std::vector<StringObj*> names;
+    std::vector<Value> named;
+};
+
+// A frame of a fiber that is not running, with its registers kept apart.
+struct SavedFrame {
+    ClosureObj* cl;
+    const uint32_t* pc;
+    uint32_t base;      // first register, counted from the fiber's first frame
+    Value thisv;
+    uint32_t flags;
+};
+
+struct SavedHandler {
+    int32_t frame;      // counted from the fiber's first frame
+    const uint32_t* pc;
+    uint8_t reg;
+};
+
+enum FiberState : uint8_t {
+    FS_NEW,
+    FS_SUSPENDED,
+    FS_RUNNING,
+    FS_DEAD,
+};
+
+struct FiberObj : Obj {
+    ClosureObj* body;
+    uint8_t state;
+    uint8_t resumeReg;       // register of the top frame that receives the next resume's value
+    int32_t bottom;          // running: index of its first frame
+    int32_t depth;           // running: the interpreter entry it runs in
+    FiberObj* resumer;       // running: the fiber that was running when it was resumed
+    std::vector<Value> regs;
+    std::vector<SavedFrame> frames;
+    std::vector<SavedHandler> handlers;
 };
 
 } // namespace xtal

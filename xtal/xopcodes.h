@@ -59,7 +59,7 @@ enum OpCode : uint8_t {
     I_SENDQ,       // A B +X   the same, undefined when the member is missing
     I_GETMEMBER,   // A B +X   R[A] = R[B]::name
     I_GETMEMBERQ,  // A B +X
-    I_SETMEMBER,   // A B +X   R[A]::name = R[B]
+    I_SETMEMBER,   // A B C +X R[A]::name = R[B]; C = 1: a new member ("C::name: v")
     I_GETINDEX,    // A B C    R[A] = R[B][R[C]]
     I_SETINDEX,    // A B C    R[A][R[B]] = R[C]
     I_NEWARRAY,    // A B C    R[A] = [R[B] .. R[B+C-1]]
@@ -67,7 +67,7 @@ enum OpCode : uint8_t {
     I_NEWMAP,      // A        R[A] = [:]
     I_CLOSURE,     // A Bx     R[A] = closure of proto Bx
     I_SETCLASS,    // A B      closure R[A] belongs to class R[B]
-    I_CLASS,       // A B C +K R[A] = new class; base R[B] when C is 1; description in K[extra]
+    I_CLASS,       // A B C +K R[A] = new class of C bases R[B..B+C-1]; description in K[extra]
     I_DEFMEMBER,   // A B +X   class R[A] gets member name = R[B]
     I_ENDCLASS,    // A        class R[A] is complete (singleton: R[A] = its instance)
     I_RETURN,      // A        return R[A]
@@ -79,6 +79,26 @@ enum OpCode : uint8_t {
     I_TRY,         // A sBx    on an exception: R[A] = exception, jump by sBx
     I_ENDTRY,      //          drop the last handler
     I_THROW,       // A
+    I_NEWFIBER,    // A B      R[A] = new fiber running closure R[B]
+    I_YIELD,       // A B      the running fiber gives R[B]; the next resume's value goes to R[A]
+    I_ITERBREAK,   // A        a loop leaves iterator R[A] early
+    I_CALLV,       // A B      R[A] = R[A](R[A+1..A+B], then the values of R[A+B+1] spread)
+    I_SENDV,       // A B +X   the same as a send (question bit in X)
+    I_SENDNAMED,   // A B C +X +K  send with B positional, then C named (question bit in X)
+    I_SENDN,       // A B C    R[A] = R[A].(R[C])(R[A+1..A+B])
+    I_SENDNQ,      // A B C    the same, undefined when the member is missing
+    I_GETMEMBERN,  // A B C    R[A] = R[B]::(R[C])
+    I_GETMEMBERNQ, // A B C
+    I_SETMEMBERN,  // A B C    R[A]::(R[B]) = R[C]
+    I_DEFMEMBERN,  // A B C    R[A]::(R[B]): R[C], a new member
+    I_RANGE,       // A B C +K R[A] = R[B] .. R[C] of RangeKind K
+    I_TOARRAY,     // A B      R[A] = R[B][]
+    I_TOMAP,       // A B      R[A] = R[B][:]
+    I_ONCE,        // A Bx     when once-site Bx has its value: R[A] = it, take the following jump; else skip it
+    I_SETONCE,     // A Bx     once-site Bx = R[A]
+    I_CALLEE,      // A        R[A] = the running function
+    I_ASSERTON,    //          assertions off: take the following jump; on: skip it
+    I_ASSERTFAIL,  // A B      raise AssertionFailed, with message R[A] when B is 1
     I_COUNT
 };
 
@@ -94,6 +114,7 @@ inline uint32_t MakeABx(uint8_t op, int a, int bx)
 }
 
 const int kMaxBx = 0xFFFF;
+const uint32_t kQuestionBit = 0x80000000u;   // in the cache word: ".?"
 const int kBiasSBx = 0x7FFF;
 const int kBiasSJ = 0x7FFFFF;
 

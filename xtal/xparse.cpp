@@ -115,7 +115,7 @@ private:
     void Deepen(Node* n)
     {
         int d = 0;
-        for (Node* c : { n->a, n->b, n->c, n->d }) {
+        for (Node* c : { n->a, n->b, n->c, n->d, n->e }) {
             if (c && c->depth > d) {
                 d = c->depth;
             }
@@ -183,6 +183,7 @@ private:
                     if (v->level != m_level) {
                         v->captured = true;
                     }
+                    v->used = true;
                     return v;
                 }
             }
@@ -222,10 +223,15 @@ private:
     Node* Binary(int minPrec);
     Node* Unary();
     Node* Postfix();
+    Node* MemberAccess(Node* e);
+    Node* MemberChain(Node* e);
+    void MemberName(Node* n);
     Node* Primary();
     void CallArgs(Node* call);
     Node* ArrayOrMap();
-    Node* FunLiteral(uint8_t kind, const std::string& name, bool nameGiven);
+    Node* FunLiteral(uint8_t kind, const std::string& name, bool nameGiven, bool allowExpr = true);
+    bool StartsExpression() const;
+    void LoopClause(Node* loop);
     void FunParams(FunInfo* f, Operator close);
     void FunBody(FunInfo* f, bool allowExpr);
     Node* Lambda();
@@ -468,12 +474,31 @@ Node* Parser::SimpleStatement()
             }
             return r;
         }
-        case KW_ASSERT:
-        case KW_YIELD:
-        case KW_FIBER:
-        case KW_DOFUN:
-        case KW_ONCE:
-            Fail(MSG_UNSUPPORTED_SYNTAX, line, std::string("'") + KeywordName(static_cast<Keyword>(t.sub)) + "'");
+        case KW_YIELD: {
+            // "yield a, b;" gives the values together
+            Next();
+            Node* y = New(N_YIELD, line);
+            if (StartsExpression()) {
+                do {
+                    y->list.push_back(Expression());
+                } while (Accept(OP_COMMA));
+            }
+            Deepen(y);
+            Node* n = New(N_EXPR, line);
+            n->a = y;
+            Deepen(n);
+            return n;
+        }
+        case KW_ASSERT: {
+            Next();
+            Node* n = New(N_ASSERT, line);
+            n->a = Expression();
+            if (Accept(OP_COMMA)) {
+                n->b = Expression();
+            }
+            Deepen(n);
+            return n;
+        }
         default:
             break;
         }
@@ -514,6 +539,15 @@ Node* Parser::SimpleStatement()
         }
     }
     Node* first = Expression();
+    // "C::name: value" (also "C::(name): value"): a new member of a class or module
+    if (first->kind == N_MEMBER && !first->question && !first->parenthesized && IsOp(OP_COLON)) {
+        Next();
+        Node* n = New(N_DEFMEMBER, line);
+        n->a = first;
+        n->b = Expression();
+        Deepen(n);
+        return n;
+    }
     std::vector<Node*> targets{ first };
     while (IsOp(OP_COMMA)) {
         Next();
@@ -609,6 +643,7 @@ Node* Parser::EachBody(Node* iterable, const std::string& label, int32_t line)
     } else {
         n->vars.push_back(Declare("it", line));
     }
+    n->firstStep = Declare("first_step", line);
     Node* body = New(N_BLOCK, line);
     while (!IsOp(OP_RBRACE)) {
         if (Peek().kind == TK_EOF) {
@@ -622,8 +657,19 @@ Node* Parser::EachBody(Node* iterable, const std::string& label, int32_t line)
     Next();
     PopScope();
     n->b = body;
+    LoopClause(n);
     Deepen(n);
     return n;
+}
+
+// "else{..}" after a loop runs when its body never ran, "nobreak{..}" when no break left it.
+void Parser::LoopClause(Node* loop)
+{
+    if (IsKw(KW_ELSE) || IsKw(KW_NOBREAK)) {
+        loop->flag = IsKw(KW_NOBREAK);
+        Next();
+        loop->e = StatementInScope();
+    }
 }
 
 // The condition of if, while and switch: an expression, or a definition whose variable
@@ -682,10 +728,12 @@ Node* Parser::While(const std::string& label)
     PushScope();
     Node* n = New(N_WHILE, line);
     n->text = label;
+    n->firstStep = Declare("first_step", line);
     Condition(n);
     Expect(OP_RPAREN);
     n->b = StatementInScope();
     PopScope();
+    LoopClause(n);
     Deepen(n);
     return n;
 }
@@ -697,6 +745,7 @@ Node* Parser::For(const std::string& label)
     PushScope();
     Node* n = New(N_FOR, line);
     n->text = label;
+    n->firstStep = Declare("first_step", line);
     if (!IsOp(OP_SEMI)) {
         n->d = SimpleStatement();
     }
@@ -711,6 +760,7 @@ Node* Parser::For(const std::string& label)
     Expect(OP_RPAREN);
     n->b = StatementInScope();
     PopScope();
+    LoopClause(n);
     Deepen(n);
     return n;
 }
@@ -783,7 +833,22 @@ Node* Parser::FunStatement()
     Next();
     std::string name = Next().text;
     if (IsOp(OP_DCOLON)) {
-        Fail(MSG_UNSUPPORTED_SYNTAX, line, "'fun Class::name'");
+        // "fun C::m(){}": a new member of an existing class
+        Node* target = New(N_NAME, line);
+        target->text = name;
+        target->var = Lookup(name);
+        while (Accept(OP_DCOLON)) {
+            Node* member = New(N_MEMBER, line);
+            member->a = target;
+            member->text = ExpectName();
+            Deepen(member);
+            target = member;
+        }
+        Node* n = New(N_DEFMEMBER, line);
+        n->a = target;
+        n->b = FunLiteral(kind, target->text, true);
+        Deepen(n);
+        return n;
     }
     Node* n = New(N_DEFINE, line);
     n->names.push_back(name);
@@ -819,6 +884,20 @@ Node* Parser::Expression()
         n->b = Expression();
         Expect(OP_COLON);
         n->c = Expression();
+        Deepen(n);
+        cond = n;
+    }
+    // "e catch(x) alt": the loosest of all
+    if (IsKw(KW_CATCH)) {
+        int32_t line = Next().line;
+        Node* n = New(N_CATCH, line);
+        n->a = cond;
+        Expect(OP_LPAREN);
+        PushScope();
+        n->vars.push_back(Declare(ExpectName(), line));
+        Expect(OP_RPAREN);
+        n->b = Expression();
+        PopScope();
         Deepen(n);
         return n;
     }
@@ -888,6 +967,14 @@ Node* Parser::Unary()
 {
     DepthGuard guard(*this);
     const Token& t = Peek();
+    if (t.kind == TK_KEYWORD && t.sub == KW_ONCE) {
+        // Written with a space it takes all the expression to its right; tight, the next term.
+        Next();
+        Node* n = New(N_ONCE, t.line);
+        n->a = t.spaceAfter ? Expression() : Postfix();
+        Deepen(n);
+        return n;
+    }
     if (t.kind == TK_OP && (t.sub == OP_SUB || t.sub == OP_ADD || t.sub == OP_CAT || t.sub == OP_NOT)) {
         Next();
         Node* operand = Unary();
@@ -912,7 +999,15 @@ void Parser::CallArgs(Node* call)
 {
     Expect(OP_LPAREN);
     while (!IsOp(OP_RPAREN)) {
-        if (IsName() && IsOp(OP_COLON, 1)) {
+        if (call->d) {
+            FailExpected(")");   // "...args" comes last
+        }
+        if (Accept(OP_ELLIPSIS)) {
+            if (!call->names.empty()) {
+                FailExpected("a named argument");
+            }
+            call->d = Expression();
+        } else if (IsName() && IsOp(OP_COLON, 1)) {
             call->names.push_back(Next().text);
             Next();
             call->list2.push_back(Expression());
@@ -934,6 +1029,58 @@ void Parser::CallArgs(Node* call)
     call->list.resize(call->list.size() - call->list2.size());
 }
 
+// One member access on e (a send or a "::" read, by name or by a computed name), or null
+// when none follows.
+Node* Parser::MemberAccess(Node* e)
+{
+    const Token& t = Peek();
+    if (t.kind != TK_OP) {
+        return nullptr;
+    }
+    if (t.sub == OP_DOT || t.sub == OP_DOTQ) {
+        Next();
+        Node* n = New(N_SEND, t.line);
+        n->question = t.sub == OP_DOTQ;
+        n->a = e;
+        MemberName(n);
+        if (IsOp(OP_LPAREN)) {
+            n->flag = true;
+            CallArgs(n);
+        }
+        Deepen(n);
+        return n;
+    }
+    if (t.sub == OP_DCOLON || t.sub == OP_DCOLONQ) {
+        Next();
+        Node* n = New(N_MEMBER, t.line);
+        n->question = t.sub == OP_DCOLONQ;
+        n->a = e;
+        MemberName(n);
+        Deepen(n);
+        return n;
+    }
+    return nullptr;
+}
+
+// The name after "." or "::": a name, or "(expression)" computing it.
+void Parser::MemberName(Node* n)
+{
+    if (Accept(OP_LPAREN)) {
+        n->c = Expression();
+        Expect(OP_RPAREN);
+    } else {
+        n->text = ExpectName();
+    }
+}
+
+Node* Parser::MemberChain(Node* e)
+{
+    while (Node* n = MemberAccess(e)) {
+        e = n;
+    }
+    return e;
+}
+
 Node* Parser::Postfix()
 {
     DepthGuard guard(*this);
@@ -943,38 +1090,40 @@ Node* Parser::Postfix()
         if (t.kind != TK_OP) {
             return e;
         }
-        if (t.sub == OP_DOT || t.sub == OP_DOTQ) {
-            Next();
-            Node* n = New(N_SEND, t.line);
-            n->question = t.sub == OP_DOTQ;
-            n->a = e;
-            if (IsOp(OP_LPAREN)) {
-                Fail(MSG_UNSUPPORTED_SYNTAX, t.line, "'obj.(name)'");
-            }
-            n->text = ExpectName();
-            if (IsOp(OP_LPAREN)) {
-                n->flag = true;
-                CallArgs(n);
-            }
-            Deepen(n);
-            e = n;
-        } else if (t.sub == OP_DCOLON || t.sub == OP_DCOLONQ) {
-            Next();
-            Node* n = New(N_MEMBER, t.line);
-            n->question = t.sub == OP_DCOLONQ;
-            n->a = e;
-            n->text = ExpectName();
-            Deepen(n);
+        if (Node* n = MemberAccess(e)) {
             e = n;
         } else if (t.sub == OP_LPAREN) {
             Node* n = New(N_CALL, t.line);
             n->a = e;
             CallArgs(n);
             e = n;
+        } else if (t.sub == OP_DOTDOT || t.sub == OP_DOTDOTLT || t.sub == OP_LTDOTDOT || t.sub == OP_LTDOTDOTLT) {
+            // As tight as a call: the right end is a term with its member accesses only.
+            Next();
+            Node* n = New(N_RANGE, t.line);
+            n->op = t.sub == OP_DOTDOT ? RK_CLOSED
+                : (t.sub == OP_DOTDOTLT ? RK_RIGHT_OPEN : (t.sub == OP_LTDOTDOT ? RK_LEFT_OPEN : RK_OPEN));
+            n->a = e;
+            n->b = MemberChain(Primary());
+            Deepen(n);
+            e = n;
         } else if (t.sub == OP_LBRACKET) {
             Next();
-            if (IsOp(OP_RBRACKET) || IsOp(OP_COLON)) {
-                Fail(MSG_UNSUPPORTED_SYNTAX, t.line, "'x[]'");
+            if (Accept(OP_RBRACKET)) {
+                Node* n = New(N_TOARRAY, t.line);
+                n->a = e;
+                Deepen(n);
+                e = n;
+                continue;
+            }
+            if (IsOp(OP_COLON) && IsOp(OP_RBRACKET, 1)) {
+                Next();
+                Next();
+                Node* n = New(N_TOMAP, t.line);
+                n->a = e;
+                Deepen(n);
+                e = n;
+                continue;
             }
             Node* n = New(N_INDEX, t.line);
             n->a = e;
@@ -1040,12 +1189,32 @@ Node* Parser::Primary()
         case KW_SINGLETON:
             Next();
             return ClassLiteral(t.sub == KW_SINGLETON, std::string());
+        case KW_FIBER: {
+            Next();
+            Node* n = FunLiteral(PK_FUN, "(fiber)", true, false);
+            n->kind = N_FIBER;
+            return n;
+        }
+        case KW_YIELD: {
+            Next();
+            Node* n = New(N_YIELD, t.line);
+            if (StartsExpression()) {
+                n->list.push_back(Expression());
+            }
+            Deepen(n);
+            return n;
+        }
         case KW_CALLEE:
-        case KW_FIBER:
-        case KW_DOFUN:
-        case KW_ONCE:
-        case KW_YIELD:
-            Fail(MSG_UNSUPPORTED_SYNTAX, t.line, std::string("'") + KeywordName(static_cast<Keyword>(t.sub)) + "'");
+            Next();
+            return New(N_CALLEE, t.line);
+        case KW_DOFUN: {
+            // dofun{ ... } makes a function and calls it at once
+            Next();
+            Node* call = New(N_CALL, t.line);
+            call->a = FunLiteral(PK_FUN, "(dofun)", true, false);
+            Deepen(call);
+            return call;
+        }
         default:
             FailUnexpected();
         }
@@ -1117,8 +1286,16 @@ void Parser::FunParams(FunInfo* f, Operator close)
 {
     while (!IsOp(close)) {
         int32_t line = Peek().line;
-        if (IsOp(OP_ELLIPSIS)) {
-            Fail(MSG_UNSUPPORTED_SYNTAX, line, "'...'");
+        if (close == OP_RPAREN && Accept(OP_ELLIPSIS)) {
+            std::string rest = ExpectName();
+            if (rest[0] == '_') {
+                FailExpected("a name");
+            }
+            f->ivarParams.push_back(std::string());
+            f->params.push_back(Declare(rest, line));
+            f->defaults.push_back(nullptr);
+            f->variadic = true;
+            break;
         }
         std::string name = ExpectName();
         Node* def = nullptr;
@@ -1160,7 +1337,7 @@ void Parser::FunBody(FunInfo* f, bool allowExpr)
     f->body = Expression();
 }
 
-Node* Parser::FunLiteral(uint8_t kind, const std::string& name, bool nameGiven)
+Node* Parser::FunLiteral(uint8_t kind, const std::string& name, bool nameGiven, bool allowExpr)
 {
     int32_t line = Prev().line;
     if (!nameGiven && IsName() && (IsOp(OP_LPAREN, 1) || IsOp(OP_LBRACE, 1))) {
@@ -1174,13 +1351,34 @@ Node* Parser::FunLiteral(uint8_t kind, const std::string& name, bool nameGiven)
     if (Accept(OP_LPAREN)) {
         FunParams(f, OP_RPAREN);
     }
-    FunBody(f, true);
+    FunBody(f, allowExpr);
     PopScope();
     --m_level;
     Node* n = New(N_FUN, line);
     n->fun = f;
     n->text = f->name;
     return n;
+}
+
+// Whether the next token can begin an expression (for the optional operand of yield).
+bool Parser::StartsExpression() const
+{
+    const Token& t = Peek();
+    switch (t.kind) {
+    case TK_EOF:
+        return false;
+    case TK_OP:
+        switch (t.sub) {
+        case OP_SEMI: case OP_RPAREN: case OP_RBRACKET: case OP_RBRACE: case OP_COMMA: case OP_COLON:
+            return false;
+        default:
+            return true;
+        }
+    case TK_KEYWORD:
+        return t.sub != KW_CATCH && t.sub != KW_ELSE;
+    default:
+        return true;
+    }
 }
 
 Node* Parser::Lambda()
@@ -1224,8 +1422,8 @@ Node* Parser::ClassLiteral(bool singleton, const std::string& name)
             }
         }
         Expect(OP_RPAREN);
-        if (info->bases.size() > 1) {
-            Fail(MSG_UNSUPPORTED_SYNTAX, line, "multiple inheritance");
+        if (info->bases.size() > 100) {
+            Fail(MSG_TOO_COMPLEX, line, "bases");
         }
     }
     ClassInfo* outer = m_class;

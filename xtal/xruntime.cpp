@@ -256,6 +256,11 @@ void Runtime::SetMemoryLimit(size_t bytes)
     m_vm->memoryLimit = bytes;
 }
 
+void Runtime::SetAssertions(bool on)
+{
+    m_vm->assertions = on;
+}
+
 Handle Runtime::Lib()
 {
     return Handle(m_vm, Value::Object(T_MODULE, m_vm->lib));

@@ -139,6 +139,8 @@ public:
     void SetInstructionBudget(int64_t perCall);
     // Bytes the heap may hold; 0 for no limit.
     void SetMemoryLimit(size_t bytes);
+    // Whether assert statements are checked (they are unless turned off).
+    void SetAssertions(bool on);
 
     Handle Lib();
     Handle Function(float (*fn)(float), const char* name);

@@ -5,6 +5,7 @@
 #include "xvm.h"
 #include "xopcodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -12,6 +13,16 @@
 #include <stdexcept>
 
 namespace xtal {
+
+// Paths kept out of the interpreter loop, so that its hot paths keep their registers: the
+// rare ones cold, the common ones (maps, mixed Int and Float) only not inlined.
+#if defined(__GNUC__)
+#define XTAL_COLD __attribute__((noinline, cold))
+#define XTAL_NOINLINE __attribute__((noinline))
+#else
+#define XTAL_COLD
+#define XTAL_NOINLINE
+#endif
 
 namespace {
 
@@ -69,7 +80,7 @@ bool Unwind(VM& vm, int entry)
         if (vm.pendingFatal) {
             continue;
         }
-        vm.nframes = h.frame + 1;
+        DropFrames(vm, h.frame + 1);
         Frame& f = vm.frames[h.frame];
         f.pc = h.pc;
         f.base[h.reg] = vm.pending;
@@ -77,73 +88,8 @@ bool Unwind(VM& vm, int entry)
         vm.pendingLocated = false;
         return true;
     }
-    vm.nframes = entry;
+    DropFrames(vm, entry);
     return false;
-}
-
-[[noreturn]] void RaiseArgCount(VM& vm, const std::string& name, int min, int max, int given)
-{
-    std::string expected = min == max ? std::to_string(min) : std::to_string(min) + ".." + std::to_string(max);
-    if (max < 0) {
-        expected = std::to_string(min) + " or more";
-    }
-    Raise(vm, vm.argumentErrorClass, MSG_ARG_COUNT, name, expected, std::to_string(given));
-}
-
-std::string ProtoName(const ProtoObj* p)
-{
-    return p->name ? std::string(p->name->data, p->name->length) : std::string("function");
-}
-
-// Room for one more frame of p whose registers start at base.
-inline void CheckRoom(VM& vm, const ProtoObj* p, const Value* base)
-{
-    if (vm.nframes >= kMaxFrames || base + p->maxRegs + 1 > vm.stackEnd) {
-        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
-    }
-}
-
-// Checks the count and fills the parameters that were not given.
-void PrepareArgs(VM& vm, ProtoObj* p, Value* args, int nargs)
-{
-    CheckRoom(vm, p, args);
-    int np = p->nparams;
-    if (nargs < p->nrequired || nargs > np) {
-        if (p->kind != PK_LAMBDA) {
-            RaiseArgCount(vm, ProtoName(p), p->nrequired, np, nargs);
-        }
-        // Lambdas take arguments like a multiple assignment.
-        if (nargs > np && np > 0) {
-            ValuesObj* rest = NewValues(vm, args + np - 1, static_cast<uint32_t>(nargs - np + 1));
-            args[np - 1] = Value::Object(T_VALUES, rest);
-            nargs = np;
-        }
-        if (nargs > np) {
-            nargs = np;
-        }
-    }
-    for (int i = nargs; i < np; ++i) {
-        args[i] = i < p->nrequired || p->kind == PK_LAMBDA ? Value::Undefined() : Value::Empty();
-    }
-    for (int i = np; i < p->maxRegs; ++i) {
-        args[i] = Value::Null();
-    }
-}
-
-inline Frame* PushFrame(VM& vm, ClosureObj* cl, Value* base, const Value& thisv, uint32_t flags)
-{
-    CheckRoom(vm, cl->proto, base);
-    Value* end = base + cl->proto->maxRegs;
-    if (end > vm.stackHigh) {
-        vm.stackHigh = end;
-    }
-    Frame* f = &vm.frames[vm.nframes++];
-    f->cl = cl;
-    f->pc = cl->proto->code.data();
-    f->base = base;
-    f->thisv = thisv;
-    f->flags = flags;
-    return f;
 }
 
 Value* StackTop(VM& vm)
@@ -183,7 +129,40 @@ const char* ArithName(int op)
     }
 }
 
-Value Arith(VM& vm, int op, const Value& a, const Value& b)
+// The operator method an arithmetic instruction sends an object.
+OpMethod OpMethodOf(int op)
+{
+    switch (op) {
+    case I_ADD: return OPM_ADD;
+    case I_SUB: return OPM_SUB;
+    case I_MUL: return OPM_MUL;
+    case I_DIV: return OPM_DIV;
+    case I_MOD: return OPM_MOD;
+    case I_CAT: return OPM_CAT;
+    case I_BAND: return OPM_AND;
+    case I_BOR: return OPM_OR;
+    case I_BXOR: return OPM_XOR;
+    case I_SHL: return OPM_SHL;
+    case I_SHR: return OPM_SHR;
+    default: return OPM_USHR;
+    }
+}
+
+// a op b where a is an object: its op_X_assign for "a op= b", its op_inc or op_dec for
+// "a++" and "a--", else its op_X. False when it has none of them.
+XTAL_COLD bool ObjectArith(VM& vm, int op, const Value& a, const Value& b, uint32_t site, Value& out)
+{
+    OpMethod m = OpMethodOf(op);
+    if (site == SITE_STEP && (op == I_ADD || op == I_SUB) && SendOperator(vm, a, op == I_ADD ? OPM_INC : OPM_DEC, nullptr, 0, out)) {
+        return true;
+    }
+    if (site == SITE_ASSIGN && SendOperator(vm, a, static_cast<OpMethod>(m + OPM_ADD_ASSIGN - OPM_ADD), &b, 1, out)) {
+        return true;
+    }
+    return SendOperator(vm, a, m, &b, 1, out);
+}
+
+XTAL_NOINLINE Value Arith(VM& vm, int op, const Value& a, const Value& b, uint32_t site = SITE_PLAIN)
 {
     if (a.tag == T_INT && b.tag == T_INT) {
         uint32_t x = static_cast<uint32_t>(a.i);
@@ -240,8 +219,44 @@ Value Arith(VM& vm, int op, const Value& a, const Value& b)
         StringObj* y = b.Str();
         return Value::Object(T_STRING, NewString(vm, x->data, x->length, y->data, y->length));
     }
+    Value out;
+    if (ObjectArith(vm, op, a, b, site, out)) {
+        return out;
+    }
     RaiseOperands(vm, ArithName(op), a, b);
 }
+
+// How the arithmetic instruction just before pc was written.
+uint32_t SiteAt(const ProtoObj* p, const uint32_t* pc)
+{
+    uint32_t at = static_cast<uint32_t>(pc - 1 - p->code.data()) << 2;
+    size_t lo = 0;
+    size_t hi = p->opSites.size();
+    while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        uint32_t key = p->opSites[mid] & ~3u;
+        if (key == at) {
+            return p->opSites[mid] & 3u;
+        }
+        if (key < at) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return SITE_PLAIN;
+}
+
+// The slow path of an arithmetic instruction: the site is looked up only for an object.
+XTAL_NOINLINE Value ArithAt(VM& vm, int op, const Value& a, const Value& b, const ProtoObj* p, const uint32_t* pc)
+{
+    if (a.tag == T_INSTANCE || a.tag == T_BOUND) {
+        return Arith(vm, op, a, b, SiteAt(p, pc));
+    }
+    return Arith(vm, op, a, b);
+}
+
+} // namespace
 
 bool Less(VM& vm, const Value& a, const Value& b)
 {
@@ -258,10 +273,16 @@ bool Less(VM& vm, const Value& a, const Value& b)
         int c = std::memcmp(x->data, y->data, n);
         return c < 0 || (c == 0 && x->length < y->length);
     }
+    Value out;
+    if (SendOperator(vm, a, OPM_LT, &b, 1, out)) {
+        return out.Truthy();
+    }
     RaiseOperands(vm, "<", a, b);
 }
 
-bool LessEqual(VM& vm, const Value& a, const Value& b)
+namespace {
+
+XTAL_NOINLINE bool LessEqual(VM& vm, const Value& a, const Value& b)
 {
     if (a.tag == T_INT && b.tag == T_INT) {
         return a.i <= b.i;
@@ -271,6 +292,11 @@ bool LessEqual(VM& vm, const Value& a, const Value& b)
     }
     if (a.tag == T_STRING && b.tag == T_STRING) {
         return !Less(vm, b, a);
+    }
+    // a <= b is !(b < a): b's op_lt
+    Value out;
+    if (SendOperator(vm, b, OPM_LT, &a, 1, out)) {
+        return !out.Truthy();
     }
     RaiseOperands(vm, "<=", a, b);
 }
@@ -287,7 +313,7 @@ bool Identical(const Value& a, const Value& b)
     }
 }
 
-bool Contains(VM& vm, const Value& item, const Value& container)
+XTAL_NOINLINE bool Contains(VM& vm, const Value& item, const Value& container)
 {
     if (container.tag == T_ARRAY) {
         for (const Value& v : container.Arr()->items) {
@@ -299,6 +325,13 @@ bool Contains(VM& vm, const Value& item, const Value& container)
     }
     if (container.tag == T_MAP) {
         return MapFind(container.MapPtr(), item) != nullptr;
+    }
+    if (container.tag == T_RANGE) {
+        return RangeContains(vm, container, item);
+    }
+    Value out;
+    if (SendOperator(vm, container, OPM_IN, &item, 1, out)) {
+        return out.Truthy();
     }
     RaiseOperands(vm, "in", item, container);
 }
@@ -318,7 +351,7 @@ int32_t CheckIndex(VM& vm, const Value& index, size_t size)
     return static_cast<int32_t>(i);
 }
 
-Value GetIndex(VM& vm, const Value& obj, const Value& key)
+XTAL_NOINLINE Value GetIndex(VM& vm, const Value& obj, const Value& key)
 {
     if (obj.tag == T_ARRAY) {
         ArrayObj* a = obj.Arr();
@@ -332,10 +365,27 @@ Value GetIndex(VM& vm, const Value& obj, const Value& key)
         ValuesObj* v = obj.Vals();
         return v->items[static_cast<size_t>(CheckIndex(vm, key, v->count))];
     }
+    if (obj.tag == T_ARGS) {
+        // By position, or a named argument by its name.
+        ArgsObj* a = obj.Argv();
+        if (key.tag == T_STRING) {
+            for (size_t i = 0; i < a->names.size(); ++i) {
+                if (KeyEquals(Value::Object(T_STRING, a->names[i]), key)) {
+                    return a->named[i];
+                }
+            }
+            return Value::Undefined();
+        }
+        return a->pos[static_cast<size_t>(CheckIndex(vm, key, a->pos.size()))];
+    }
+    Value out;
+    if (SendOperator(vm, obj, OPM_AT, &key, 1, out)) {
+        return out;
+    }
     Raise(vm, vm.typeErrorClass, MSG_NOT_INDEXABLE, TypeName(vm, obj));
 }
 
-void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
+XTAL_NOINLINE void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
 {
     if (obj.tag == T_ARRAY) {
         ArrayObj* a = obj.Arr();
@@ -346,85 +396,56 @@ void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
         MapSet(vm, obj.MapPtr(), key, value);
         return;
     }
+    Value pair[2] = { key, value };
+    Value out;
+    if (SendOperator(vm, obj, OPM_SET_AT, pair, 2, out, false)) {
+        return;
+    }
     Raise(vm, vm.typeErrorClass, MSG_NOT_INDEXABLE, TypeName(vm, obj));
 }
 
-Value MakeIter(VM& vm, const Value& v)
+// ==, with an object's op_eq.
+XTAL_NOINLINE bool Equals(VM& vm, const Value& a, const Value& b)
 {
-    switch (v.tag) {
-    case T_ARRAY:
-        return Value::Object(T_ITER, NewIter(vm, IK_ARRAY, v));
-    case T_MAP:
-        return Value::Object(T_ITER, NewIter(vm, IK_MAP_PAIRS, v));
-    case T_ITER: {
-        // Each loop walks its own copy, so an iterator value can be walked again.
-        IterObj* from = v.It();
-        IterObj* it = NewIter(vm, from->kind, from->source);
-        it->pos = from->pos;
-        it->end = from->end;
-        it->step = from->step;
-        return Value::Object(T_ITER, it);
+    Value out;
+    if (SendOperator(vm, a, OPM_EQ, &b, 1, out)) {
+        return out.Truthy();
     }
-    default:
-        Raise(vm, vm.typeErrorClass, MSG_NOT_ITERABLE, TypeName(vm, v));
-    }
+    return ValueEquals(vm, a, b);
 }
 
-// The next values of an iterator into out[0..n-1]; false at the end.
-bool IterNext(IterObj* it, Value* out, int n)
+// a..b: a range of numbers or one-character strings, or what an object's op_range makes.
+XTAL_COLD Value MakeRange(VM& vm, const Value& a, const Value& b, uint8_t kind)
 {
-    Value a = Value::Undefined();
-    Value b = Value::Undefined();
-    switch (it->kind) {
-    case IK_ARRAY: {
-        ArrayObj* arr = it->source.Arr();
-        if (static_cast<size_t>(it->pos) >= arr->items.size()) {
-            return false;
-        }
-        a = arr->items[static_cast<size_t>(it->pos++)];
-        break;
+    if ((a.IsNumber() && b.IsNumber()) || (a.tag == T_STRING && b.tag == T_STRING)) {
+        return Value::Object(T_RANGE, NewRange(vm, a, b, kind));
     }
-    case IK_MAP_PAIRS:
-    case IK_MAP_KEYS:
-    case IK_MAP_VALUES: {
-        MapObj* m = it->source.MapPtr();
-        while (static_cast<size_t>(it->pos) < m->entries.size() && m->entries[static_cast<size_t>(it->pos)].key.tag == T_EMPTY) {
-            ++it->pos;
-        }
-        if (static_cast<size_t>(it->pos) >= m->entries.size()) {
-            return false;
-        }
-        const MapEntry& e = m->entries[static_cast<size_t>(it->pos++)];
-        if (it->kind == IK_MAP_VALUES) {
-            a = e.value;
-        } else {
-            a = e.key;
-            if (it->kind == IK_MAP_PAIRS) {
-                b = e.value;
-            }
-        }
-        break;
+    Value args[2] = { b, Value::Int(kind) };
+    Value out;
+    if (SendOperator(vm, a, OPM_RANGE, args, 2, out)) {
+        return out;
     }
-    case IK_RANGE:
-        if (it->step > 0 ? it->pos >= it->end : it->pos <= it->end) {
-            return false;
-        }
-        a = Value::Int(it->pos);
-        it->pos = static_cast<int32_t>(static_cast<uint32_t>(it->pos) + static_cast<uint32_t>(it->step));
-        break;
-    default:
-        return false;
+    RaiseOperands(vm, "..", a, b);
+}
+
+// x[] and x[:]: an object's op_to_array or op_to_map, else its elements.
+XTAL_COLD Value Convert(VM& vm, const Value& v, bool toMap)
+{
+    Value out;
+    if (SendOperator(vm, v, toMap ? OPM_TO_MAP : OPM_TO_ARRAY, nullptr, 0, out)) {
+        return out;
     }
-    if (n > 0) {
-        out[0] = a;
+    return toMap ? ToMap(vm, v) : ToArray(vm, v);
+}
+
+// -x, +x and ~x of an object.
+XTAL_COLD Value ObjectUnary(VM& vm, OpMethod m, const char* op, const Value& v)
+{
+    Value out;
+    if (SendOperator(vm, v, m, nullptr, 0, out)) {
+        return out;
     }
-    if (n > 1) {
-        out[1] = b;
-    }
-    for (int i = 2; i < n; ++i) {
-        out[i] = Value::Undefined();
-    }
-    return true;
+    Raise(vm, vm.typeErrorClass, MSG_BAD_OPERAND, op, TypeName(vm, v));
 }
 
 // The class a send looks in, keyed for the inline cache.
@@ -487,7 +508,7 @@ Value RunModule(VM& vm, ModuleObj* m, Value* slot, int nargs);
 
 bool ChainNeedsInit(const ClassObj* cls)
 {
-    for (const ClassObj* c = cls; c; c = c->base) {
+    for (const ClassObj* c : cls->mro) {
         if (c->ivarInit) {
             return true;
         }
@@ -498,6 +519,85 @@ bool ChainNeedsInit(const ClassObj* cls)
 Value Execute(VM& vm, int entry);
 
 } // namespace
+
+void RaiseArgCount(VM& vm, const std::string& name, int min, int max, int given)
+{
+    std::string expected = min == max ? std::to_string(min) : std::to_string(min) + ".." + std::to_string(max);
+    if (max < 0) {
+        expected = std::to_string(min) + " or more";
+    }
+    Raise(vm, vm.argumentErrorClass, MSG_ARG_COUNT, name, expected, std::to_string(given));
+}
+
+std::string ProtoName(const ProtoObj* p)
+{
+    return p->name ? std::string(p->name->data, p->name->length) : std::string("function");
+}
+
+// Checks the count and fills the parameters that were not given.
+void PrepareArgs(VM& vm, ProtoObj* p, Value* args, int nargs)
+{
+    CheckRoom(vm, p, args);
+    int np = p->nparams;
+    if (p->variadic) {
+        // The last parameter takes the arguments after the others as Arguments.
+        int fixed = np - 1;
+        if (nargs < p->nrequired) {
+            RaiseArgCount(vm, ProtoName(p), p->nrequired, -1, nargs);
+        }
+        ArgsObj* rest = NewArgs(vm);
+        for (int i = fixed; i < nargs; ++i) {
+            rest->pos.push_back(args[i]);
+        }
+        GrowObject(vm, rest, rest->pos.size() * sizeof(Value));
+        for (int i = nargs; i < fixed; ++i) {
+            args[i] = i < p->nrequired ? Value::Undefined() : Value::Empty();
+        }
+        args[fixed] = Value::Object(T_ARGS, rest);
+        for (int i = np; i < p->maxRegs; ++i) {
+            args[i] = Value::Null();
+        }
+        return;
+    }
+    if (nargs < p->nrequired || nargs > np) {
+        if (p->kind != PK_LAMBDA) {
+            RaiseArgCount(vm, ProtoName(p), p->nrequired, np, nargs);
+        }
+        // Lambdas take arguments like a multiple assignment.
+        if (nargs > np && np > 0) {
+            ValuesObj* rest = NewValues(vm, args + np - 1, static_cast<uint32_t>(nargs - np + 1));
+            args[np - 1] = Value::Object(T_VALUES, rest);
+            nargs = np;
+        }
+        if (nargs > np) {
+            nargs = np;
+        }
+    }
+    for (int i = nargs; i < np; ++i) {
+        args[i] = i < p->nrequired || p->kind == PK_LAMBDA ? Value::Undefined() : Value::Empty();
+    }
+    for (int i = np; i < p->maxRegs; ++i) {
+        args[i] = Value::Null();
+    }
+}
+
+bool SendOperator(VM& vm, const Value& recv, OpMethod m, const Value* args, int count, Value& out, bool result)
+{
+    if (recv.tag != T_INSTANCE && recv.tag != T_BOUND) {
+        return false;
+    }
+    StringObj* name = vm.opNames[m];
+    Value* member = LookupSendMember(vm, recv, name);
+    if (!member) {
+        return false;
+    }
+    Value fn = *member;
+    out = CallValue(vm, fn, recv, args, count);
+    if (result && out.tag == T_UNDEFINED) {
+        Raise(vm, vm.typeErrorClass, MSG_OP_NO_RESULT, std::string(name->data, name->length));
+    }
+    return true;
+}
 
 // Records where the exception in flight happened, the first time a frame sees it.
 void Locate(VM& vm)
@@ -612,7 +712,7 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
         RaiseArgCount(vm, n->name ? n->name->data : "function", n->minArgs, n->maxArgs, count);
     }
     // A method of a class runs only on that class's values (not on the class object, not on null).
-    if (n->owner && n->owner != vm.anyClass && !IsSubclass(ClassOf(vm, self), n->owner)) {
+    if (n->owner && n->owner != vm.anyClass && n->owner != vm.classOf[self.tag] && !IsSubclass(ClassOf(vm, self), n->owner)) {
         if (n->name == vm.sToS) {
             return Value::Object(T_STRING, NewString(vm, ToStr(vm, self)));   // every value converts
         }
@@ -624,9 +724,9 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
     case NK_FIELD_SET:
         return WriteField(vm, n, self, args[0]);
     case NK_IVAR_GET:
-        return self.Inst()->ivars[n->offset];
+        return self.Inst()->ivars[static_cast<uint32_t>(IvarStart(self.Inst()->klass, n->owner)) + n->offset];
     case NK_IVAR_SET:
-        self.Inst()->ivars[n->offset] = args[0];
+        self.Inst()->ivars[static_cast<uint32_t>(IvarStart(self.Inst()->klass, n->owner)) + n->offset] = args[0];
         return args[0];
     default: {
         CallArgs call{ vm, n, self, args, count };
@@ -659,12 +759,29 @@ Value CallAt(VM& vm, Value* slot, int nargs, const Value& self)
     }
     case T_NATIVE:
         return CallNative(vm, slot->Nat(), self, slot + 1, nargs);
+    case T_FIBER: {
+        FiberObj* fiber = slot->Fib();
+        CheckNativeDepth(vm);
+        if (!ResumeFiber(vm, fiber, slot, nargs, FF_ENTRY)) {
+            return Value::Undefined();
+        }
+        return Execute(vm, fiber->bottom);
+    }
     case T_CLASS:
         return Instantiate(vm, slot->Cls(), slot + 1, nargs);
     case T_MODULE:
         return RunModule(vm, slot->Mod(), slot, nargs);
-    default:
+    case T_STRING:
+        // A string called with values formats them.
+        return Value::Object(T_STRING, NewString(vm, Format(vm, *slot, slot + 1, nargs, nullptr, nullptr, 0)));
+    default: {
+        Value out;
+        Value callee = *slot;
+        if (SendOperator(vm, callee, OPM_CALL, slot + 1, nargs, out, false)) {
+            return out;
+        }
         Raise(vm, vm.typeErrorClass, MSG_NOT_CALLABLE, TypeName(vm, *slot));
+    }
     }
 }
 
@@ -692,21 +809,19 @@ void BudgetAndGC(VM& vm)
     }
 }
 
-// The member a send from code of class caller finds; null when there is none.
-Value* LookupCached(VM& vm, Cache& c, const Value& recv, const ClassObj* caller)
+// A send's member when the cache does not answer: looked up, its visibility checked,
+// and kept unless it is not public (such a member is looked up on every send).
+XTAL_COLD Value* LookupMiss(VM& vm, Cache& c, const Value& recv, const void* key, const ClassObj* caller)
 {
-    const void* key = SendKey(vm, recv);
-    if (c.key == key && c.epoch == vm.epoch && c.keyTag == recv.tag && (!c.restricted || c.caller == caller)) {
-        return c.slot;
-    }
     MemberHit hit = LookupSend(vm, recv, c.name);
     Value* m = hit.slot;
     if (!m) {
         return nullptr;
     }
     CheckAccess(vm, caller, hit, c.name);
-    c.restricted = hit.access != ACC_PUBLIC;
-    c.caller = caller;
+    if (hit.access != ACC_PUBLIC) {
+        return m;
+    }
     // The slot, not a copy: module members change without a table change.
     if (recv.tag == T_MODULE) {
         Value* own = FindNamespaceMember(recv.Mod(), c.name);
@@ -721,13 +836,23 @@ Value* LookupCached(VM& vm, Cache& c, const Value& recv, const ClassObj* caller)
     return m;
 }
 
-[[noreturn]] void RaiseNoMember(VM& vm, const Value& recv, StringObj* name)
+// The member a send from code of class caller finds; null when there is none.
+inline Value* LookupCached(VM& vm, Cache& c, const Value& recv, const ClassObj* caller)
+{
+    const void* key = SendKey(vm, recv);
+    if (c.key == key && c.epoch == vm.epoch && c.keyTag == recv.tag) {
+        return c.slot;
+    }
+    return LookupMiss(vm, c, recv, key, caller);
+}
+
+[[noreturn]] XTAL_COLD void RaiseNoMember(VM& vm, const Value& recv, StringObj* name)
 {
     std::string who = TypeName(vm, recv);
     Raise(vm, vm.runtimeErrorClass, MSG_NO_MEMBER, who, std::string(name->data, name->length));
 }
 
-Value GetMember(VM& vm, const Value& target, StringObj* name, bool question, const ClassObj* caller)
+XTAL_COLD Value GetMember(VM& vm, const Value& target, StringObj* name, bool question, const ClassObj* caller)
 {
     MemberHit hit = FindMemberHit(target, name);
     if (!hit.slot) {
@@ -740,7 +865,35 @@ Value GetMember(VM& vm, const Value& target, StringObj* name, bool question, con
     return *hit.slot;
 }
 
-void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller)
+// A computed member name.
+XTAL_COLD StringObj* NameIn(VM& vm, const Value& n)
+{
+    if (n.tag != T_STRING) {
+        Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, n), "String");
+    }
+    return Intern(vm, n.Str()->data, n.Str()->length);
+}
+
+// "C::name: v" outside the class: a new member of a script class, module or namespace.
+XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const Value& v)
+{
+    MemberTable* table = nullptr;
+    if (target.tag == T_CLASS && target.Cls()->kind == CK_SCRIPT) {
+        table = &target.Cls()->members;
+    } else if (target.tag == T_MODULE) {
+        table = &target.Mod()->members;
+    } else {
+        Raise(vm, vm.typeErrorClass, MSG_NO_MEMBER, TypeName(vm, target), std::string(name->data, name->length));
+    }
+    int32_t at = table->Find(name);
+    if (at >= 0 && table->values[static_cast<size_t>(at)].tag != T_EMPTY) {
+        Raise(vm, vm.runtimeErrorClass, MSG_MEMBER_DEFINED, TypeName(vm, target), std::string(name->data, name->length));
+    }
+    table->Add(name, v);
+    ++vm.epoch;
+}
+
+XTAL_COLD void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller)
 {
     if (target.tag == T_CLASS && target.Cls()->kind == CK_SCRIPT) {
         MemberHit hit = FindMemberHit(target, name);
@@ -760,25 +913,30 @@ void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, con
 }
 
 // Builds a class from its description: name, singleton flag, defaults, accessors.
-ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base)
+XTAL_COLD ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int nbases)
 {
     ArrayObj* d = desc.Arr();
-    ClassObj* b = nullptr;
-    if (base) {
-        if (base->tag != T_CLASS ||
-            !(base->Cls()->kind == CK_SCRIPT || IsSubclass(base->Cls(), vm.exceptionClass))) {
-            Raise(vm, vm.typeErrorClass, MSG_BAD_BASE, TypeName(vm, *base));
+    std::vector<ClassObj*> bases;
+    for (int n = 0; n < nbases; ++n) {
+        const Value& b = base[n];
+        if (b.tag != T_CLASS || !(b.Cls()->kind == CK_SCRIPT || IsSubclass(b.Cls(), vm.exceptionClass))) {
+            Raise(vm, vm.typeErrorClass, MSG_BAD_BASE, TypeName(vm, b));
         }
-        b = base->Cls();
+        if (std::find(bases.begin(), bases.end(), b.Cls()) != bases.end()) {
+            Raise(vm, vm.typeErrorClass, MSG_BAD_BASE, TypeName(vm, b));
+        }
+        bases.push_back(b.Cls());
     }
-    ClassObj* c = NewClass(vm, d->items[0].Str(), b, CK_SCRIPT);
+    ClassObj* c = NewClass(vm, d->items[0].Str(), nullptr, CK_SCRIPT);
     c->singleton = d->items[1].tag == T_TRUE;
     ArrayObj* defaults = d->items[2].Arr();
     c->ivarTemplate = defaults->items;
     c->ivarCount = static_cast<uint32_t>(defaults->items.size());
+    SetBases(c, bases);
     ArrayObj* acc = d->items[3].Arr();
     for (size_t i = 0; i + 2 < acc->items.size(); i += 3) {
-        uint32_t index = c->ivarBase + static_cast<uint32_t>(acc->items[i].i);
+        // counted from the class's own first instance variable
+        uint32_t index = static_cast<uint32_t>(acc->items[i].i);
         StringObj* name = acc->items[i + 1].Str();
         uint8_t access = static_cast<uint8_t>(acc->items[i + 2].i);
         NativeObj* get = NewNative(vm, name->data, nullptr, 0, 0);
@@ -797,43 +955,212 @@ ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base)
     return c;
 }
 
-void CallNamed(VM& vm, Value* fn, int npos, int nnamed, ArrayObj* names)
+// Puts npos positional and nnamed named arguments (their values after the positional
+// ones, their names in names) where p's parameters take them.
+XTAL_COLD void ArrangeNamed(VM& vm, ProtoObj* p, Value* args, int npos, int nnamed, StringObj* const* names)
 {
-    if (fn->tag != T_CLOSURE) {
-        Raise(vm, vm.argumentErrorClass, MSG_UNKNOWN_NAMED_ARG, TypeName(vm, *fn),
-            std::string(names->items[0].Str()->data));
-    }
-    ProtoObj* p = fn->Clo()->proto;
-    CheckRoom(vm, p, fn + 1);
+    CheckRoom(vm, p, args);
     int np = p->nparams;
-    if (npos > np) {
+    int fixed = p->variadic ? np - 1 : np;
+    if (npos > fixed && !p->variadic) {
         RaiseArgCount(vm, ProtoName(p), p->nrequired, np, npos + nnamed);
     }
-    std::vector<Value> named(fn + 1 + npos, fn + 1 + npos + nnamed);
-    for (int i = npos; i < np; ++i) {
-        fn[1 + i] = Value::Empty();
+    std::vector<Value> named(args + npos, args + npos + nnamed);
+    ArgsObj* rest = nullptr;
+    if (p->variadic) {
+        rest = NewArgs(vm);
+        for (int i = fixed; i < npos; ++i) {
+            rest->pos.push_back(args[i]);
+        }
+        GrowObject(vm, rest, rest->pos.size() * sizeof(Value));
+    }
+    for (int i = npos; i < fixed; ++i) {
+        args[i] = Value::Empty();
     }
     for (int j = 0; j < nnamed; ++j) {
-        StringObj* name = names->items[static_cast<size_t>(j)].Str();
+        StringObj* name = names[j];
         int at = -1;
-        for (int i = 0; i < np; ++i) {
+        for (int i = 0; i < fixed; ++i) {
             if (p->paramNames[static_cast<size_t>(i)] == name) {
                 at = i;
             }
         }
-        if (at < 0 || at < npos || fn[1 + at].tag != T_EMPTY) {
+        if (at < 0 && rest) {
+            // A variadic function keeps the names it does not have.
+            GrowObject(vm, rest, sizeof(Value) + sizeof(StringObj*));
+            rest->names.push_back(name);
+            rest->named.push_back(named[static_cast<size_t>(j)]);
+            continue;
+        }
+        if (at < 0 || at < npos || args[at].tag != T_EMPTY) {
             Raise(vm, vm.argumentErrorClass, MSG_UNKNOWN_NAMED_ARG, ProtoName(p), std::string(name->data, name->length));
         }
-        fn[1 + at] = named[static_cast<size_t>(j)];
+        args[at] = named[static_cast<size_t>(j)];
     }
     for (int i = 0; i < p->nrequired; ++i) {
-        if (fn[1 + i].tag == T_EMPTY) {
+        if (args[i].tag == T_EMPTY) {
             RaiseArgCount(vm, ProtoName(p), p->nrequired, np, npos + nnamed);
         }
     }
-    for (int i = np; i < p->maxRegs; ++i) {
-        fn[1 + i] = Value::Null();
+    if (rest) {
+        args[fixed] = Value::Object(T_ARGS, rest);
     }
+    for (int i = np; i < p->maxRegs; ++i) {
+        args[i] = Value::Null();
+    }
+}
+
+// Replaces the value at base[npos] with what it spreads into: the items of an Array or
+// Values, or the positional then the named arguments of Arguments (their names added to
+// names). The count of arguments there are now.
+XTAL_COLD int SpreadArgs(VM& vm, Value* base, int npos, std::vector<StringObj*>& names)
+{
+    Value v = base[npos];
+    const Value* items = nullptr;
+    size_t count = 0;
+    const ArgsObj* a = nullptr;
+    switch (v.tag) {
+    case T_ARRAY:
+        items = v.Arr()->items.data();
+        count = v.Arr()->items.size();
+        break;
+    case T_VALUES:
+        items = v.Vals()->items;
+        count = v.Vals()->count;
+        break;
+    case T_ARGS:
+        a = v.Argv();
+        items = a->pos.data();
+        count = a->pos.size();
+        break;
+    default:
+        Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, v), "Arguments");
+    }
+    size_t named = a ? a->named.size() : 0;
+    if (npos + count + named > 200 || base + npos + count + named + 1 > vm.stackEnd) {
+        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
+    }
+    Value* out = base + npos;
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = items[i];
+    }
+    for (size_t i = 0; i < named; ++i) {
+        out[count + i] = a->named[i];
+        names.push_back(a->names[i]);
+    }
+    if (out + count + named > vm.stackHigh) {
+        vm.stackHigh = out + count + named;
+    }
+    return npos + static_cast<int>(count + named);
+}
+
+void BudgetAndGC(VM& vm);
+
+// Calls the value in fn with fn[1..nargs], the last nnamed of them named by names, and self
+// as this for a method. A script function or fiber gets its frame and the interpreter goes
+// on in it: true. Anything else runs here and leaves its result in *fn: false.
+XTAL_COLD bool StartCall(VM& vm, Value* fn, int nargs, int nnamed, StringObj* const* names, const Value& self)
+{
+    // A send's receiver may be in no register any more: its slot holds the method.
+    TempRoot keep(vm, self);
+    BudgetAndGC(vm);
+    if (fn->tag == T_CLOSURE) {
+        ClosureObj* c = fn->Clo();
+        if (nnamed > 0) {
+            ArrangeNamed(vm, c->proto, fn + 1, nargs - nnamed, nnamed, names);
+        } else {
+            PrepareArgs(vm, c->proto, fn + 1, nargs);
+        }
+        PushFrame(vm, c, fn + 1, c->proto->kind == PK_METHOD ? self : c->thisv, 0);
+        return true;
+    }
+    if (fn->tag == T_STRING) {
+        *fn = Value::Object(T_STRING,
+            NewString(vm, Format(vm, *fn, fn + 1, nargs - nnamed, names, fn + 1 + nargs - nnamed, nnamed)));
+        return false;
+    }
+    if (nnamed > 0) {
+        Raise(vm, vm.argumentErrorClass, MSG_UNKNOWN_NAMED_ARG, TypeName(vm, *fn), std::string(names[0]->data, names[0]->length));
+    }
+    if (fn->tag == T_FIBER) {
+        return ResumeFiber(vm, fn->Fib(), fn, nargs, 0);
+    }
+    *fn = CallAt(vm, fn, nargs, self);
+    return false;
+}
+
+// The names of a call's named arguments, from their constant.
+std::vector<StringObj*> NamesOf(const Value& k)
+{
+    std::vector<StringObj*> names;
+    for (const Value& n : k.Arr()->items) {
+        names.push_back(n.Str());
+    }
+    return names;
+}
+
+XTAL_COLD bool CallNamed(VM& vm, Value* fn, int npos, int nnamed, const Value& namesK, const Value& self)
+{
+    std::vector<StringObj*> names = NamesOf(namesK);
+    return StartCall(vm, fn, npos + nnamed, nnamed, names.data(), self);
+}
+
+XTAL_COLD bool CallSpread(VM& vm, Value* fn, int npos, const Value& self)
+{
+    std::vector<StringObj*> names;
+    int nargs = SpreadArgs(vm, fn + 1, npos, names);
+    return StartCall(vm, fn, nargs, static_cast<int>(names.size()), names.data(), self);
+}
+
+[[noreturn]] void RaiseNoMember(VM& vm, const Value& recv, StringObj* name);
+
+// The sends with spread or named arguments or a computed name; the frame's pc moves past
+// the instruction's extra words.
+XTAL_COLD bool RareSend(VM& vm, ClosureObj* cl, uint32_t i, Value* base, const Value* k)
+{
+    Frame& f = vm.frames[vm.nframes - 1];
+    Value* recv = base + GetA(i);
+    int op = GetOp(i);
+    bool question = op == I_SENDNQ;
+    StringObj* name;
+    std::vector<StringObj*> names;
+    if (op == I_SENDN || op == I_SENDNQ) {
+        const Value& n = base[GetC(i)];
+        if (n.tag != T_STRING) {
+            Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, n), "String");
+        }
+        name = Intern(vm, n.Str()->data, n.Str()->length);
+    } else {
+        uint32_t word = *f.pc++;
+        question = (word & kQuestionBit) != 0;
+        name = cl->proto->caches[word & ~kQuestionBit].name;
+        if (op == I_SENDNAMED) {
+            names = NamesOf(k[*f.pc++]);
+        }
+    }
+    int nargs = GetB(i);
+    if (op == I_SENDV) {
+        nargs = SpreadArgs(vm, recv + 1, nargs, names);
+    } else if (op == I_SENDNAMED) {
+        nargs += GetC(i);
+    }
+    MemberHit hit = LookupSend(vm, *recv, name);
+    if (!hit.slot) {
+        if (question) {
+            *recv = Value::Undefined();
+            return false;
+        }
+        RaiseNoMember(vm, *recv, name);
+    }
+    CheckAccess(vm, cl->klass, hit, name);
+    Value self = *recv;
+    Value m = *hit.slot;
+    if (nargs == 0 && m.tag != T_CLOSURE && m.tag != T_NATIVE && m.tag != T_CLASS && m.tag != T_FIBER) {
+        *recv = m;
+        return false;
+    }
+    *recv = m;
+    return StartCall(vm, recv, nargs, static_cast<int>(names.size()), names.data(), self);
 }
 
 #if defined(__GNUC__)
@@ -901,7 +1228,8 @@ Value Execute(VM& vm, int entry)
         }                                           \
     } while (0)
 
-// Int and Float fast paths; other operands go through Arith, which raises for bad ones.
+// Int and Float fast paths (an Int with a Float is common: x * 2); other operands go
+// through Arith, which raises for bad ones.
 #define ARITH_CASE(label, op, operand, sym)                                               \
     VMCASE(label) {                                                                       \
         const Value* b = RB;                                                              \
@@ -911,9 +1239,11 @@ Value Execute(VM& vm, int entry)
         } else if (b->tag == T_INT && c->tag == T_INT) {                                  \
             uint32_t r = static_cast<uint32_t>(b->i) sym static_cast<uint32_t>(c->i);     \
             *RA = Value::Int(static_cast<int32_t>(r));                                    \
+        } else if (b->IsNumber() && c->IsNumber()) {                                      \
+            *RA = Value::Float(NumF(*b) sym NumF(*c));                                    \
         } else {                                                                          \
             SAVEPC();                                                                     \
-            *RA = Arith(vm, op, *b, *c);                                                  \
+            *RA = ArithAt(vm, op, *b, *c, cl->proto, pc);                                 \
         }                                                                                 \
         VMNEXT();                                                                         \
     }
@@ -927,13 +1257,13 @@ Value Execute(VM& vm, int entry)
             VMNEXT();                                          \
         }                                                      \
         SAVEPC();                                              \
-        *RA = Arith(vm, op, *b, *c);                           \
+        *RA = ArithAt(vm, op, *b, *c, cl->proto, pc);          \
         VMNEXT();                                              \
     }
 #define SLOW_ARITH_CASE(op)                  \
     VMCASE(op) {                             \
         SAVEPC();                            \
-        *RA = Arith(vm, op, *RB, *RC);       \
+        *RA = ArithAt(vm, op, *RB, *RC, cl->proto, pc);   \
         VMNEXT();                            \
     }
 #define COMPARE_CASE(label, operand, sym, slow)                    \
@@ -969,7 +1299,10 @@ Value Execute(VM& vm, int entry)
         &&L_I_SETMEMBER, &&L_I_GETINDEX, &&L_I_SETINDEX, &&L_I_NEWARRAY, &&L_I_APPEND, &&L_I_NEWMAP,
         &&L_I_CLOSURE, &&L_I_SETCLASS, &&L_I_CLASS, &&L_I_DEFMEMBER, &&L_I_ENDCLASS,
         &&L_I_RETURN, &&L_I_RETURN0, &&L_I_VALUES, &&L_I_UNPACK, &&L_I_ITERPREP, &&L_I_ITERNEXT,
-        &&L_I_TRY, &&L_I_ENDTRY, &&L_I_THROW,
+        &&L_I_TRY, &&L_I_ENDTRY, &&L_I_THROW, &&L_I_NEWFIBER, &&L_I_YIELD, &&L_I_ITERBREAK,
+        &&L_I_CALLV, &&L_I_SENDV, &&L_I_SENDNAMED, &&L_I_SENDN, &&L_I_SENDNQ, &&L_I_GETMEMBERN, &&L_I_GETMEMBERNQ,
+        &&L_I_SETMEMBERN, &&L_I_DEFMEMBERN, &&L_I_RANGE, &&L_I_TOARRAY, &&L_I_TOMAP,
+        &&L_I_ONCE, &&L_I_SETONCE, &&L_I_CALLEE, &&L_I_ASSERTON, &&L_I_ASSERTFAIL,
     };
     static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == I_COUNT, "one label per instruction");
 #define VMCASE(op) L_##op:
@@ -1087,22 +1420,26 @@ Value Execute(VM& vm, int entry)
             }
             VMCASE(I_GETIVAR) {
                 const Value& t = f->thisv;
-                if (t.tag != T_INSTANCE || !cl->klass ||
-                    (t.Inst()->klass != cl->klass && !IsSubclass(t.Inst()->klass, cl->klass))) {
+                uint32_t at;
+                if (t.tag == T_INSTANCE && t.Inst()->klass == cl->klass) {
+                    at = cl->klass->ivarBase;
+                } else {
                     SAVEPC();
-                    Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, ProtoName(cl->proto));
+                    at = IvarIndex(vm, t, cl);
                 }
-                *RA = t.Inst()->ivars[cl->klass->ivarBase + static_cast<uint32_t>(GetB(i))];
+                *RA = t.Inst()->ivars[at + static_cast<uint32_t>(GetB(i))];
                 VMNEXT();
             }
             VMCASE(I_SETIVAR) {
                 const Value& t = f->thisv;
-                if (t.tag != T_INSTANCE || !cl->klass ||
-                    (t.Inst()->klass != cl->klass && !IsSubclass(t.Inst()->klass, cl->klass))) {
+                uint32_t at;
+                if (t.tag == T_INSTANCE && t.Inst()->klass == cl->klass) {
+                    at = cl->klass->ivarBase;
+                } else {
                     SAVEPC();
-                    Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, ProtoName(cl->proto));
+                    at = IvarIndex(vm, t, cl);
                 }
-                t.Inst()->ivars[cl->klass->ivarBase + static_cast<uint32_t>(GetA(i))] = *RB;
+                t.Inst()->ivars[at + static_cast<uint32_t>(GetA(i))] = *RB;
                 VMNEXT();
             }
             VMCASE(I_GETCLASSM) {
@@ -1145,7 +1482,7 @@ Value Execute(VM& vm, int entry)
             DIVISION_CASE(I_MODK, I_MOD, &k[GetC(i)], %)
             VMCASE(I_CAT) {
                 SAVEPC();
-                *RA = Arith(vm, I_CAT, *RB, *RC);
+                *RA = ArithAt(vm, I_CAT, *RB, *RC, cl->proto, pc);
                 CHECK_GC();
                 VMNEXT();
             }
@@ -1163,7 +1500,7 @@ Value Execute(VM& vm, int entry)
                     *RA = Value::Float(-b->f);
                 } else {
                     SAVEPC();
-                    Raise(vm, vm.typeErrorClass, MSG_BAD_OPERAND, "-", TypeName(vm, *b));
+                    *RA = ObjectUnary(vm, OPM_NEG, "-", *b);
                 }
                 VMNEXT();
             }
@@ -1171,7 +1508,8 @@ Value Execute(VM& vm, int entry)
                 const Value* b = RB;
                 if (!b->IsNumber()) {
                     SAVEPC();
-                    Raise(vm, vm.typeErrorClass, MSG_BAD_OPERAND, "+", TypeName(vm, *b));
+                    *RA = ObjectUnary(vm, OPM_POS, "+", *b);
+                    VMNEXT();
                 }
                 *RA = *b;
                 VMNEXT();
@@ -1180,7 +1518,8 @@ Value Execute(VM& vm, int entry)
                 const Value* b = RB;
                 if (b->tag != T_INT) {
                     SAVEPC();
-                    Raise(vm, vm.typeErrorClass, MSG_BAD_OPERAND, "~", TypeName(vm, *b));
+                    *RA = ObjectUnary(vm, OPM_COM, "~", *b);
+                    VMNEXT();
                 }
                 *RA = Value::Int(~b->i);
                 VMNEXT();
@@ -1197,7 +1536,7 @@ Value Execute(VM& vm, int entry)
                     r = a->i == b->i;
                 } else {
                     SAVEPC();
-                    r = ValueEquals(vm, *a, *b);
+                    r = Equals(vm, *a, *b);
                 }
                 COND_JUMP(r);
                 VMNEXT();
@@ -1212,7 +1551,7 @@ Value Execute(VM& vm, int entry)
                     r = a->i == b->i;
                 } else {
                     SAVEPC();
-                    r = ValueEquals(vm, *a, *b);
+                    r = Equals(vm, *a, *b);
                 }
                 COND_JUMP(r);
                 VMNEXT();
@@ -1275,7 +1614,7 @@ Value Execute(VM& vm, int entry)
                     go = GetOp(i) == I_FORLT ? ra->i < lim->i : ra->i <= lim->i;
                 } else {
                     SAVEPC();
-                    *ra = Arith(vm, I_ADD, *ra, Value::Int(1));
+                    *ra = Arith(vm, I_ADD, *ra, Value::Int(1), SITE_STEP);
                     go = GetOp(i) == I_FORLT ? Less(vm, *ra, *lim) : LessEqual(vm, *ra, *lim);
                 }
                 if (go) {
@@ -1304,6 +1643,13 @@ Value Execute(VM& vm, int entry)
                     CHECK_GC();
                     VMNEXT();
                 }
+                if (fn->tag == T_FIBER) {
+                    BudgetAndGC(vm);
+                    if (ResumeFiber(vm, fn->Fib(), fn, nargs, 0)) {
+                        RELOAD();
+                    }
+                    VMNEXT();
+                }
                 if (fn->tag == T_CLASS && fn->Cls()->kind == CK_SCRIPT && !ChainNeedsInit(fn->Cls())) {
                     ClassObj* cls = fn->Cls();
                     Value* init = FindClassMember(cls, vm.sInitialize);
@@ -1323,14 +1669,38 @@ Value Execute(VM& vm, int entry)
                 VMNEXT();
             }
             VMCASE(I_CALLNAMED) {
-                Value* fn = RA;
-                ArrayObj* names = k[*pc++].Arr();
+                // No C++ object may live in a case: the dispatch jump leaves without destroying it.
                 SAVEPC();
-                CallNamed(vm, fn, GetB(i), GetC(i), names);
-                BudgetAndGC(vm);
-                ClosureObj* c = fn->Clo();
-                PushFrame(vm, c, fn + 1, c->proto->kind == PK_METHOD ? f->thisv : c->thisv, 0);
-                RELOAD();
+                bool entered = CallNamed(vm, RA, GetB(i), GetC(i), k[pc[0]], f->thisv);
+                pc = ++f->pc;
+                if (entered) {
+                    RELOAD();
+                } else {
+                    CHECK_GC();
+                }
+                VMNEXT();
+            }
+            VMCASE(I_CALLV) {
+                SAVEPC();
+                if (CallSpread(vm, RA, GetB(i), f->thisv)) {
+                    RELOAD();
+                } else {
+                    CHECK_GC();
+                }
+                VMNEXT();
+            }
+            VMCASE(I_SENDV)
+            VMCASE(I_SENDNAMED)
+            VMCASE(I_SENDN)
+            VMCASE(I_SENDNQ) {
+                SAVEPC();
+                bool entered = RareSend(vm, cl, i, base, k);
+                pc = f->pc;
+                if (entered) {
+                    RELOAD();
+                } else {
+                    CHECK_GC();
+                }
                 VMNEXT();
             }
             VMCASE(I_SEND)
@@ -1412,7 +1782,11 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_SETMEMBER) {
                 Cache& c = cl->proto->caches[*pc++];
                 SAVEPC();
-                SetMember(vm, *RA, c.name, *RB, cl->klass);
+                if (GetC(i)) {
+                    DefineMember(vm, *RA, c.name, *RB);
+                } else {
+                    SetMember(vm, *RA, c.name, *RB, cl->klass);
+                }
                 VMNEXT();
             }
             VMCASE(I_GETINDEX) {
@@ -1492,7 +1866,7 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_CLASS) {
                 SAVEPC();
                 const Value& desc = k[*pc++];
-                ClassObj* c = MakeClass(vm, desc, GetC(i) ? RB : nullptr);
+                ClassObj* c = MakeClass(vm, desc, RB, GetC(i));
                 *RA = Value::Object(T_CLASS, c);
                 VMNEXT();
             }
@@ -1524,6 +1898,9 @@ Value Execute(VM& vm, int entry)
                 base[-1] = r;
                 uint32_t flags = f->flags;
                 --vm.nframes;
+                if (flags & FF_FIBER) {
+                    FinishFiber(vm);
+                }
                 if (flags & FF_ENTRY) {
                     return r;
                 }
@@ -1535,6 +1912,9 @@ Value Execute(VM& vm, int entry)
                 base[-1] = r;
                 uint32_t flags = f->flags;
                 --vm.nframes;
+                if (flags & FF_FIBER) {
+                    FinishFiber(vm);
+                }
                 if (flags & FF_ENTRY) {
                     return r;
                 }
@@ -1577,8 +1957,17 @@ Value Execute(VM& vm, int entry)
                 VMNEXT();
             }
             VMCASE(I_ITERNEXT) {
-                if (IterNext(RA->It(), RB, GetC(i))) {
+                SAVEPC();
+                if (IterStep(vm, RA->It(), RB, GetC(i)) > 0) {
                     ++pc;
+                }
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_ITERBREAK) {
+                if (RA->tag == T_ITER && RA->It()->kind == IK_USER) {
+                    SAVEPC();
+                    IterBreak(vm, RA->It());
                 }
                 VMNEXT();
             }
@@ -1597,6 +1986,83 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_THROW) {
                 SAVEPC();
                 ThrowValue(vm, *RA);
+            }
+            VMCASE(I_GETMEMBERN)
+            VMCASE(I_GETMEMBERNQ) {
+                SAVEPC();
+                *RA = GetMember(vm, *RB, NameIn(vm, *RC), GetOp(i) == I_GETMEMBERNQ, cl->klass);
+                VMNEXT();
+            }
+            VMCASE(I_SETMEMBERN) {
+                SAVEPC();
+                SetMember(vm, *RA, NameIn(vm, *RB), *RC, cl->klass);
+                VMNEXT();
+            }
+            VMCASE(I_DEFMEMBERN) {
+                SAVEPC();
+                DefineMember(vm, *RA, NameIn(vm, *RB), *RC);
+                VMNEXT();
+            }
+            VMCASE(I_RANGE) {
+                uint8_t kind = static_cast<uint8_t>(*pc++);
+                SAVEPC();
+                *RA = MakeRange(vm, *RB, *RC, kind);
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_TOARRAY)
+            VMCASE(I_TOMAP) {
+                SAVEPC();
+                *RA = Convert(vm, *RB, GetOp(i) == I_TOMAP);
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_ONCE) {
+                const Value& v = cl->proto->onces[static_cast<size_t>(GetBx(i))];
+                if (v.tag != T_EMPTY) {
+                    *RA = v;
+                    uint32_t j = *pc++;
+                    pc += GetSJ(j);
+                } else {
+                    ++pc;
+                }
+                VMNEXT();
+            }
+            VMCASE(I_SETONCE) {
+                cl->proto->onces[static_cast<size_t>(GetBx(i))] = *RA;
+                VMNEXT();
+            }
+            VMCASE(I_CALLEE) {
+                *RA = Value::Object(T_CLOSURE, cl);
+                VMNEXT();
+            }
+            VMCASE(I_ASSERTON) {
+                if (vm.assertions) {
+                    ++pc;
+                } else {
+                    uint32_t j = *pc++;
+                    pc += GetSJ(j);
+                }
+                VMNEXT();
+            }
+            VMCASE(I_ASSERTFAIL) {
+                SAVEPC();
+                Raise(vm, vm.assertionClass, MSG_ASSERTION, GetB(i) ? ToStr(vm, *RA) : std::string());
+            }
+            VMCASE(I_NEWFIBER) {
+                SAVEPC();
+                *RA = Value::Object(T_FIBER, NewFiber(vm, RB->Clo()));
+                CHECK_GC();
+                VMNEXT();
+            }
+            VMCASE(I_YIELD) {
+                SAVEPC();
+                Value v = *RB;
+                if (YieldFiber(vm, v, GetA(i))) {
+                    return v;
+                }
+                RELOAD();
+                VMNEXT();
             }
 #ifndef XTAL_COMPUTED_GOTO
             default:
@@ -1655,7 +2121,7 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
         result = CallAt(vm, top, count, self);
     } catch (...) {
         vm.hostTop = savedTop;
-        vm.nframes = savedFrames;
+        DropFrames(vm, savedFrames);
         throw;
     }
     vm.hostTop = savedTop;

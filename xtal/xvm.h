@@ -17,6 +17,7 @@ const size_t kStackSize = 1 << 15;   // registers of all frames together
 enum FrameFlags : uint32_t {
     FF_ENTRY = 1,         // returning from this frame leaves the interpreter loop
     FF_CONSTRUCTOR = 2,   // the result is the new instance, not what initialize returns
+    FF_FIBER = 4,         // the first frame of the running fiber: returning ends it
 };
 
 struct Frame {
@@ -35,6 +36,16 @@ struct Handler {
 
 // Thrown through C++ frames; the exception itself waits in VM::pending.
 struct ScriptThrow {
+};
+
+// The operator methods an object may define.
+enum OpMethod : uint8_t {
+    OPM_ADD, OPM_SUB, OPM_MUL, OPM_DIV, OPM_MOD, OPM_CAT, OPM_AND, OPM_OR, OPM_XOR, OPM_SHL, OPM_SHR, OPM_USHR,
+    OPM_ADD_ASSIGN, OPM_SUB_ASSIGN, OPM_MUL_ASSIGN, OPM_DIV_ASSIGN, OPM_MOD_ASSIGN, OPM_CAT_ASSIGN,
+    OPM_AND_ASSIGN, OPM_OR_ASSIGN, OPM_XOR_ASSIGN, OPM_SHL_ASSIGN, OPM_SHR_ASSIGN, OPM_USHR_ASSIGN,
+    OPM_NEG, OPM_POS, OPM_COM, OPM_EQ, OPM_LT, OPM_AT, OPM_SET_AT, OPM_CALL, OPM_INC, OPM_DEC, OPM_IN,
+    OPM_RANGE, OPM_TO_ARRAY, OPM_TO_MAP,
+    OPM_COUNT
 };
 
 struct StringTable {
@@ -70,7 +81,9 @@ struct VM {
     int nframes = 0;
     std::vector<Handler> handlers;
     int nativeDepth = 0;
+    FiberObj* fiber = nullptr;    // the innermost running fiber
     int64_t budget = 0;
+    bool assertions = true;
     int64_t budgetPerCall = 0;
     uint32_t epoch = 1;           // bumped whenever a member table changes or a table object dies
     Value pending;                // the exception on its way out
@@ -92,12 +105,19 @@ struct VM {
     ClassObj* runtimeErrorClass = nullptr;
     ClassObj* argumentErrorClass = nullptr;
     ClassObj* typeErrorClass = nullptr;
+    ClassObj* iterableClass = nullptr;
+    ClassObj* assertionClass = nullptr;
     std::vector<std::pair<const ClassSymbol*, ClassObj*>> boundClasses;
     std::vector<StringObj*> names;   // interned names the interpreter uses, kept alive
 
     StringObj* sInitialize = nullptr;
     StringObj* sToS = nullptr;
     StringObj* sIvarInit = nullptr;
+    StringObj* sEach = nullptr;
+    StringObj* sBlockFirst = nullptr;
+    StringObj* sBlockNext = nullptr;
+    StringObj* sBlockBreak = nullptr;
+    StringObj* opNames[OPM_COUNT] = {};
 
     // host
     Handle* handles = nullptr;
@@ -109,9 +129,11 @@ struct VM {
 
 // Keeps a value alive while C++ holds it across a call into script.
 struct TempRoot {
-    TempRoot(VM& vm, const Value& v) : m_vm(vm) { m_vm.tempRoots.push_back(v); }
+    TempRoot(VM& vm, const Value& v) : m_vm(vm), m_at(vm.tempRoots.size()) { m_vm.tempRoots.push_back(v); }
     ~TempRoot() { m_vm.tempRoots.pop_back(); }
+    void Set(const Value& v) { m_vm.tempRoots[m_at] = v; }   // roots v instead
     VM& m_vm;
+    size_t m_at;
 };
 
 // heap (xgc.cpp)
@@ -134,6 +156,9 @@ BoundObj* NewBound(VM& vm, ClassObj* cls, bool byValue);
 ModuleObj* NewModule(VM& vm, StringObj* name);
 ValuesObj* NewValues(VM& vm, const Value* items, uint32_t count);
 IterObj* NewIter(VM& vm, uint8_t kind, const Value& source);
+RangeObj* NewRange(VM& vm, const Value& lo, const Value& hi, uint8_t kind);
+ArgsObj* NewArgs(VM& vm);
+FiberObj* NewFiber(VM& vm, ClosureObj* body);
 void ChargeMemory(VM& vm, size_t bytes);       // checks the limit before an allocation
 void GrowObject(VM& vm, Obj* o, size_t bytes);  // growth inside an object: counted, may raise out of memory
 void ShrinkObject(VM& vm, Obj* o, size_t bytes);
@@ -161,17 +186,86 @@ void Locate(VM& vm);
 Value MakeException(VM& vm, ClassObj* cls, const std::string& message);
 std::string ExceptionMessage(VM& vm, const Value& exc);
 
+// calls (xvm.cpp)
+[[noreturn]] void RaiseArgCount(VM& vm, const std::string& name, int min, int max, int given);
+std::string ProtoName(const ProtoObj* p);
+// Checks the count and fills the parameters that were not given.
+void PrepareArgs(VM& vm, ProtoObj* p, Value* args, int nargs);
+
+// Room for one more frame of p whose registers start at base.
+inline void CheckRoom(VM& vm, const ProtoObj* p, const Value* base)
+{
+    if (vm.nframes >= kMaxFrames || base + p->maxRegs + 1 > vm.stackEnd) {
+        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
+    }
+}
+
+inline Frame* PushFrame(VM& vm, ClosureObj* cl, Value* base, const Value& thisv, uint32_t flags)
+{
+    CheckRoom(vm, cl->proto, base);
+    Value* end = base + cl->proto->maxRegs;
+    if (end > vm.stackHigh) {
+        vm.stackHigh = end;
+    }
+    Frame* f = &vm.frames[vm.nframes++];
+    f->cl = cl;
+    f->pc = cl->proto->code.data();
+    f->base = base;
+    f->thisv = thisv;
+    f->flags = flags;
+    return f;
+}
+
+// fibers (xfiber.cpp)
+// Resumes f with the arguments slot[1..nargs]: its frames go on the stack above slot,
+// which its yield or return fills. False when f has ended: slot holds undefined.
+bool ResumeFiber(VM& vm, FiberObj* f, Value* slot, int nargs, uint32_t flags);
+// The running fiber stops at its top frame, whose register resumeReg receives the next
+// resume's value; v goes to the resumer. True when the resume came from C++.
+bool YieldFiber(VM& vm, const Value& v, int resumeReg);
+// The running fiber's first frame returned.
+void FinishFiber(VM& vm);
+// Frames from n up are gone after an error: fibers running in them have ended.
+void DropFrames(VM& vm, int n);
+// Back to the start (reset), or ended (halt); a running fiber refuses.
+void ResetFiber(VM& vm, FiberObj* f, bool halt);
+
 // interpreter (xvm.cpp)
 Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count);
 void ClearPending(VM& vm);
 // Calls f with this and the arguments from C++; throws ScriptThrow on a script error.
 Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, int count);
 Value Send(VM& vm, const Value& receiver, StringObj* name, const Value* args, int count);
+// Sends operator method m to an object (instance or bound) that has it; false when it has
+// none. A result of undefined is an error unless result is false (op_set_at, op_call).
+bool SendOperator(VM& vm, const Value& recv, OpMethod m, const Value* args, int count, Value& out, bool result = true);
+bool Less(VM& vm, const Value& a, const Value& b);
+
+// iteration (xiter.cpp)
+// An iterator (T_ITER) over an iterable; a fresh copy when given an iterator.
+Value MakeIter(VM& vm, const Value& v);
+Value MakeIterFrom(VM& vm, const Value& v, int depth);
+// The next values into out[0..n-1]: how many the step gave (at least 1), 0 at the end.
+int IterStep(VM& vm, IterObj* it, Value* out, int n);
+// A loop left its iterator early: a script iterator's block_break runs.
+void IterBreak(VM& vm, IterObj* it);
+bool RangeContains(VM& vm, const Value& range, const Value& v);
+Value ToArray(VM& vm, const Value& v);   // x[]
+Value ToMap(VM& vm, const Value& v);     // x[:]
+void InstallIterables(VM& vm);
+int Compare(VM& vm, const Value& a, const Value& b);   // -1, 0 or 1 by Less
 
 // classes and members (xclass.cpp)
 ClassObj* ClassOf(VM& vm, const Value& v);
 const char* TypeName(VM& vm, const Value& v);
 bool IsSubclass(const ClassObj* cls, const ClassObj* base);
+// The class's bases in order: its member lookup order and its instances' layout.
+void SetBases(ClassObj* c, const std::vector<ClassObj*>& bases);
+void LayOut(ClassObj* c);   // again, once its own instance variables are counted
+// Where owner's instance variables start in an instance of cls, or -1.
+int64_t IvarStart(const ClassObj* cls, const ClassObj* owner);
+// Where the instance variables of cl's class start in self; an error when self has none.
+uint32_t IvarIndex(VM& vm, const Value& self, const ClosureObj* cl);
 bool IsInstance(VM& vm, const Value& v, const ClassObj* cls);
 // Where a member lookup landed: the slot, the class that holds it and its visibility.
 struct MemberHit {
@@ -196,6 +290,12 @@ Value Instantiate(VM& vm, ClassObj* cls, const Value* args, int count);
 void* RecordOf(VM& vm, BoundObj* b, const char* what);
 ClassObj* BindClass(VM& vm, const ClassSymbol& symbol);
 
+// formatting (xformat.cpp)
+// fmt (a String) with printf-like conversions; "%(name)d" takes a named value, "%(1)d"
+// a positional one by its index from 0.
+std::string Format(VM& vm, const Value& fmt, const Value* args, int count, StringObj* const* names,
+    const Value* named, int nnamed);
+
 // conversions and printing (xlib.cpp)
 int32_t ToInt(VM& vm, const Value& v, const char* what);
 float ToFloat(VM& vm, const Value& v, const char* what);
@@ -203,6 +303,7 @@ int32_t FloatToInt(float f);
 std::string ToStr(VM& vm, const Value& v);
 bool ValueEquals(VM& vm, const Value& a, const Value& b);
 void InstallBuiltins(VM& vm);
+void DefMethod(VM& vm, ClassObj* cls, const char* name, NativeFn fn, int minArgs, int maxArgs);
 void Write(VM& vm, const std::string& bytes);
 
 } // namespace xtal

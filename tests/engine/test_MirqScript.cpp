@@ -331,3 +331,12 @@ TEST_F(MirqScriptModuleTest, AnErrorRepeatedEveryFrameIsWrittenOnceThenCounted)
     EXPECT_EQ(LineWith(Log(), "(repeated 1 more times)").find("Err :flood.xtal(2): "), 0u)
         << "the rest are written at the end: " << Log();
 }
+
+TEST_F(MirqScriptModuleTest, TheGameSkipsAssertStatements)
+{
+    CMirqScript host;
+    xtal::Handle m = Load(host, "checks", "fun Update(){ assert 1 == 2, \"debug only\"; return 5; }\n");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m.Member("Update").Call().ToInt(), 5);
+    EXPECT_EQ(Log(), "");
+}

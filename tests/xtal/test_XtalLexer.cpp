@@ -148,6 +148,19 @@ TEST(XtalLexer, AByteOrderMarkAtTheStartIsNoPartOfTheFirstName)
     EXPECT_EQ(Lex("\xEF\xBB\xBF").size(), 1u);
 }
 
+TEST(XtalLexer, PercentStringsKeepShiftJisCharactersWhole)
+{
+    // 0x83 0x5D is one character whose trail byte is ']'.
+    auto t = Lex("x: %[a\x83\x5D[b]];");
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[2].kind, xtal::TK_STRING);
+    EXPECT_EQ(t[2].text, "a\x83\x5D[b]");
+    // After an operand '%' is the operator.
+    auto m = Lex("a %[1]");
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_EQ(m[1].sub, xtal::OP_MOD);
+}
+
 TEST(XtalLexer, UnterminatedStringAndCommentReportTheirStartLine)
 {
     xtal::LexError s = LexFails("a;\nb: \"open\n\n");

@@ -504,3 +504,71 @@ TEST(XtalRuntime, AModuleSavedWithAByteOrderMarkRuns)
     EXPECT_EQ(m.Member("Update").Call().ToInt(), 2);
     EXPECT_TRUE(m.Member("count"));
 }
+
+TEST(XtalRuntime, AFiberGoesOnFromOneHostCallToTheNext)
+{
+    Harness h;
+    xtal::Handle m = h.Load(
+        "script: fiber{\n"
+        "    3.times{ yield \"move\"; }\n"
+        "    yield \"fire\";\n"
+        "    2.times{ yield \"wait\"; }\n"
+        "};\n"
+        "fun Update(){ return script(); }\n"
+        "bad: fiber{ yield 1; return [].front; };\n"
+        "fun Bad(){ return bad(); }\n",
+        "scene.xtal");
+    std::string seen;
+    for (int frame = 0; frame < 8; ++frame) {
+        xtal::Handle r = m.Member("Update").Call();
+        seen += r.IsUndefined() ? std::string("-") : r.ToBytes();
+        seen += " ";
+        // a collection between frames keeps the suspended fiber's state
+        h.rt.CollectGarbage();
+    }
+    EXPECT_EQ(seen, "move move move fire wait wait - - ");
+    // The host can resume a fiber itself.
+    xtal::Handle fiber = m.Member("bad");
+    EXPECT_EQ(h.rt.Call(fiber).ToInt(), 1);
+    EXPECT_TRUE(h.errors.empty());
+    // A fiber that raises ends the call with a script error; the caller's state is sound.
+    EXPECT_TRUE(m.Member("Bad").Call().IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].file, "scene.xtal");
+    EXPECT_EQ(h.errors[0].line, 7);
+    EXPECT_EQ(h.rt.GetVM()->nframes, 0);
+    EXPECT_TRUE(h.rt.GetVM()->handlers.empty());
+    EXPECT_EQ(h.rt.GetVM()->fiber, nullptr);
+    EXPECT_TRUE(m.Member("Bad").Call().IsUndefined()) << "an ended fiber gives undefined";
+    EXPECT_EQ(h.errors.size(), 1u);
+}
+
+TEST(XtalRuntime, TextIsSplitAndReplacedOnCharacterBoundaries)
+{
+    Harness h;
+    // "ソ" has a backslash as its trail byte: splitting at a backslash leaves it whole.
+    std::string so = "\x83\x5C";
+    h.Load("println(\"a" + so + "b\\\\c\".split(\"\\\\\").size, \" \", \"" + so + so + "\".gsub(\"\\\\\", \"x\").length);");
+    EXPECT_TRUE(h.errors.empty()) << (h.errors.empty() ? "" : h.errors[0].message);
+    EXPECT_EQ(h.out.text, "2 2\n");
+}
+
+TEST(XtalRuntime, EveryMessageHasItsTextInBothLanguages)
+{
+    for (int id = 0; id < xtal::MSG_COUNT; ++id) {
+        EXPECT_NE(xtal::kMessagesEnglish[id], nullptr) << id;
+        EXPECT_NE(xtal::kMessagesJapanese[id], nullptr) << id;
+    }
+}
+
+TEST(XtalRuntime, AssertionsCanBeTurnedOff)
+{
+    Harness h;
+    xtal::Handle m = h.Load("fun Check(){ assert 1 == 2, \"no\"; return 3; }");
+    EXPECT_TRUE(m.Member("Check").Call().IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_NE(h.errors[0].message.find("assertion failed: no"), std::string::npos);
+    h.rt.SetAssertions(false);
+    EXPECT_EQ(m.Member("Check").Call().ToInt(), 3);
+    EXPECT_EQ(h.errors.size(), 1u);
+}

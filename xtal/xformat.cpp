@@ -1,0 +1,136 @@
+// Text formatting for printf and for a string called with values: each conversion is
+// checked and formatted on its own, so no script text ever reaches the C library as a
+// format.
+#include "xvm.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace xtal {
+
+namespace {
+
+[[noreturn]] void BadFormat(VM& vm, const char* text, size_t from, size_t to)
+{
+    Raise(vm, vm.argumentErrorClass, MSG_BAD_FORMAT, std::string(text + from, to - from));
+}
+
+// The value a "%(key)" names: digits count positional values from 0, a name picks a named one.
+const Value* Keyed(const char* key, size_t len, const Value* args, int count, StringObj* const* names,
+    const Value* named, int nnamed)
+{
+    bool digits = len > 0 && len < 10;
+    size_t index = 0;
+    for (size_t i = 0; i < len && digits; ++i) {
+        digits = key[i] >= '0' && key[i] <= '9';
+        index = index * 10 + static_cast<size_t>(key[i] - '0');
+    }
+    if (digits) {
+        return index < static_cast<size_t>(count) ? &args[index] : nullptr;
+    }
+    for (int i = 0; i < nnamed; ++i) {
+        if (names[i]->length == len && std::memcmp(names[i]->data, key, len) == 0) {
+            return &named[i];
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, StringObj* const* names,
+    const Value* named, int nnamed)
+{
+    if (fmtValue.tag != T_STRING) {
+        Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, fmtValue), "String");
+    }
+    // The text stays alive: it is an argument of the call that formats it.
+    const char* fmt = fmtValue.Str()->data;
+    size_t size = fmtValue.Str()->length;
+    std::string out;
+    int next = 0;
+    for (size_t i = 0; i < size; ++i) {
+        char c = fmt[i];
+        if (c != '%') {
+            out += c;
+            continue;
+        }
+        if (i + 1 < size && fmt[i + 1] == '%') {
+            out += '%';
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        const Value* arg = nullptr;
+        if (j < size && fmt[j] == '(') {
+            size_t close = j + 1;
+            while (close < size && fmt[close] != ')') {
+                ++close;
+            }
+            if (close >= size) {
+                BadFormat(vm, fmt, i, size);
+            }
+            arg = Keyed(fmt + j + 1, close - j - 1, args, count, names, named, nnamed);
+            if (!arg) {
+                BadFormat(vm, fmt, i, close + 1);
+            }
+            j = close + 1;
+        }
+        std::string piece = "%";
+        while (j < size && std::strchr("-+ #0", fmt[j])) {
+            piece += fmt[j++];
+        }
+        int digits = 0;
+        while (j < size && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) {
+            piece += fmt[j++];
+            ++digits;
+        }
+        if (j < size && fmt[j] == '.') {
+            piece += fmt[j++];
+            digits = 0;
+            while (j < size && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) {
+                piece += fmt[j++];
+                ++digits;
+            }
+        }
+        if (j >= size || fmt[j] == '\0' || !std::strchr("dixXofeEgGsc", fmt[j])) {
+            BadFormat(vm, fmt, i, j < size ? j + 1 : size);
+        }
+        char kind = fmt[j];
+        if (!arg) {
+            if (next >= count) {
+                BadFormat(vm, fmt, i, j + 1);
+            }
+            arg = &args[next++];
+        }
+        char buf[512];
+        switch (kind) {
+        case 'd': case 'i': case 'x': case 'X': case 'o': case 'c':
+            piece += kind;
+            std::snprintf(buf, sizeof(buf), piece.c_str(), ToInt(vm, *arg, "format"));
+            out += buf;
+            break;
+        case 'f': case 'e': case 'E': case 'g': case 'G':
+            piece += kind;
+            std::snprintf(buf, sizeof(buf), piece.c_str(), static_cast<double>(ToFloat(vm, *arg, "format")));
+            out += buf;
+            break;
+        default: {
+            piece += 's';
+            std::string s = ToStr(vm, *arg);
+            if (piece == "%s") {
+                out += s;
+            } else {
+                std::snprintf(buf, sizeof(buf), piece.c_str(), s.c_str());
+                out += buf;
+            }
+            break;
+        }
+        }
+        ChargeMemory(vm, out.size());
+        i = j;
+    }
+    return out;
+}
+
+} // namespace xtal
