@@ -8,7 +8,12 @@ IDENTITY = (1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)
 
 
 def num(v):
-    return ("%.6f" % v).rstrip("0").rstrip(".") if v != int(v) else "%d.0" % v
+    """A float token: always with a decimal point, also for a value that rounds to a whole
+    number, since the X-file reader takes a bare integer for a different token."""
+    if v == int(v):
+        return "%d.0" % v
+    text = ("%.6f" % v).rstrip("0")
+    return text + "0" if text.endswith(".") else text
 
 
 class Mesh:
