@@ -72,6 +72,7 @@ public:
         radius[i] = hitRadius;
     }
     void Kill(int i) { m_enemies[i].AddLife(-Life(i), 0); }
+    void Free(int i) { m_enemies[i].SetState(0); }
     int Life(int i) const { return static_cast<const CTestEnemy&>(m_enemies[i]).Life(); }
 
     int HitFirst(const float* point, int damage) override { return CircleHit(point, damage, 0, &shotCalls); }
@@ -219,6 +220,12 @@ protected:
     // effects of earlier frames are cleared first.
     void Frame(uint32_t buttons)
     {
+        Step(buttons);
+        End();
+    }
+    // The frame's updates, as far as the drawing.
+    void Step(uint32_t buttons)
+    {
         app.GetEffect()->ClearAll();
         app.SetPreviousButtons(app.GetButtons());
         app.SetButtons(buttons);
@@ -226,8 +233,25 @@ protected:
             app.GetEffect()->Update();
         }
         stage->UpdateAfter();
+    }
+    // The frame's end, which also ends the sword's active frame.
+    void End()
+    {
         swordWasActive = ship->GetSword()->IsActive();
         stage->PostProcess();
+    }
+    // The quads that a drawing call draws inside a scene of the device.
+    template <class Draw>
+    int QuadsOf(Draw draw)
+    {
+        CMirqSprite* sprite = app.GetSprite();
+        app.GetGraphic()->RenderBegin();
+        int before = sprite->GetQuadCount();
+        draw();
+        int quads = sprite->GetQuadCount() - before;
+        app.GetGraphic()->RenderEnd();
+        sprite->ResetDrawCount();
+        return quads;
     }
     void Frames(int n, uint32_t buttons)
     {
