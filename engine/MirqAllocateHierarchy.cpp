@@ -195,7 +195,8 @@ HRESULT CMirqHierarchy::CreateMeshContainer(const char* name, const D3DXMESHDATA
     // Materials, textures and adjacency.
     c->NumMaterials = materialCount > 0 ? materialCount : 1;
     c->pMaterials = new (std::nothrow) D3DXMATERIAL[c->NumMaterials];
-    c->textures = new (std::nothrow) IDirect3DTexture9*[c->NumMaterials];
+    // Cleared at once: a failure below frees the container, and with it every texture slot.
+    c->textures = new (std::nothrow) IDirect3DTexture9*[c->NumMaterials]();
     c->pAdjacency = new (std::nothrow) DWORD[faces * 3];
     if (!c->pMaterials || !c->textures || !c->pAdjacency) {
         FreeContainer(c);
@@ -205,9 +206,6 @@ HRESULT CMirqHierarchy::CreateMeshContainer(const char* name, const D3DXMESHDATA
         std::memcpy(c->pAdjacency, adjacency, sizeof(DWORD) * faces * 3);
     } else {
         std::memset(c->pAdjacency, 0, sizeof(DWORD) * faces * 3);
-    }
-    for (DWORD i = 0; i < c->NumMaterials; ++i) {
-        c->textures[i] = nullptr;
     }
     if (materialCount > 0) {
         IDirect3DDevice9* textureDevice = nullptr;

@@ -152,10 +152,7 @@ DWORD WINAPI CMirqBgmPlayer::StreamThread(LPVOID param)
         if (WaitForSingleObject(player->m_semaphore, kPermitWaitMs) != WAIT_OBJECT_0) {
             continue;
         }
-        int result = player->DecodeBuffer();
-        if (result == 0) {
-            --player->m_loopCount;
-        } else if (result < 0) {
+        if (player->DecodeBuffer() < 0) {
             ReleaseSemaphore(player->m_semaphore, 1, nullptr);
         }
     }
@@ -187,6 +184,8 @@ int CMirqBgmPlayer::DecodeBuffer()
             return -1;
         }
         m_decoder.Rewind();
+        // The pass ends here, whether or not this step has samples left to queue.
+        --m_loopCount;
         ended = true;
     }
     // A full buffer leaves pages unread; more of the file would only pile up behind them.

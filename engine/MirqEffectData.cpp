@@ -126,23 +126,24 @@ void SetTarget(MirqParticle* p)
     p->targetY = p->originY + std::sin(d) * p->distance;
 }
 
-// Ease products can run past 32 bits for long lives; unsigned keeps them defined.
+// The ease products reach life to the ninth power (a cubic travel easing cubed again by
+// the scale easing), far past 64 bits for long lives: the fraction is worked in double.
 struct Ease {
-    uint64_t c;
-    uint64_t f;
+    double c;
+    double f;
 };
 
-uint64_t Square(uint64_t v)
+double Square(double v)
 {
     return v * v;
 }
 
-uint64_t Cube(uint64_t v)
+double Cube(double v)
 {
     return v * v * v;
 }
 
-Ease TravelEase(int32_t easing, uint64_t n, uint64_t l)
+Ease TravelEase(int32_t easing, double n, double l)
 {
     switch (easing) {
     case 1: return { Square(l) - Square(l - n), Square(l) };
@@ -154,7 +155,7 @@ Ease TravelEase(int32_t easing, uint64_t n, uint64_t l)
     }
 }
 
-Ease ScaleEase(int32_t easing, Ease e, uint64_t n, uint64_t l)
+Ease ScaleEase(int32_t easing, Ease e, double n, double l)
 {
     switch (easing) {
     case 1: return { n, l };
@@ -166,7 +167,7 @@ Ease ScaleEase(int32_t easing, Ease e, uint64_t n, uint64_t l)
     }
 }
 
-Ease InnerEase(int32_t easing, uint64_t n, uint64_t l)
+Ease InnerEase(int32_t easing, double n, double l)
 {
     switch (easing) {
     case 2: return { Square(l) - Square(l - n), Square(l) };
@@ -177,8 +178,7 @@ Ease InnerEase(int32_t easing, uint64_t n, uint64_t l)
 
 float Apply(float from, float to, Ease e)
 {
-    return from + (to - from) * static_cast<float>(static_cast<int64_t>(e.c)) /
-        static_cast<float>(static_cast<int64_t>(e.f));
+    return from + (to - from) * static_cast<float>(e.c / e.f);
 }
 
 void SpawnChild(const CMirqEffectData* data, CMirqRandom* random, MirqParticle* pool, int32_t poolSize,
@@ -493,8 +493,8 @@ void MirqParticleUpdate(const CMirqEffectData* data, CMirqRandom* random, MirqPa
             p.kind = 0;
             continue;
         }
-        uint64_t n = static_cast<uint64_t>(p.age);
-        uint64_t l = static_cast<uint64_t>(AtLeastOne(p.life));
+        double n = p.age;
+        double l = AtLeastOne(p.life);
         Ease travel = TravelEase(p.travelEasing, n, l);
 
         p.direction += p.turn;
@@ -534,34 +534,53 @@ void MirqParticleClearAll(MirqParticle* pool, int32_t poolSize)
     }
 }
 
-int MirqParticleAlpha(const MirqParticle& p)
+namespace {
+
+// The fade rules by kind and alpha mode, before the clamp: kind 2 fading in over a
+// quarter of its life (travel easing 2) climbs to three times 255.
+int64_t FadeAlpha(const MirqParticle& p)
 {
     int64_t n = p.age;
     int64_t l = AtLeastOne(p.life);
     int64_t half = AtLeastOne(static_cast<int32_t>(p.travelEasing == 2 ? l / 4 : l / 2));
     int64_t left = l - n;
     if (p.fadeOutFrames > 0) {
-        return static_cast<int>(left <= p.fadeOutFrames ? left * 255 / p.fadeOutFrames : 255);
+        return left <= p.fadeOutFrames ? left * 255 / p.fadeOutFrames : 255;
     }
     if (p.kind == 1) {
         if (p.alphaMode == 0) {
-            return static_cast<int>(n > l - half ? left * 255 / half : 255);
+            return n > l - half ? left * 255 / half : 255;
         }
         if (p.alphaMode == 3) {
-            return static_cast<int>(left * 255 / l);
+            return left * 255 / l;
         }
         return 255;
     }
     if (p.kind == 2) {
         if (p.alphaMode == 0) {
-            return static_cast<int>(n < l - half ? n * 255 / half : 255);
+            return n < l - half ? n * 255 / half : 255;
         }
         if (p.alphaMode == 3) {
-            return static_cast<int>(n * 255 / l);
+            return n * 255 / l;
         }
         return 255;
     }
     return 255;
+}
+
+} // namespace
+
+int MirqParticleAlpha(const MirqParticle& p)
+{
+    // The presets take the low 8 bits of the alpha: a larger value would wrap.
+    int64_t alpha = FadeAlpha(p);
+    if (alpha < 0) {
+        return 0;
+    }
+    if (alpha > 255) {
+        return 255;
+    }
+    return static_cast<int>(alpha);
 }
 
 void MirqParticleCellRect(const MirqParticle& p, float* rect)

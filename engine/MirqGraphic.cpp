@@ -308,8 +308,9 @@ int CMirqGraphic::GetScreenShot(const char* file, uint8_t format)
 }
 
 // The front buffer reads back black under some drivers and a cut of the window
-// rectangle misses the client area; the back buffer is exactly the client area and,
-// before the next frame is drawn, holds the picture last presented.
+// rectangle misses the client area; the back buffer is exactly the client area. The
+// caller saves it between the end of the scene and Present: with FSAA the swap effect is
+// discard, and nothing is promised of the back buffer after Present.
 int CMirqGraphic::SaveBackBuffer(const char* file, D3DXIMAGE_FILEFORMAT type)
 {
     if (!file || !m_backBuffer) {
@@ -348,7 +349,8 @@ HRESULT CMirqGraphic::SetProjection(float fov, float aspect, float zNear, float 
 {
     D3DXMatrixPerspectiveFovLH(&m_projection, fov, aspect, zNear, zFar);
     if (!m_device) {
-        return kNoDevice;
+        // An HRESULT that FAILED sees, as the device's own refusal would be.
+        return D3DERR_INVALIDCALL;
     }
     return m_device->SetTransform(D3DTS_PROJECTION, &m_projection);
 }

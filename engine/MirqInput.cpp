@@ -52,13 +52,16 @@ void MirqJoyStateFromDevice(const DIJOYSTATE& device, int32_t xThreshold, int32_
     }
 }
 
-void MirqPollJoysticks(IDirectInputDevice8A* const* devices, int count, MirqJoyState* records,
+void MirqPollJoysticks(IDirectInputDevice8A* const* devices, const bool* ready, int count, MirqJoyState* records,
                        MirqJoyState* previous, int32_t xThreshold, int32_t yThreshold)
 {
     for (int i = 0; i < count; ++i) {
         IDirectInputDevice8A* device = devices[i];
         previous[i] = records[i];
         records[i] = {};
+        if (!ready[i]) {
+            continue;
+        }
         if (FAILED(device->Poll())) {
             device->Acquire();
             continue;
@@ -89,7 +92,7 @@ void MirqMergeJoyStates(const MirqJoyState* records, int count, MirqJoyState* me
 
 CMirqInput::CMirqInput()
     : m_buttonCount(), m_instance(nullptr), m_window(nullptr), m_joyCount(0), m_joyLimit(0),
-      m_directInput(nullptr), m_keyboard(nullptr), m_joystick(), m_caps(), m_xThreshold(200),
+      m_directInput(nullptr), m_keyboard(nullptr), m_joystick(), m_joyReady(), m_caps(), m_xThreshold(200),
       m_yThreshold(200)
 {
     std::memset(m_keyState, 0, sizeof(m_keyState));
@@ -158,13 +161,9 @@ int CMirqInput::Initialize(HINSTANCE instance, HWND window)
     m_joyState.assign(m_joyCount, MirqJoyState{});
     m_previousJoyState.assign(m_joyCount, MirqJoyState{});
 
-    for (int i = 0; i < m_joyCount; ++i) {
-        int result = SetUpJoystick(i);
-        if (result != 0) {
-            return result;
-        }
-    }
-    return 1;
+    // A pad whose set-up failed, and those after it, stay not ready with clear records.
+    int result = MirqSetUpJoysticks(m_joystick, m_joyCount, window, m_joyReady, m_buttonCount);
+    return result != 0 ? result : 1;
 }
 
 BOOL CALLBACK CMirqInput::EnumJoystick(LPCDIDEVICEINSTANCEA instance, LPVOID self)
@@ -186,52 +185,56 @@ BOOL CALLBACK CMirqInput::EnumJoystick(LPCDIDEVICEINSTANCEA instance, LPVOID sel
     return input->m_joyCount >= input->m_joyLimit ? DIENUM_STOP : DIENUM_CONTINUE;
 }
 
-// 0 when the joystick is ready, else the DirectInput error of the step that failed.
-int CMirqInput::SetUpJoystick(int index)
+int MirqSetUpJoysticks(IDirectInputDevice8A* const* devices, int count, HWND window, bool* ready,
+                       int32_t* buttonCounts)
 {
-    int32_t number = index;
-    IDirectInputDevice8A* device = m_joystick[index];
-    MirqLogCode(0x80106, kInitContext, &number);
+    for (int i = 0; i < count; ++i) {
+        ready[i] = false;
+    }
+    for (int i = 0; i < count; ++i) {
+        int32_t number = i;
+        IDirectInputDevice8A* device = devices[i];
+        MirqLogCode(0x80106, kInitContext, &number);
 
-    HRESULT hr = device->SetDataFormat(&c_dfDIJoystick);
-    if (FAILED(hr)) {
-        MirqLogCode(0x80007, kInitContext, &number);
-        return static_cast<int>(hr);
-    }
-    MirqLogCode(0x80107, kInitContext, &number);
+        HRESULT hr = device->SetDataFormat(&c_dfDIJoystick);
+        if (FAILED(hr)) {
+            MirqLogCode(0x80007, kInitContext, &number);
+            return static_cast<int>(hr);
+        }
+        MirqLogCode(0x80107, kInitContext, &number);
 
-    hr = device->SetCooperativeLevel(m_window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
-    if (FAILED(hr)) {
-        MirqLogCode(0x80008, kInitContext, &number);
-        return static_cast<int>(hr);
-    }
-    MirqLogCode(0x80108, kInitContext, &number);
+        hr = device->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
+        if (FAILED(hr)) {
+            MirqLogCode(0x80008, kInitContext, &number);
+            return static_cast<int>(hr);
+        }
+        MirqLogCode(0x80108, kInitContext, &number);
 
-    AxisRangeWork work = { device, DI_OK };
-    device->EnumObjects(SetAxisRange, &work, DIDFT_AXIS);
-    hr = work.result;
-    if (SUCCEEDED(hr)) {
-        DIPROPDWORD mode = {};
-        mode.diph.dwSize = sizeof(DIPROPDWORD);
-        mode.diph.dwHeaderSize = sizeof(DIPROPHEADER);
-        mode.diph.dwHow = DIPH_DEVICE;
-        mode.dwData = DIPROPAXISMODE_ABS;
-        hr = device->SetProperty(DIPROP_AXISMODE, &mode.diph);
-    }
-    if (FAILED(hr)) {
-        MirqLogCode(0x80009, kInitContext, &number);
-        return static_cast<int>(hr);
-    }
-    MirqLogCode(0x80109, kInitContext, &number);
+        AxisRangeWork work = { device, DI_OK };
+        device->EnumObjects(SetAxisRange, &work, DIDFT_AXIS);
+        hr = work.result;
+        if (SUCCEEDED(hr)) {
+            DIPROPDWORD mode = {};
+            mode.diph.dwSize = sizeof(DIPROPDWORD);
+            mode.diph.dwHeaderSize = sizeof(DIPROPHEADER);
+            mode.diph.dwHow = DIPH_DEVICE;
+            mode.dwData = DIPROPAXISMODE_ABS;
+            hr = device->SetProperty(DIPROP_AXISMODE, &mode.diph);
+        }
+        if (FAILED(hr)) {
+            MirqLogCode(0x80009, kInitContext, &number);
+            return static_cast<int>(hr);
+        }
+        MirqLogCode(0x80109, kInitContext, &number);
 
-    device->Acquire();
-    m_caps = {};
-    m_caps.dwSize = sizeof(DIDEVCAPS);
-    if (SUCCEEDED(device->GetCapabilities(&m_caps))) {
-        m_buttonCount[index] = static_cast<int32_t>(m_caps.dwButtons);
+        device->Acquire();
+        DIDEVCAPS caps = {};
+        caps.dwSize = sizeof(DIDEVCAPS);
+        if (SUCCEEDED(device->GetCapabilities(&caps))) {
+            buttonCounts[i] = static_cast<int32_t>(caps.dwButtons);
+        }
+        ready[i] = true;
     }
-    m_joyState[index] = {};
-    m_previousJoyState[index] = {};
     return 0;
 }
 
@@ -246,7 +249,7 @@ const uint8_t* CMirqInput::Update()
     if (FAILED(m_keyboard->GetDeviceState(sizeof(m_keyState), m_keyState))) {
         std::memset(m_keyState, 0, sizeof(m_keyState));
     }
-    MirqPollJoysticks(m_joystick, m_joyCount, m_joyState.data(), m_previousJoyState.data(),
+    MirqPollJoysticks(m_joystick, m_joyReady, m_joyCount, m_joyState.data(), m_previousJoyState.data(),
                       m_xThreshold, m_yThreshold);
     return m_keyState;
 }
@@ -298,6 +301,7 @@ int CMirqInput::Release()
             m_joystick[i]->Release();
             m_joystick[i] = nullptr;
         }
+        m_joyReady[i] = false;
         int32_t number = i;
         MirqLogCode(0x8010B, kReleaseContext, &number);
     }

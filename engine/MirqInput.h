@@ -29,9 +29,17 @@ const int32_t MIRQ_INPUT_ALL_JOYSTICKS = 0xFFFF;
 void MirqJoyStateFromDevice(const DIJOYSTATE& device, int32_t xThreshold, int32_t yThreshold,
                             MirqJoyState* record);
 
-// Polls each joystick into its record, keeping last frame's copy. A joystick that does not
-// answer gets a clear record and is acquired again; the ones after it are still read.
-void MirqPollJoysticks(IDirectInputDevice8A* const* devices, int count, MirqJoyState* records,
+// Sets each joystick up in turn for the frame read: data format, cooperation with the window,
+// axis ranges and mode, then acquires it and keeps its button count. Stops at the first
+// step that fails and returns its DirectInput error (0 when all are set up); that pad and
+// those after it are marked not ready.
+int MirqSetUpJoysticks(IDirectInputDevice8A* const* devices, int count, HWND window, bool* ready,
+                       int32_t* buttonCounts);
+
+// Polls each ready joystick into its record, keeping last frame's copy. A joystick that does
+// not answer gets a clear record and is acquired again; the ones after it are still read.
+// A joystick that is not ready is never touched and keeps a clear record.
+void MirqPollJoysticks(IDirectInputDevice8A* const* devices, const bool* ready, int count, MirqJoyState* records,
                        MirqJoyState* previous, int32_t xThreshold, int32_t yThreshold);
 
 // Every byte that any of the records sets.
@@ -40,10 +48,11 @@ void MirqMergeJoyStates(const MirqJoyState* records, int count, MirqJoyState* me
 class CMirqInput {
 public:
     CMirqInput();
-    ~CMirqInput();
+    // Virtual with Update, so that a test can stand in for the keyboard.
+    virtual ~CMirqInput();
 
     int Initialize(HINSTANCE instance, HWND window);
-    const uint8_t* Update();
+    virtual const uint8_t* Update();
     void GetJoyButton(MirqJoyState* state, int32_t index);
     int GetJoyButtonCount(int32_t index) const;
     int GetJoyCount() const { return m_joyCount; }
@@ -52,7 +61,6 @@ public:
 
 private:
     static BOOL CALLBACK EnumJoystick(LPCDIDEVICEINSTANCEA instance, LPVOID self);
-    int SetUpJoystick(int index);
 
     uint8_t m_keyState[256];
     uint8_t m_previousKeyState[256];
@@ -66,6 +74,7 @@ private:
     IDirectInput8A* m_directInput;
     IDirectInputDevice8A* m_keyboard;
     IDirectInputDevice8A* m_joystick[MIRQ_INPUT_JOYSTICK_MAX];
+    bool m_joyReady[MIRQ_INPUT_JOYSTICK_MAX];  // set up for the frame read
     DIDEVCAPS m_caps;
     int32_t m_xThreshold;
     int32_t m_yThreshold;

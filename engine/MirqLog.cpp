@@ -204,7 +204,11 @@ void WriteLine(const char* line)
 
 void MirqLogOpen(const char* path, uint8_t timeStamp)
 {
-    MirqCopyBounded(g_logPath, sizeof(g_logPath), path ? path : "");
+    // A path that does not fit would be cut to the name of some other file: no log at all.
+    if (!path || std::strlen(path) >= sizeof(g_logPath)) {
+        path = "";
+    }
+    MirqCopyBounded(g_logPath, sizeof(g_logPath), path);
     if (g_logPath[0] != '\0') {
         std::remove(g_logPath);
     }
@@ -216,32 +220,38 @@ void MirqLogWrite(const char* text)
     WriteLine(text ? text : "(null)");
 }
 
-std::string MirqLogFormatCode(int32_t code, const char* context, const void* argument)
+std::string MirqLogFormatEntry(const MirqErrorEntry& entry, const char* context, const void* argument)
 {
     char message[MIRQ_LOG_MESSAGE_MAX] = "";
-    const MirqErrorEntry* e = MirqErrorTable;
-    while (e->code != -1 && e->code != code) {
-        ++e;
-    }
-    if (e->code == -1) {
-        std::snprintf(message, sizeof(message), "%s\nErrorCode[%08x]", e->text, static_cast<uint32_t>(code));
-        return message;
-    }
     // The context goes in first; a formatted text then takes its place from the start.
     if (context) {
         MirqCopyBounded(message, sizeof(message), context);
     }
     char text[MIRQ_LOG_TEXT_MAX];
-    if (FormatEntry(text, *e, argument)) {
+    if (FormatEntry(text, entry, argument)) {
         MirqCopyBounded(message, sizeof(message), text);
     }
     char suffix[32] = "";
-    if (e->level == MirqErrorLevelWarning) {
-        std::snprintf(suffix, sizeof(suffix), "WarningCode[%08X]", static_cast<uint32_t>(code));
-    } else if (e->level == MirqErrorLevelError) {
-        std::snprintf(suffix, sizeof(suffix), "ErrorCode[%08X]", static_cast<uint32_t>(code));
+    if (entry.level == MirqErrorLevelWarning) {
+        std::snprintf(suffix, sizeof(suffix), "WarningCode[%08X]", static_cast<uint32_t>(entry.code));
+    } else if (entry.level == MirqErrorLevelError) {
+        std::snprintf(suffix, sizeof(suffix), "ErrorCode[%08X]", static_cast<uint32_t>(entry.code));
     }
     AppendBounded(message, sizeof(message), suffix);
+    return message;
+}
+
+std::string MirqLogFormatCode(int32_t code, const char* context, const void* argument)
+{
+    const MirqErrorEntry* e = MirqErrorTable;
+    while (e->code != -1 && e->code != code) {
+        ++e;
+    }
+    if (e->code != -1) {
+        return MirqLogFormatEntry(*e, context, argument);
+    }
+    char message[MIRQ_LOG_MESSAGE_MAX] = "";
+    std::snprintf(message, sizeof(message), "%s\nErrorCode[%08x]", e->text, static_cast<uint32_t>(code));
     return message;
 }
 

@@ -56,3 +56,5 @@ void MirqLogClose();
 
 // The message MirqLogCode writes for a code, without the time stamp and newline.
 std::string MirqLogFormatCode(int32_t code, const char* context, const void* argument);
+// The message of one table entry: its text formatted over the context, then its level's suffix.
+std::string MirqLogFormatEntry(const MirqErrorEntry& entry, const char* context, const void* argument);

@@ -33,6 +33,8 @@ CMirqModel::~CMirqModel()
 
 int CMirqModel::LoadModelFile(const char* file)
 {
+    // A model loaded before is freed first: its tree, bones and controller would be lost.
+    Release();
     IDirect3DDevice9* device = GetDevice();
     CMirqHierarchy* hierarchy = new CMirqHierarchy(this, m_application);
     D3DXFRAME* root = nullptr;

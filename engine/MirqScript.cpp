@@ -11,15 +11,6 @@ namespace {
 const float kPi = 3.141593f;
 const int kLineBuffer = 1024;
 
-// Script errors reach the log with their module, line and message.
-void LogScriptError(void*, const xtal::ErrorInfo& error)
-{
-    char line[MIRQ_LOG_MESSAGE_MAX];
-    std::snprintf(line, sizeof(line), "Err :%s(%d): %s", error.file.c_str(), static_cast<int>(error.line),
-        error.message.c_str());
-    MirqLogWrite(line);
-}
-
 // One read of at most 1023 characters, as a text-mode read gives it (no carriage return
 // before the newline).
 bool ReadLine(FILE* fp, char* buffer)
@@ -46,14 +37,64 @@ CMirqScript::~CMirqScript()
 {
     Clear();
     delete m_nameMap;
-    ReleaseSlots();
-    delete m_runtime;
+    ReleaseRuntime();
 }
 
 void CMirqScript::ReleaseSlots()
 {
     delete[] m_slots;
     m_slots = nullptr;
+}
+
+void CMirqScript::ReleaseRuntime()
+{
+    ReleaseSlots();
+    delete m_runtime;
+    m_runtime = nullptr;
+    ForgetErrors();
+}
+
+void CMirqScript::OnScriptError(void* context, const xtal::ErrorInfo& error)
+{
+    static_cast<CMirqScript*>(context)->LogError(error);
+}
+
+// Script errors reach the log with their module, line and message.
+void CMirqScript::LogError(const xtal::ErrorInfo& error)
+{
+    for (ErrorSeen& seen : m_errors) {
+        if (seen.line == error.line && seen.file == error.file && seen.message == error.message) {
+            ++seen.repeats;
+            return;
+        }
+    }
+    if (m_errors.size() >= kErrorsKept) {
+        ForgetError(0);
+    }
+    char line[MIRQ_LOG_MESSAGE_MAX];
+    std::snprintf(line, sizeof(line), "Err :%s(%d): %s", error.file.c_str(), static_cast<int>(error.line),
+        error.message.c_str());
+    MirqLogWrite(line);
+    m_errors.push_back(ErrorSeen{ error.file, error.line, error.message, 0 });
+}
+
+void CMirqScript::ForgetError(size_t index)
+{
+    const ErrorSeen& seen = m_errors[index];
+    if (seen.repeats > 0) {
+        char line[MIRQ_LOG_MESSAGE_MAX];
+        std::snprintf(line, sizeof(line), "Err :%s(%d): %s (repeated %u more times)", seen.file.c_str(),
+            static_cast<int>(seen.line), seen.message.c_str(), static_cast<unsigned>(seen.repeats));
+        MirqLogWrite(line);
+    }
+    m_errors.erase(m_errors.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void CMirqScript::ForgetErrors()
+{
+    while (!m_errors.empty()) {
+        ForgetError(0);
+    }
 }
 
 int CMirqScript::LoadScriptList(const char* path)
@@ -96,9 +137,7 @@ bool CMirqScript::Initialize(int count)
         return false;
     }
     if (m_runtime) {
-        ReleaseSlots();
-        delete m_runtime;
-        m_runtime = nullptr;
+        ReleaseRuntime();
     }
     xtal::Setting setting;
     setting.threadLib = &m_threadLib;
@@ -107,7 +146,9 @@ bool CMirqScript::Initialize(int count)
     setting.chCodeLib = &m_chCodeLib;
     m_runtime = xtal::Initialize(setting);
     m_runtime->InstallMessages();
-    m_runtime->SetErrorHandler(LogScriptError, nullptr);
+    m_runtime->SetErrorHandler(OnScriptError, this);
+    m_runtime->SetInstructionBudget(kInstructionBudget);
+    m_runtime->SetMemoryLimit(kMemoryLimit);
 
     xtal::Handle lib = m_runtime->Lib();
     m_runtime->Define(lib, "funSin", m_runtime->Function(funSin, "funSin"));

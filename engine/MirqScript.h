@@ -4,10 +4,20 @@
 #include "MirqList.h"
 #include "xtal.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CMirqScript {
 public:
+    // What one call from the game may take: far more than any frame's script needs, so
+    // that only a runaway loop or allocation is ended, with a logged error.
+    static constexpr int64_t kInstructionBudget = 1000000;
+    static constexpr size_t kMemoryLimit = 128u << 20;
+    // Distinct script errors remembered for counting their repeats.
+    static constexpr size_t kErrorsKept = 32;
+
     CMirqScript();
     ~CMirqScript();
 
@@ -35,6 +45,20 @@ private:
     CMirqScript& operator=(const CMirqScript&) = delete;
 
     void ReleaseSlots();
+    void ReleaseRuntime();
+
+    // A script error failing every frame is written once; its repeats are counted and
+    // written as one line when it is forgotten (a reload, the end, or room for others).
+    struct ErrorSeen {
+        std::string file;
+        int32_t line;
+        std::string message;
+        uint32_t repeats;
+    };
+    static void OnScriptError(void* context, const xtal::ErrorInfo& error);
+    void LogError(const xtal::ErrorInfo& error);
+    void ForgetError(size_t index);
+    void ForgetErrors();
 
     xtal::CStdioStdStreamLib m_streamLib;
     xtal::WinThreadLib m_threadLib;
@@ -44,4 +68,5 @@ private:
     xtal::Handle* m_slots;
     int32_t m_slotCount;
     CMirqList* m_nameMap;   // module name to a heap int holding its slot
+    std::vector<ErrorSeen> m_errors;   // oldest first
 };

@@ -16,6 +16,18 @@ bool ValidSlot(int slot)
     return slot >= 0 && slot < MIRQ_SOUND_SLOT_MAX;
 }
 
+// A data chunk that says it is longer than the rest of the file is refused before a block
+// of its size is asked for. Leaves the file at the chunk's data.
+bool DataFitsTheFile(HMMIO mmio, const MMCKINFO& dataChunk)
+{
+    LONG end = mmioSeek(mmio, 0, SEEK_END);
+    if (end < 0 || mmioSeek(mmio, static_cast<LONG>(dataChunk.dwDataOffset), SEEK_SET) < 0) {
+        return false;
+    }
+    return dataChunk.dwDataOffset <= static_cast<DWORD>(end)
+        && dataChunk.cksize <= static_cast<DWORD>(end) - dataChunk.dwDataOffset;
+}
+
 // Reads the RIFF WAVE file into a new block; false on any fault of the file.
 bool ReadWaveFile(const char* file, WAVEFORMATEX* format, uint8_t** data, uint32_t* size)
 {
@@ -36,7 +48,8 @@ bool ReadWaveFile(const char* file, WAVEFORMATEX* format, uint8_t** data, uint32
         && mmioAscend(mmio, &chunk, 0) == MMSYSERR_NOERROR) {
         MMCKINFO dataChunk = {};
         dataChunk.ckid = mmioFOURCC('d', 'a', 't', 'a');
-        if (mmioDescend(mmio, &dataChunk, &riff, MMIO_FINDCHUNK) == MMSYSERR_NOERROR) {
+        if (mmioDescend(mmio, &dataChunk, &riff, MMIO_FINDCHUNK) == MMSYSERR_NOERROR
+            && DataFitsTheFile(mmio, dataChunk)) {
             uint8_t* block = new (std::nothrow) uint8_t[dataChunk.cksize];
             if (block && mmioRead(mmio, reinterpret_cast<HPSTR>(block), dataChunk.cksize)
                              == static_cast<LONG>(dataChunk.cksize)) {

@@ -40,6 +40,46 @@ private:
     bool& m_running;
 };
 
+// Holds the application's lock for a frame of a threaded load; released however the frame
+// ends, so that an exception cannot leave the loader waiting for ever.
+class CLoadingFrameLock {
+public:
+    CLoadingFrameLock(CVRKT* app, bool loading) : m_app(loading ? app : nullptr)
+    {
+        if (m_app) {
+            m_app->Lock();
+        }
+    }
+    ~CLoadingFrameLock()
+    {
+        if (m_app) {
+            m_app->Unlock();
+        }
+    }
+    CLoadingFrameLock(const CLoadingFrameLock&) = delete;
+    CLoadingFrameLock& operator=(const CLoadingFrameLock&) = delete;
+
+private:
+    CVRKT* m_app;
+};
+
+// The back buffer as a bitmap in ".\SShot", named by the local time; the folder must exist.
+void SaveScreenShot(CMirqGraphic* graphic)
+{
+    graphic->SetRenderTarget(0, nullptr);
+    char dir[MAX_PATH];
+    DWORD n = GetCurrentDirectoryA(sizeof(dir), dir);
+    if (n == 0 || n >= sizeof(dir)) {
+        return;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm* t = std::localtime(&now);
+    char path[MAX_PATH + 64];
+    std::snprintf(path, sizeof(path), "%s\\SShot\\VRKT_%04d%02d%02d%02d%02d%02d.bmp", dir, t->tm_year + 1900,
+                  t->tm_mon + 1, t->tm_mday, t->tm_hour, t->tm_min, t->tm_sec);
+    graphic->GetScreenShot(path, MirqScreenShotBmp);
+}
+
 } // namespace
 
 void CVRKT::StartFadeIn(int32_t frames)
@@ -122,9 +162,7 @@ void CVRKT::EndDelayedSwitch()
 int CVRKT::Update()
 {
     bool loading = IsLoading();
-    if (loading) {
-        Lock();
-    }
+    CLoadingFrameLock lock(this, loading);
     if (m_whiteOutCounter > 0) {
         --m_whiteOutCounter;
     } else if (m_whiteInCounter > 0) {
@@ -144,10 +182,12 @@ int CVRKT::Update()
         }
     }
     if (loading) {
+        // No input is read while a load runs: a key held when it started stays held and
+        // is not pressed again in every loading frame.
+        std::memcpy(m_previousKeyState, m_keyState, sizeof(m_keyState));
         if (m_loadingScreen) {
             m_loadingScreen->Update();
         }
-        Unlock();
         return 1;
     }
     ReadInput();
@@ -248,6 +288,11 @@ int CVRKT::EndRender()
 {
     if (m_graphic) {
         m_graphic->RenderEnd();
+        // P pressed in this frame saves the frame drawn, before Present: with FSAA the swap
+        // effect is discard, and the back buffer promises nothing after it.
+        if (VRKTKeyPressed(m_keyState, m_previousKeyState, DIK_P)) {
+            SaveScreenShot(m_graphic);
+        }
         m_graphic->RenderPresent();
     }
     return 1;
@@ -256,24 +301,9 @@ int CVRKT::EndRender()
 int CVRKT::Render()
 {
     bool loading = IsLoading();
-    if (loading) {
-        Lock();
-    }
+    CLoadingFrameLock lock(this, loading);
     if (m_frameTimer) {
         m_frameTimer->Tick();
-    }
-    if (m_graphic && VRKTKeyPressed(m_keyState, m_previousKeyState, DIK_P)) {
-        m_graphic->SetRenderTarget(0, nullptr);
-        char dir[MAX_PATH];
-        DWORD n = GetCurrentDirectoryA(sizeof(dir), dir);
-        if (n > 0 && n < sizeof(dir)) {
-            std::time_t now = std::time(nullptr);
-            std::tm* t = std::localtime(&now);
-            char path[MAX_PATH + 64];
-            std::snprintf(path, sizeof(path), "%s\\SShot\\VRKT_%04d%02d%02d%02d%02d%02d.bmp", dir,
-                          t->tm_year + 1900, t->tm_mon + 1, t->tm_mday, t->tm_hour, t->tm_min, t->tm_sec);
-            m_graphic->GetScreenShot(path, MirqScreenShotBmp);
-        }
     }
     BeginRender();
     const uint8_t* pass = m_settings.PassSwitch;
@@ -301,7 +331,6 @@ int CVRKT::Render()
     }
     if (loading) {
         EndThreadedLoad();
-        Unlock();
     }
     return 1;
 }

@@ -73,13 +73,15 @@ struct FunInfo {
 struct ClassIvar {
     std::string name;
     Node* init = nullptr;
-    bool accessor = false;   // "+ _x" makes x and set_x
+    bool accessor = false;   // "+ _x" (or "- _x", "# _x") makes x and set_x
+    uint8_t access = 0;      // of the accessors
     int32_t line = 0;
 };
 
 struct ClassMember {
     std::string name;
     Node* value = nullptr;   // N_FUN for methods
+    uint8_t access = 0;      // Access
     int32_t line = 0;
 };
 

@@ -53,15 +53,24 @@ bool IsInstance(VM& vm, const Value& v, const ClassObj* cls)
     return IsSubclass(ClassOf(vm, v), cls);
 }
 
-Value* FindClassMember(ClassObj* cls, const StringObj* name)
+MemberHit FindClassMemberHit(ClassObj* cls, const StringObj* name)
 {
+    MemberHit hit;
     for (ClassObj* c = cls; c; c = c->base) {
         int32_t at = c->members.Find(name);
         if (at >= 0) {
-            return &c->members.values[static_cast<size_t>(at)];
+            hit.slot = &c->members.values[static_cast<size_t>(at)];
+            hit.owner = c;
+            hit.access = c->members.access[static_cast<size_t>(at)];
+            return hit;
         }
     }
-    return nullptr;
+    return hit;
+}
+
+Value* FindClassMember(ClassObj* cls, const StringObj* name)
+{
+    return FindClassMemberHit(cls, name).slot;
 }
 
 Value* FindNamespaceMember(ModuleObj* m, const StringObj* name)
@@ -70,62 +79,92 @@ Value* FindNamespaceMember(ModuleObj* m, const StringObj* name)
     return at >= 0 ? &m->members.values[static_cast<size_t>(at)] : nullptr;
 }
 
-Value* FindMember(const Value& target, const StringObj* name)
+MemberHit FindMemberHit(const Value& target, const StringObj* name)
 {
-    Value* m = nullptr;
+    MemberHit hit;
     switch (target.tag) {
     case T_CLASS:
-        m = FindClassMember(target.Cls(), name);
+        hit = FindClassMemberHit(target.Cls(), name);
         break;
     case T_MODULE:
-        m = FindNamespaceMember(target.Mod(), name);
+        hit.slot = FindNamespaceMember(target.Mod(), name);
         break;
     case T_INSTANCE:
-        m = FindClassMember(target.Inst()->klass, name);
+        hit = FindClassMemberHit(target.Inst()->klass, name);
         break;
     case T_BOUND:
-        m = FindClassMember(target.Bnd()->klass, name);
+        hit = FindClassMemberHit(target.Bnd()->klass, name);
         break;
     default:
         break;
     }
-    return m && m->tag != T_EMPTY ? m : nullptr;
+    if (hit.slot && hit.slot->tag == T_EMPTY) {
+        hit = MemberHit();
+    }
+    return hit;
+}
+
+Value* FindMember(const Value& target, const StringObj* name)
+{
+    return FindMemberHit(target, name).slot;
+}
+
+MemberHit LookupSend(VM& vm, const Value& receiver, const StringObj* name)
+{
+    MemberHit hit;
+    switch (receiver.tag) {
+    case T_INSTANCE:
+        hit = FindClassMemberHit(receiver.Inst()->klass, name);
+        break;
+    case T_BOUND:
+        hit = FindClassMemberHit(receiver.Bnd()->klass, name);
+        break;
+    case T_CLASS:
+        // A class answers with its own members first (Counter.make_default).
+        hit = FindClassMemberHit(receiver.Cls(), name);
+        if (!hit.slot) {
+            hit = FindClassMemberHit(vm.classOf[T_CLASS], name);
+        }
+        break;
+    case T_MODULE:
+        hit.slot = FindNamespaceMember(receiver.Mod(), name);
+        if (hit.slot && hit.slot->tag == T_EMPTY) {
+            hit.slot = nullptr;
+        }
+        if (!hit.slot) {
+            hit = FindClassMemberHit(vm.classOf[T_MODULE], name);
+        }
+        break;
+    default:
+        hit = FindClassMemberHit(ClassOf(vm, receiver), name);
+        break;
+    }
+    if (!hit.slot && vm.anyClass) {
+        hit = FindClassMemberHit(vm.anyClass, name);
+    }
+    return hit;
 }
 
 Value* LookupSendMember(VM& vm, const Value& receiver, const StringObj* name)
 {
-    Value* m = nullptr;
-    switch (receiver.tag) {
-    case T_INSTANCE:
-        m = FindClassMember(receiver.Inst()->klass, name);
-        break;
-    case T_BOUND:
-        m = FindClassMember(receiver.Bnd()->klass, name);
-        break;
-    case T_CLASS:
-        // A class answers with its own members first (Counter.make_default).
-        m = FindClassMember(receiver.Cls(), name);
-        if (!m) {
-            m = FindClassMember(vm.classOf[T_CLASS], name);
-        }
-        break;
-    case T_MODULE:
-        m = FindNamespaceMember(receiver.Mod(), name);
-        if (m && m->tag == T_EMPTY) {
-            m = nullptr;
-        }
-        if (!m) {
-            m = FindClassMember(vm.classOf[T_MODULE], name);
-        }
-        break;
-    default:
-        m = FindClassMember(ClassOf(vm, receiver), name);
-        break;
+    return LookupSend(vm, receiver, name).slot;
+}
+
+bool CanAccess(const ClassObj* caller, const MemberHit& hit)
+{
+    switch (hit.access) {
+    case ACC_PRIVATE: return caller == hit.owner;
+    case ACC_PROTECTED: return caller && IsSubclass(caller, hit.owner);
+    default: return true;
     }
-    if (!m && vm.anyClass) {
-        m = FindClassMember(vm.anyClass, name);
+}
+
+void CheckAccess(VM& vm, const ClassObj* caller, const MemberHit& hit, const StringObj* name)
+{
+    if (!CanAccess(caller, hit)) {
+        Raise(vm, vm.runtimeErrorClass, MSG_NOT_ACCESSIBLE, hit.owner->name ? hit.owner->name->data : "?",
+            std::string(name->data, name->length), hit.access == ACC_PRIVATE ? "private" : "protected");
     }
-    return m;
 }
 
 InstanceObj* NewInstanceWithDefaults(VM& vm, ClassObj* cls)

@@ -679,6 +679,7 @@ void Codegen::ClassTo(Node* e, int dst)
             std::string n = info->ivars[i].name.substr(1);
             accessors->items.push_back(Value::Int(static_cast<int32_t>(i)));
             accessors->items.push_back(Value::Object(T_STRING, Intern(m_vm, n.data(), n.size())));
+            accessors->items.push_back(Value::Int(info->ivars[i].access));
         }
     }
     desc->items.push_back(Value::Object(T_ARRAY, accessors));
@@ -703,7 +704,7 @@ void Codegen::ClassTo(Node* e, int dst)
         } else {
             ExprTo(m.value, t);
         }
-        Emit(MakeABC(I_DEFMEMBER, c, t, 0));
+        Emit(MakeABC(I_DEFMEMBER, c, t, m.access));
         EmitCacheWord(m.name);
     }
     Emit(MakeABC(I_ENDCLASS, c, 0, 0));

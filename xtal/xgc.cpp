@@ -11,10 +11,20 @@ namespace xtal {
 
 namespace {
 
+// Bytes a running script allocates count against its budget, one step a block: a loop
+// whose every pass copies a growing string would otherwise run for minutes within it.
+const size_t kBytesPerBudgetStep = 256;
+
 void Account(VM& vm, size_t size)
 {
     if (vm.memoryLimit && !vm.shuttingDown && vm.bytes + size > vm.memoryLimit) {
         RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+    }
+    if (vm.nativeDepth > 0) {
+        vm.budget -= static_cast<int64_t>(size / kBytesPerBudgetStep);
+        if (vm.budget < 0) {
+            RaiseFatal(vm, MSG_BUDGET);
+        }
     }
 }
 
@@ -186,11 +196,10 @@ void InsertString(StringTable& t, StringObj* s)
 
 void RebuildStrings(StringTable& t, size_t capacity)
 {
-    std::vector<StringObj*> old;
-    old.swap(t.slots);
-    t.slots.assign(capacity, nullptr);
+    std::vector<StringObj*> slots(capacity, nullptr);
+    slots.swap(t.slots);
     t.count = 0;
-    for (StringObj* s : old) {
+    for (StringObj* s : slots) {
         if (s) {
             InsertString(t, s);
         }
@@ -272,13 +281,22 @@ static uint32_t HashBytes(const char* p, size_t n)
 
 StringObj* NewString(VM& vm, const char* bytes, size_t length)
 {
-    if (length > 0x7FFFFFF0u) {
+    return NewString(vm, bytes, length, nullptr, 0);
+}
+
+StringObj* NewString(VM& vm, const char* a, size_t na, const char* b, size_t nb)
+{
+    size_t length = na + nb;
+    if (na > 0x7FFFFFF0u || nb > 0x7FFFFFF0u || length > 0x7FFFFFF0u) {
         RaiseFatal(vm, MSG_OUT_OF_MEMORY);
     }
     StringObj* s = static_cast<StringObj*>(AllocObject(vm, T_STRING, sizeof(StringObj) + length));
     s->length = static_cast<uint32_t>(length);
-    if (length) {
-        std::memcpy(s->data, bytes, length);
+    if (na) {
+        std::memcpy(s->data, a, na);
+    }
+    if (nb) {
+        std::memcpy(s->data + na, b, nb);
     }
     s->data[length] = '\0';
     s->hash = HashBytes(s->data, length);
@@ -330,8 +348,10 @@ StringObj* Intern(VM& vm, const char* text)
 ArrayObj* NewArray(VM& vm, size_t count)
 {
     ChargeMemory(vm, count * sizeof(Value));
+    // The items first: when they cannot be had, no half-made object is left on the heap.
+    std::vector<Value> items(count);
     ArrayObj* a = static_cast<ArrayObj*>(AllocObject(vm, T_ARRAY, sizeof(ArrayObj)));
-    new (&a->items) std::vector<Value>(count);
+    new (&a->items) std::vector<Value>(std::move(items));
     a->bytes += static_cast<uint32_t>(count * sizeof(Value));
     vm.bytes += count * sizeof(Value);
     return a;
@@ -462,6 +482,8 @@ void Collect(VM& vm)
     if (vm.shuttingDown) {
         return;
     }
+    // Room for every object first: marking never allocates, so it cannot stop half done.
+    vm.gray.reserve(vm.objectCount);
     // roots
     Value* top = MaxStackTop(vm);
     for (Value* v = vm.stack; v < top; ++v) {

@@ -359,12 +359,17 @@ bool Lexer::Op(Token& t)
 bool Lexer::Run()
 {
     m_out.clear();
+    // A UTF-8 byte-order mark some editors write is no part of the text (and its first two
+    // bytes would read as one Shift-JIS character).
+    if (m_src.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        m_pos = 3;
+    }
     for (;;) {
         size_t before = m_pos;
         if (!SkipSpaceAndComments()) {
             return false;
         }
-        bool spaced = m_pos != before || m_pos == 0;
+        bool spaced = m_pos != before || m_out.empty();
         if (!m_out.empty()) {
             m_out.back().spaceAfter = spaced;
         }

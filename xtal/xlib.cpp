@@ -65,6 +65,7 @@ std::string Joined(VM& vm, Value list, const char* open, const char* close, int 
         }
         Value item = list.tag == T_ARRAY ? list.Arr()->items[i] : list.Vals()->items[i];
         s += ToStrDepth(vm, item, depth + 1);
+        ChargeMemory(vm, s.size());   // a text many times the heap's size stays within its limit
     }
     return s + close;
 }
@@ -100,7 +101,13 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
                 s += ", ";
             }
             first = false;
-            s += ToStrDepth(vm, e.key, depth + 1) + ": " + ToStrDepth(vm, e.value, depth + 1);
+            // Either conversion may empty the map and collect: the pair stays rooted, the key goes first.
+            TempRoot key(vm, e.key);
+            TempRoot value(vm, e.value);
+            s += ToStrDepth(vm, e.key, depth + 1);
+            s += ": ";
+            s += ToStrDepth(vm, e.value, depth + 1);
+            ChargeMemory(vm, s.size());
         }
         return s + (first ? ":]" : "]");
     }

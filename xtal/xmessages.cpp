@@ -27,6 +27,7 @@ const char* const kMessagesEnglish[MSG_COUNT] = {
     "cannot read file '%1'",
     "'%1' is not defined",
     "%1 has no member '%2'",
+    "%1::%2 is %3",
     "%1 is not callable",
     "%1 takes %2 arguments, given %3",
     "%1 has no parameter '%2'",
@@ -99,6 +100,8 @@ const char* const kMessagesJapanese[MSG_COUNT] = {
     "'%1'\x82\xCD\x92\xE8\x8B\x60\x82\xB3\x82\xEA\x82\xC4\x82\xA2\x82\xDC\x82\xB9\x82\xF1",
     // %1にメンバ'%2'がありません
     "%1\x82\xC9\x83\x81\x83\x93\x83\x6F'%2'\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1",
+    // %1::%2は%3メンバです
+    "%1::%2\x82\xCD%3\x83\x81\x83\x93\x83\x6F\x82\xC5\x82\xB7",
     // %1は呼び出せません
     "%1\x82\xCD\x8C\xC4\x82\xD1\x8F\x6F\x82\xB9\x82\xDC\x82\xB9\x82\xF1",
     // %1の引数は%2個ですが%3個渡されました

@@ -32,6 +32,7 @@ enum MessageId {
     // run time
     MSG_NOT_DEFINED,
     MSG_NO_MEMBER,
+    MSG_NOT_ACCESSIBLE,
     MSG_NOT_CALLABLE,
     MSG_ARG_COUNT,
     MSG_UNKNOWN_NAMED_ARG,

@@ -113,14 +113,23 @@ struct MapObj : Obj {
     uint32_t live;
 };
 
+// Who may use a class member: code anywhere, code of the class and its subclasses, or of the class only.
+enum Access : uint8_t {
+    ACC_PUBLIC,
+    ACC_PROTECTED,
+    ACC_PRIVATE,
+};
+
 // Interned name to slot: the members of classes, modules and namespaces.
 struct MemberTable {
     std::vector<StringObj*> names;
     std::vector<Value> values;
+    std::vector<uint8_t> access;   // Access of each; always public in modules
     std::vector<int32_t> index;
 
     int32_t Find(const StringObj* name) const;
-    int32_t Add(StringObj* name, const Value& v);   // the slot; an existing name keeps its slot
+    // The slot; an existing name keeps its slot and access and takes the new value.
+    int32_t Add(StringObj* name, const Value& v, uint8_t acc = ACC_PUBLIC);
 };
 
 struct UpvalDesc {
@@ -134,6 +143,8 @@ struct Cache {
     const void* key;
     uint32_t epoch;
     uint8_t keyTag;
+    uint8_t restricted;    // the member is not public: the answer holds for this caller only
+    const void* caller;
     Value value;
     Value* slot;
 };

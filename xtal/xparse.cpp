@@ -1248,10 +1248,18 @@ void Parser::ClassBody(ClassInfo* info)
         if (Accept(OP_SEMI)) {
             continue;
         }
-        bool visibility = false;
-        if (IsOp(OP_ADD) || IsOp(OP_SUB) || IsOp(OP_HASH) || IsKw(KW_PUBLIC) || IsKw(KW_PRIVATE) || IsKw(KW_PROTECTED)) {
+        bool visibility = true;
+        uint8_t access = ACC_PUBLIC;
+        if (IsOp(OP_ADD) || IsKw(KW_PUBLIC)) {
             Next();
-            visibility = true;
+        } else if (IsOp(OP_HASH) || IsKw(KW_PROTECTED)) {
+            Next();
+            access = ACC_PROTECTED;
+        } else if (IsOp(OP_SUB) || IsKw(KW_PRIVATE)) {
+            Next();
+            access = ACC_PRIVATE;
+        } else {
+            visibility = false;
         }
         if (IsKw(KW_FUN) || IsKw(KW_METHOD)) {
             uint8_t kind = IsKw(KW_METHOD) ? PK_METHOD : PK_FUN;
@@ -1263,6 +1271,7 @@ void Parser::ClassBody(ClassInfo* info)
             ClassMember m;
             m.name = name;
             m.line = line;
+            m.access = access;
             m.value = FunLiteral(kind, name, true);
             info->members.push_back(m);
             continue;
@@ -1276,6 +1285,7 @@ void Parser::ClassBody(ClassInfo* info)
             v.name = name;
             v.line = line;
             v.accessor = visibility;
+            v.access = access;
             if (Accept(OP_COLON)) {
                 // Initialisers run for each new instance, as part of a method.
                 ++m_level;
@@ -1297,6 +1307,7 @@ void Parser::ClassBody(ClassInfo* info)
         ClassMember m;
         m.name = name;
         m.line = line;
+        m.access = access;
         if (IsOp(OP_LPAREN) || IsOp(OP_LBRACE)) {
             m.value = FunLiteral(PK_METHOD, name, true);
             info->members.push_back(m);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 
 namespace xtal {
 
@@ -38,6 +39,22 @@ void Report(VM& vm, const ErrorInfo& info)
     vm.lastError = info;
     if (vm.errorHandler) {
         vm.errorHandler(vm.errorContext, info);
+    }
+}
+
+// An error raised before the called value's first instruction ran, with no script frame
+// below it, belongs to the called function itself.
+void LocateCall(VM& vm, const Value& f)
+{
+    Locate(vm);
+    if (vm.pendingLocated) {
+        return;
+    }
+    const ProtoObj* p = f.tag == T_CLOSURE ? f.Clo()->proto : (f.tag == T_MODULE ? f.Mod()->top : nullptr);
+    if (p && p->module && p->module->name) {
+        vm.pendingFile.assign(p->module->name->data, p->module->name->length);
+        vm.pendingLine = p->lines.empty() ? 0 : p->lines.front();
+        vm.pendingLocated = true;
     }
 }
 
@@ -313,6 +330,17 @@ Handle Runtime::CompileSource(const std::string& source, const char* name)
     try {
         module = CompileModule(vm, source, file, err);
     } catch (const ScriptThrow&) {
+        vm.pendingFile = file;
+        ReportPending(vm);
+        return Handle();
+    } catch (const std::bad_alloc&) {
+        PendFatal(vm, MSG_OUT_OF_MEMORY);
+        vm.pendingFile = file;
+        ReportPending(vm);
+        return Handle();
+    } catch (const std::length_error&) {
+        PendFatal(vm, MSG_OUT_OF_MEMORY);
+        vm.pendingFile = file;
         ReportPending(vm);
         return Handle();
     }
@@ -360,9 +388,16 @@ Handle Runtime::Call(const Handle& f, const Handle* args, int count)
         Value r = CallValue(vm, f.Get(), Value::Null(), values, count);
         return Handle(m_vm, r);
     } catch (const ScriptThrow&) {
-        ReportPending(vm);
-        return Handle();
+        LocateCall(vm, f.Get());
+    } catch (const std::bad_alloc&) {
+        PendFatal(vm, MSG_OUT_OF_MEMORY);
+        LocateCall(vm, f.Get());
+    } catch (const std::length_error&) {
+        PendFatal(vm, MSG_OUT_OF_MEMORY);
+        LocateCall(vm, f.Get());
     }
+    ReportPending(vm);
+    return Handle();
 }
 
 Handle Runtime::Member(const Handle& target, const char* name)

@@ -58,6 +58,12 @@ void RebuildMemberIndex(MemberTable& t)
 
 void RebuildMapIndex(MapObj* m)
 {
+    size_t cap = 8;
+    while (cap < m->live * 2 + 2) {
+        cap *= 2;
+    }
+    // The new index before any change: when it cannot be had, the map stays as it was.
+    std::vector<int32_t> index(cap, -1);
     // Drop removed entries, keeping the order of the others.
     if (m->live != m->entries.size()) {
         size_t w = 0;
@@ -68,11 +74,7 @@ void RebuildMapIndex(MapObj* m)
         }
         m->entries.resize(w);
     }
-    size_t cap = 8;
-    while (cap < m->entries.size() * 2 + 2) {
-        cap *= 2;
-    }
-    m->index.assign(cap, -1);
+    m->index.swap(index);
     size_t mask = cap - 1;
     for (size_t n = 0; n < m->entries.size(); ++n) {
         size_t i = KeyHash(m->entries[n].key) & mask;
@@ -114,15 +116,23 @@ int32_t MemberTable::Find(const StringObj* name) const
     return -1;
 }
 
-int32_t MemberTable::Add(StringObj* name, const Value& v)
+int32_t MemberTable::Add(StringObj* name, const Value& v, uint8_t acc)
 {
     int32_t found = Find(name);
     if (found >= 0) {
         values[static_cast<size_t>(found)] = v;
         return found;
     }
+    // All grow before any changes: the lists never differ in length.
+    if (names.size() == names.capacity() || values.size() == values.capacity() || access.size() == access.capacity()) {
+        size_t room = names.size() * 2 + 4;
+        names.reserve(room);
+        values.reserve(room);
+        access.reserve(room);
+    }
     names.push_back(name);
     values.push_back(v);
+    access.push_back(acc);
     if ((names.size() + 1) * 2 > index.size()) {
         RebuildMemberIndex(*this);
     } else {

@@ -135,7 +135,7 @@ public:
     // Switches the error texts to the Japanese ones.
     void InstallMessages();
     void SetErrorHandler(ErrorHandler handler, void* context);
-    // Back jumps and calls one host call may take; 0 for no limit.
+    // Back jumps, calls and library calls one host call may take; 0 for no limit.
     void SetInstructionBudget(int64_t perCall);
     // Bytes the heap may hold; 0 for no limit.
     void SetMemoryLimit(size_t bytes);

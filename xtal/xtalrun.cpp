@@ -1,8 +1,11 @@
-// xtalrun FILE: compiles and runs one script; errors go to standard error with file
-// and line, and make the exit status 1.
+// xtalrun [--collect-always] FILE: compiles and runs one script; errors go to standard
+// error with file and line, and make the exit status 1. --collect-always runs the
+// collector at every safe point, so that a value left unrooted is freed while in use.
 #include "xtal.h"
+#include "xvm.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -16,10 +19,12 @@ void PrintError(void*, const xtal::ErrorInfo& e)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: xtalrun FILE\n");
+    bool collectAlways = argc == 3 && std::strcmp(argv[1], "--collect-always") == 0;
+    if (argc != 2 && !collectAlways) {
+        std::fprintf(stderr, "usage: xtalrun [--collect-always] FILE\n");
         return 2;
     }
+    const char* path = argv[argc - 1];
     xtal::CStdioStdStreamLib stream;
     xtal::WinFilesystemLib filesystem;
     xtal::WinThreadLib thread;
@@ -33,7 +38,11 @@ int main(int argc, char** argv)
     {
         xtal::Runtime rt(setting);
         rt.SetErrorHandler(PrintError, nullptr);
-        xtal::Handle module = rt.CompileFile(argv[1]);
+        if (collectAlways) {
+            rt.GetVM()->minThreshold = 0;
+            rt.GetVM()->threshold = 0;
+        }
+        xtal::Handle module = rt.CompileFile(path);
         if (!module) {
             status = 1;
         } else {

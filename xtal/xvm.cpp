@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
 
 namespace xtal {
 
@@ -46,26 +48,19 @@ std::string FileOf(const Frame& f)
     return m && m->name ? std::string(m->name->data, m->name->length) : std::string();
 }
 
-// Records where the exception in flight happened, the first time a frame sees it.
-void Locate(VM& vm)
+// Pops frames down to the innermost handler of this activation; false when it has none.
+bool Unwind(VM& vm, int entry);
+
+// After a throw out of the instruction at pc: where it happened, then a handler if one takes it.
+bool Recover(VM& vm, int entry, const uint32_t* pc)
 {
-    if (vm.pendingLocated || vm.nframes == 0) {
-        return;
+    if (vm.nframes > entry) {
+        vm.frames[vm.nframes - 1].pc = pc;
     }
-    const Frame& f = vm.frames[vm.nframes - 1];
-    vm.pendingFile = FileOf(f);
-    vm.pendingLine = LineOf(f);
-    vm.pendingLocated = true;
-    if (vm.pending.tag == T_INSTANCE && IsInstance(vm, vm.pending, vm.exceptionClass)) {
-        InstanceObj* in = vm.pending.Inst();
-        if (in->Ivar(kIvarLine).tag != T_INT) {
-            in->Ivar(kIvarFile) = Value::Object(T_STRING, NewString(vm, vm.pendingFile));
-            in->Ivar(kIvarLine) = Value::Int(vm.pendingLine);
-        }
-    }
+    Locate(vm);
+    return Unwind(vm, entry);
 }
 
-// Pops frames down to the innermost handler of this activation; false when it has none.
 bool Unwind(VM& vm, int entry)
 {
     while (!vm.handlers.empty() && vm.handlers.back().frame >= entry) {
@@ -243,15 +238,7 @@ Value Arith(VM& vm, int op, const Value& a, const Value& b)
     } else if (op == I_CAT && a.tag == T_STRING && b.tag == T_STRING) {
         StringObj* x = a.Str();
         StringObj* y = b.Str();
-        size_t n = static_cast<size_t>(x->length) + y->length;
-        if (n > 0x7FFFFFF0u) {
-            RaiseFatal(vm, MSG_OUT_OF_MEMORY);
-        }
-        std::string joined;
-        joined.reserve(n);
-        joined.append(x->data, x->length);
-        joined.append(y->data, y->length);
-        return Value::Object(T_STRING, NewString(vm, joined));
+        return Value::Object(T_STRING, NewString(vm, x->data, x->length, y->data, y->length));
     }
     RaiseOperands(vm, ArithName(op), a, b);
 }
@@ -512,6 +499,27 @@ Value Execute(VM& vm, int entry);
 
 } // namespace
 
+// Records where the exception in flight happened, the first time a frame sees it.
+void Locate(VM& vm)
+{
+    if (vm.pendingLocated || vm.nframes == 0) {
+        return;
+    }
+    const Frame& f = vm.frames[vm.nframes - 1];
+    vm.pendingFile = FileOf(f);
+    vm.pendingLine = LineOf(f);
+    vm.pendingLocated = true;
+    if (vm.pending.tag == T_INSTANCE && IsInstance(vm, vm.pending, vm.exceptionClass)) {
+        InstanceObj* in = vm.pending.Inst();
+        if (in->Ivar(kIvarLine).tag != T_INT) {
+            // The module's own name: nothing is allocated while an error is on its way out.
+            const ModuleObj* m = f.cl->proto->module;
+            in->Ivar(kIvarFile) = m && m->name ? Value::Object(T_STRING, m->name) : Value::Null();
+            in->Ivar(kIvarLine) = Value::Int(vm.pendingLine);
+        }
+    }
+}
+
 Value MakeException(VM& vm, ClassObj* cls, const std::string& message)
 {
     InstanceObj* in = NewInstance(vm, cls ? cls : vm.runtimeErrorClass);
@@ -537,11 +545,16 @@ void Raise(VM& vm, ClassObj* cls, MessageId id, const std::string& a1, const std
     throw ScriptThrow();
 }
 
-void RaiseFatal(VM& vm, MessageId id)
+void PendFatal(VM& vm, MessageId id)
 {
     ClearPending(vm);
     vm.pendingFatal = true;
     vm.pendingFatalId = id;
+}
+
+void RaiseFatal(VM& vm, MessageId id)
+{
+    PendFatal(vm, id);
     throw ScriptThrow();
 }
 
@@ -583,12 +596,18 @@ std::string ExceptionMessage(VM& vm, const Value& exc)
         shown = ToStr(vm, exc);
     } catch (const ScriptThrow&) {
         shown = TypeName(vm, exc);
+    } catch (const std::exception&) {
+        shown = TypeName(vm, exc);
     }
     return FormatMessage(MessageText(vm.messages, MSG_UNCAUGHT), shown);
 }
 
 Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count)
 {
+    // A loop of library calls costs as much as its back jumps show: count them too.
+    if (--vm.budget < 0) {
+        RaiseFatal(vm, MSG_BUDGET);
+    }
     if (count < n->minArgs || (n->maxArgs >= 0 && count > n->maxArgs)) {
         RaiseArgCount(vm, n->name ? n->name->data : "function", n->minArgs, n->maxArgs, count);
     }
@@ -673,16 +692,21 @@ void BudgetAndGC(VM& vm)
     }
 }
 
-Value* LookupCached(VM& vm, Cache& c, const Value& recv)
+// The member a send from code of class caller finds; null when there is none.
+Value* LookupCached(VM& vm, Cache& c, const Value& recv, const ClassObj* caller)
 {
     const void* key = SendKey(vm, recv);
-    if (c.key == key && c.epoch == vm.epoch && c.keyTag == recv.tag) {
+    if (c.key == key && c.epoch == vm.epoch && c.keyTag == recv.tag && (!c.restricted || c.caller == caller)) {
         return c.slot;
     }
-    Value* m = LookupSendMember(vm, recv, c.name);
+    MemberHit hit = LookupSend(vm, recv, c.name);
+    Value* m = hit.slot;
     if (!m) {
         return nullptr;
     }
+    CheckAccess(vm, caller, hit, c.name);
+    c.restricted = hit.access != ACC_PUBLIC;
+    c.caller = caller;
     // The slot, not a copy: module members change without a table change.
     if (recv.tag == T_MODULE) {
         Value* own = FindNamespaceMember(recv.Mod(), c.name);
@@ -703,21 +727,26 @@ Value* LookupCached(VM& vm, Cache& c, const Value& recv)
     Raise(vm, vm.runtimeErrorClass, MSG_NO_MEMBER, who, std::string(name->data, name->length));
 }
 
-Value GetMember(VM& vm, const Value& target, StringObj* name, bool question)
+Value GetMember(VM& vm, const Value& target, StringObj* name, bool question, const ClassObj* caller)
 {
-    Value* m = FindMember(target, name);
-    if (!m) {
+    MemberHit hit = FindMemberHit(target, name);
+    if (!hit.slot) {
         if (question) {
             return Value::Undefined();
         }
         RaiseNoMember(vm, target, name);
     }
-    return *m;
+    CheckAccess(vm, caller, hit, name);
+    return *hit.slot;
 }
 
-void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v)
+void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller)
 {
     if (target.tag == T_CLASS && target.Cls()->kind == CK_SCRIPT) {
+        MemberHit hit = FindMemberHit(target, name);
+        if (hit.slot && hit.owner == target.Cls()) {
+            CheckAccess(vm, caller, hit, name);
+        }
         target.Cls()->members.Add(name, v);
         ++vm.epoch;
         return;
@@ -748,20 +777,21 @@ ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base)
     c->ivarTemplate = defaults->items;
     c->ivarCount = static_cast<uint32_t>(defaults->items.size());
     ArrayObj* acc = d->items[3].Arr();
-    for (size_t i = 0; i + 1 < acc->items.size(); i += 2) {
+    for (size_t i = 0; i + 2 < acc->items.size(); i += 3) {
         uint32_t index = c->ivarBase + static_cast<uint32_t>(acc->items[i].i);
         StringObj* name = acc->items[i + 1].Str();
+        uint8_t access = static_cast<uint8_t>(acc->items[i + 2].i);
         NativeObj* get = NewNative(vm, name->data, nullptr, 0, 0);
         get->kind = NK_IVAR_GET;
         get->owner = c;
         get->offset = index;
-        c->members.Add(name, Value::Object(T_NATIVE, get));
+        c->members.Add(name, Value::Object(T_NATIVE, get), access);
         std::string setName = std::string("set_") + name->data;
         NativeObj* set = NewNative(vm, setName.c_str(), nullptr, 1, 1);
         set->kind = NK_IVAR_SET;
         set->owner = c;
         set->offset = index;
-        c->members.Add(set->name, Value::Object(T_NATIVE, set));
+        c->members.Add(set->name, Value::Object(T_NATIVE, set), access);
     }
     ++vm.epoch;
     return c;
@@ -1096,7 +1126,7 @@ Value Execute(VM& vm, int entry)
                 if (!cl->klass) {
                     Raise(vm, vm.runtimeErrorClass, MSG_NOT_DEFINED, std::string(c.name->data, c.name->length));
                 }
-                SetMember(vm, Value::Object(T_CLASS, cl->klass), c.name, *RA);
+                SetMember(vm, Value::Object(T_CLASS, cl->klass), c.name, *RA, cl->klass);
                 VMNEXT();
             }
             VMCASE(I_THIS) {
@@ -1309,7 +1339,7 @@ Value Execute(VM& vm, int entry)
                 int nargs = GetB(i);
                 Cache& c = cl->proto->caches[*pc++];
                 SAVEPC();
-                Value* m = LookupCached(vm, c, *recv);
+                Value* m = LookupCached(vm, c, *recv, cl->klass);
                 if (!m) {
                     if (GetOp(i) == I_SENDQ) {
                         *recv = Value::Undefined();
@@ -1370,19 +1400,19 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_GETMEMBER) {
                 Cache& c = cl->proto->caches[*pc++];
                 SAVEPC();
-                *RA = GetMember(vm, *RB, c.name, false);
+                *RA = GetMember(vm, *RB, c.name, false, cl->klass);
                 VMNEXT();
             }
             VMCASE(I_GETMEMBERQ) {
                 Cache& c = cl->proto->caches[*pc++];
                 SAVEPC();
-                *RA = GetMember(vm, *RB, c.name, true);
+                *RA = GetMember(vm, *RB, c.name, true, cl->klass);
                 VMNEXT();
             }
             VMCASE(I_SETMEMBER) {
                 Cache& c = cl->proto->caches[*pc++];
                 SAVEPC();
-                SetMember(vm, *RA, c.name, *RB);
+                SetMember(vm, *RA, c.name, *RB, cl->klass);
                 VMNEXT();
             }
             VMCASE(I_GETINDEX) {
@@ -1472,7 +1502,7 @@ Value Execute(VM& vm, int entry)
                 if (c.name == vm.sIvarInit) {
                     cls->ivarInit = RB->Clo();
                 } else {
-                    cls->members.Add(c.name, *RB);
+                    cls->members.Add(c.name, *RB, static_cast<uint8_t>(GetC(i)));
                 }
                 ++vm.epoch;
                 VMNEXT();
@@ -1575,13 +1605,17 @@ Value Execute(VM& vm, int entry)
 #endif
             }
         } catch (const ScriptThrow&) {
-            if (vm.nframes > entry) {
-                vm.frames[vm.nframes - 1].pc = pc;
-            }
-            Locate(vm);
-            if (!Unwind(vm, entry)) {
+            if (!Recover(vm, entry, pc)) {
                 throw;
             }
+        } catch (const std::bad_alloc&) {
+            PendFatal(vm, MSG_OUT_OF_MEMORY);
+            Recover(vm, entry, pc);
+            throw ScriptThrow();
+        } catch (const std::length_error&) {
+            PendFatal(vm, MSG_OUT_OF_MEMORY);
+            Recover(vm, entry, pc);
+            throw ScriptThrow();
         }
     }
 #undef RELOAD

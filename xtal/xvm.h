@@ -118,6 +118,7 @@ struct TempRoot {
 void* AllocObject(VM& vm, Tag type, size_t size);
 StringObj* NewString(VM& vm, const char* bytes, size_t length);
 StringObj* NewString(VM& vm, const std::string& bytes);
+StringObj* NewString(VM& vm, const char* a, size_t na, const char* b, size_t nb);   // a then b
 StringObj* Intern(VM& vm, const char* bytes, size_t length);
 StringObj* Intern(VM& vm, const char* text);
 StringObj* FindInterned(VM& vm, const char* bytes, size_t length);
@@ -153,6 +154,9 @@ void MapClear(VM& vm, MapObj* m);
 [[noreturn]] void Raise(VM& vm, ClassObj* cls, MessageId id, const std::string& a1 = std::string(),
     const std::string& a2 = std::string(), const std::string& a3 = std::string());
 [[noreturn]] void RaiseFatal(VM& vm, MessageId id);
+void PendFatal(VM& vm, MessageId id);   // the same error in flight, for a caller that throws it on
+// Records the file and line of the error in flight from the innermost frame, once.
+void Locate(VM& vm);
 [[noreturn]] void ThrowValue(VM& vm, const Value& v);
 Value MakeException(VM& vm, ClassObj* cls, const std::string& message);
 std::string ExceptionMessage(VM& vm, const Value& exc);
@@ -169,6 +173,18 @@ ClassObj* ClassOf(VM& vm, const Value& v);
 const char* TypeName(VM& vm, const Value& v);
 bool IsSubclass(const ClassObj* cls, const ClassObj* base);
 bool IsInstance(VM& vm, const Value& v, const ClassObj* cls);
+// Where a member lookup landed: the slot, the class that holds it and its visibility.
+struct MemberHit {
+    Value* slot = nullptr;
+    ClassObj* owner = nullptr;
+    uint8_t access = ACC_PUBLIC;
+};
+MemberHit FindClassMemberHit(ClassObj* cls, const StringObj* name);
+MemberHit FindMemberHit(const Value& target, const StringObj* name);
+MemberHit LookupSend(VM& vm, const Value& receiver, const StringObj* name);
+// Code written in the body of caller (null outside every class) may use the member found.
+bool CanAccess(const ClassObj* caller, const MemberHit& hit);
+void CheckAccess(VM& vm, const ClassObj* caller, const MemberHit& hit, const StringObj* name);
 Value* FindClassMember(ClassObj* cls, const StringObj* name);
 // The member a send finds on this receiver, or null.
 Value* LookupSendMember(VM& vm, const Value& receiver, const StringObj* name);

@@ -1,9 +1,8 @@
 #include "VRKTLightTrack.h"
 
-#include "VRKTTableLine.h"
+#include "VRKTTableFile.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -38,29 +37,23 @@ CVRKTLightTrack::~CVRKTLightTrack()
 
 int CVRKTLightTrack::Load(const char* path)
 {
-    std::FILE* file = path ? std::fopen(path, "r") : nullptr;
-    if (!file) {
+    CVRKTTableFile file(path);
+    if (!file.IsOpen()) {
         return -1;
     }
     delete[] m_keys;
     m_keys = nullptr;
     m_lineCount = m_keyCount = 0;
-    char line[VRKT_TABLE_LINE];
-    int lines = 0;
-    while (std::fgets(line, sizeof(line), file)) {
-        ++lines;
-    }
+    int lines = file.CountLines();
     if (lines == 0) {
-        std::fclose(file);
         return -2;
     }
-    std::rewind(file);
     m_keys = new VRKTLightKey[lines]();
     m_lineCount = lines;
-    for (int i = 0; i < lines && std::fgets(line, sizeof(line), file); ++i) {
+    const char* line;
+    for (int i = 0; i < lines && (line = file.NextLine()); ++i) {
         m_keyCount += ParseLine(m_keyCount, line);
     }
-    std::fclose(file);
     return 0;
 }
 

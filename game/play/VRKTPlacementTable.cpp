@@ -1,8 +1,7 @@
 #include "VRKTPlacementTable.h"
 
-#include "VRKTTableLine.h"
+#include "VRKTTableFile.h"
 
-#include <cstdio>
 #include <cstring>
 
 CVRKTPlacementTable::CVRKTPlacementTable()
@@ -29,27 +28,21 @@ void CVRKTPlacementTable::Clear()
 
 int CVRKTPlacementTable::Load(const char* path)
 {
-    std::FILE* file = path ? std::fopen(path, "r") : nullptr;
-    if (!file) {
+    CVRKTTableFile file(path);
+    if (!file.IsOpen()) {
         return -1;
     }
     Clear();
-    char line[VRKT_TABLE_LINE];
-    int lines = 0;
-    while (std::fgets(line, sizeof(line), file)) {
-        ++lines;
-    }
+    int lines = file.CountLines();
     if (lines == 0) {
-        std::fclose(file);
         return -2;
     }
-    std::rewind(file);
     m_records = new VRKTPlacementRecord[lines]();
     m_lineCount = lines;
-    for (int i = 0; i < lines && std::fgets(line, sizeof(line), file); ++i) {
+    const char* line;
+    for (int i = 0; i < lines && (line = file.NextLine()); ++i) {
         m_recordCount += ParseLine(m_recordCount, line);
     }
-    std::fclose(file);
     m_counters = new int8_t[VRKT_PLACEMENT_GROUPS];
     std::memset(m_counters, -1, VRKT_PLACEMENT_GROUPS);
     m_counterCount = VRKT_PLACEMENT_GROUPS;

@@ -24,7 +24,6 @@
 #include "VRKTShader1Boss.h"
 
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -36,6 +35,7 @@ const D3DXVECTOR3 kLookAt(0.0f, 0.0f, 0.0f);
 const D3DXVECTOR3 kUp(0.0f, 0.0f, -1.0f);
 const float kFov = 0.3926991f;  // pi / 8
 const uint8_t kHudBlend = MirqBlendAlphaConstAlpha;
+const int32_t kContinueFrames = 1200;
 
 template <class T>
 void DeleteAndClear(T*& p)
@@ -263,7 +263,7 @@ void CVRKTStage::StartContinue()
 {
     ContinueFlag = true;
     ContinueSequence = 0;
-    ContinueCountDown = VRKT_CONTINUE_COUNT;
+    ContinueCountDown = kContinueFrames;
 }
 
 void CVRKTStage::ExportScriptData()

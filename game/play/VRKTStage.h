@@ -80,6 +80,9 @@ public:
     int32_t GetLaserScore() const { return LaserScore; }
     int32_t GetBaseScore() const { return BaseScore; }
     void SetStageClearSequence(int32_t value) { StageClearSequence = value; }
+    // The flags alone, without the script's counters (the background's clock stops on them).
+    bool GetPauseFlag() const { return PauseFlag; }
+    bool GetContinueFlag() const { return ContinueFlag; }
     int32_t GetReplayMode() const { return ReplayMode; }
     void SetReplayMode(int32_t mode) { ReplayMode = mode; }
 

@@ -50,7 +50,8 @@ png() { # file [width height]
 }
 png graphics_org/letter.png
 png graphics_org/white.png 2 2
-for p in intro_logo1 intro_logo2 nowloading gameover end_c78; do
+for p in intro_logo1 intro_logo2 nowloading gameover end_c78 ui_frame_l ui_frame_r ui_bar_weapon ring_tex \
+         ui_icon_life menu_continue; do
   png graphics_org/$p.png
 done
 # The title's pictures.
@@ -81,7 +82,7 @@ for s in 00_decide 01_move 02_shot 03_shothit 06_lockon 07_homing 08_hominghit 1
 done
 
 # Music: Vorbis streams that decode.
-for f in bgm/logo.ogg bgm/title.ogg; do
+for f in bgm/logo.ogg bgm/title.ogg bgm/Phase1.ogg; do
   if [ -f $f ]; then
     out=$(ogginfo $f 2>&1) || fail "$f does not decode: $out"
     grep -q 'Vorbis' <<<"$out" || fail "$f holds no Vorbis stream"
@@ -103,6 +104,26 @@ if [ -f $list ]; then
 else
   fail "$list missing"
 fi
+
+# Stage tables: comma fields without spaces, sixteen a placement line (frames distinct,
+# one spawn a frame), thirteen a light key (frames rising).
+table() { # file, fields
+  [ -f "$1" ] || { fail "$1 missing"; return; }
+  awk -F, -v f="$1" -v n="$2" '
+    / / { print "FAIL: " f " line " NR " holds a space"; bad = 1 }
+    NF < n { print "FAIL: " f " line " NR " has " NF " fields"; bad = 1 }
+    END { if (NR == 0) { print "FAIL: " f " is empty"; bad = 1 } exit bad }' "$1" || failures=$((failures + 1))
+}
+table data/placement01.txt 16
+table data/light01.txt 13
+if [ -f data/placement01.txt ]; then
+  dup=$(cut -d, -f2 data/placement01.txt | sort | uniq -d)
+  [ -z "$dup" ] || fail "placement01.txt has two records in frame $dup"
+fi
+if [ -f data/light01.txt ]; then
+  sort -c -t, -k1,1n data/light01.txt 2>/dev/null || fail "light01.txt keys are not in frame order"
+fi
+grep -qx script_stage01 data/script01.txt 2>/dev/null || fail "script01.txt does not name script_stage01"
 
 # Particle effects: the control file names the two lists; every name in them exists; every
 # emitter line has 45 fields.

@@ -3,8 +3,11 @@
 #include "MirqBgmPlayer.h"
 #include "support/TestSupport.h"
 
+#include <ogg/ogg.h>
+
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +60,70 @@ bool WaitForLoopCount(const CMirqBgmPlayer& player, int count)
         Sleep(50);
     }
     return false;
+}
+
+struct OggPacket {
+    std::string bytes;
+    ogg_int64_t granule;
+};
+
+// The source tune written again, ending in a page of its own whose one packet is no audio
+// (its first bit is set) and longer than one read of the file: the step that meets the end
+// of the stream then has no samples to queue.
+void WriteTuneEndingWithoutSamples(const std::string& source, const std::string& target)
+{
+    std::string in = zvtest::ReadFile(source);
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::memcpy(ogg_sync_buffer(&sync, static_cast<long>(in.size())), in.data(), in.size());
+    ogg_sync_wrote(&sync, static_cast<long>(in.size()));
+    ogg_stream_state reader;
+    ogg_page page;
+    ogg_packet packet;
+    std::vector<OggPacket> packets;
+    int serial = -1;
+    while (ogg_sync_pageout(&sync, &page) == 1) {
+        if (serial < 0) {
+            serial = ogg_page_serialno(&page);
+            ogg_stream_init(&reader, serial);
+        }
+        ogg_stream_pagein(&reader, &page);
+        while (ogg_stream_packetout(&reader, &packet) == 1) {
+            packets.push_back({ std::string(reinterpret_cast<const char*>(packet.packet), packet.bytes),
+                                packet.granulepos });
+        }
+    }
+    ogg_stream_clear(&reader);
+    ogg_sync_clear(&sync);
+    packets.push_back({ std::string(6000, '\x01'), packets.back().granule });
+
+    ogg_stream_state writer;
+    ogg_stream_init(&writer, serial);
+    std::string out;
+    auto take = [&](int (*next)(ogg_stream_state*, ogg_page*)) {
+        while (next(&writer, &page)) {
+            out.append(reinterpret_cast<const char*>(page.header), page.header_len);
+            out.append(reinterpret_cast<const char*>(page.body), page.body_len);
+        }
+    };
+    for (size_t i = 0; i < packets.size(); ++i) {
+        bool last = i + 1 == packets.size();
+        ogg_packet p = {};
+        p.packet = reinterpret_cast<unsigned char*>(&packets[i].bytes[0]);
+        p.bytes = static_cast<long>(packets[i].bytes.size());
+        p.b_o_s = i == 0;
+        p.e_o_s = last;
+        p.granulepos = packets[i].granule;
+        p.packetno = static_cast<ogg_int64_t>(i);
+        if (last) {
+            take(ogg_stream_flush);  // the last audio page ends before the odd packet
+        }
+        ogg_stream_packetin(&writer, &p);
+        // The identification header has a page to itself; the other two end theirs.
+        take(i == 0 || i == 2 || last ? ogg_stream_flush : ogg_stream_pageout);
+    }
+    ogg_stream_clear(&writer);
+    zvtest::WriteFile(target, out);
 }
 
 // Each test starts with no output from the one before.
@@ -158,6 +225,23 @@ TEST_F(BgmPlayer, PlaysTheTuneLoopCountPlusOneTimesThenFallsSilent)
         // Each rewind adds at most one window of overlap from the tune's end.
         EXPECT_LE(frames, c.passes * kTuneFrames + (c.passes - 1) * 2048) << frames;
     }
+}
+
+TEST_F(BgmPlayer, ALastStepWithNothingToQueueStillEndsThePass)
+{
+    std::string tune = zvtest::FreshDir() + "/tune.ogg";
+    WriteTuneEndingWithoutSamples(Fixture("tone_play.ogg"), tune);
+    CMirqBgmPlayer player;
+    ASSERT_TRUE(player.Play(tune.c_str()));
+    ASSERT_TRUE(player.Resume());
+    ASSERT_TRUE(WaitForLoopCount(player, -1));
+    ASSERT_TRUE(WaitForSound(kTuneFrames * 98 / 100)) << SoundingFrames();
+    // Whatever stays queued plays out; a second pass would start well before this.
+    Sleep(500);
+    EXPECT_TRUE(player.Stop());
+    // Without the stream's end trim the last block plays in full: a little over one pass.
+    size_t frames = SoundingFrames();
+    EXPECT_LE(frames, kTuneFrames + 2048) << frames;
 }
 
 TEST_F(BgmPlayer, StopWhilePlayingReturnsPromptly)

@@ -1,5 +1,6 @@
 // Sound effects on a real DirectSound device: HOME holds an ALSA set-up whose default
 // device writes to a file, so DirectSound opens and plays without a sound card.
+#include "AllocationProbe.h"
 #include "MirqLog.h"
 #include "MirqSound.h"
 #include "MirqWindowBase.h"
@@ -198,6 +199,27 @@ TEST_F(Sound, LoadWaveTakesPcmWithItsFormatChunkFirst)
     EXPECT_EQ(LogLines(log).back(), RefusedLine(missing));
 }
 
+TEST_F(Sound, ADataSizeBeyondTheFileIsRefusedBeforeAnythingIsAllocated)
+{
+    struct Case {
+        uint32_t claimed;
+        size_t present;
+    };
+    const Case cases[] = { { 4000, 3999 }, { 0xFFFFFFF0u, 100 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.claimed);
+        std::string file = dir + "/long.wav";
+        std::string bytes = Riff(Chunk("fmt ", Format(1, 1, 11025, 16, true)) + "data" + Le32(c.claimed)
+                                 + Samples(c.present));
+        zvtest::WriteFile(file, bytes);
+        zvalloc::Reset();
+        EXPECT_FALSE(sound.LoadWave(0, file.c_str()));
+        EXPECT_LT(zvalloc::g_largest, bytes.size());
+        EXPECT_EQ(sound.GetBuffer(0), nullptr);
+        EXPECT_EQ(LogLines(log).back(), RefusedLine(file));
+    }
+}
+
 TEST_F(Sound, SlotsOutsideTheTableAreRefused)
 {
     const int slots[] = { -1, MIRQ_SOUND_SLOT_MAX, 1000 };
@@ -273,6 +295,23 @@ TEST_F(Sound, VolumeZeroPlaysNothing)
     sound.Play(0, 1);
     EXPECT_EQ(Status(0) & DSBSTATUS_PLAYING, 0u);
     sound.Play(1, 0);  // an empty slot
+}
+
+TEST_F(Sound, PlayingASoundingSlotRestartsItFromItsBeginning)
+{
+    ASSERT_TRUE(sound.LoadWave(0, good.c_str()));  // one second of 88200 bytes
+    sound.SetVolume(128);
+    sound.Play(0, 0);
+    IDirectSoundBuffer* buffer = sound.GetBuffer(0);
+    ASSERT_EQ(buffer->SetCurrentPosition(44100), DS_OK);  // half way through
+    DWORD position = 0;
+    ASSERT_EQ(buffer->GetCurrentPosition(&position, nullptr), DS_OK);
+    ASSERT_GE(position, 44100u);
+    sound.Play(0, 0);
+    ASSERT_EQ(buffer->GetCurrentPosition(&position, nullptr), DS_OK);
+    EXPECT_LT(position, 22050u);
+    EXPECT_EQ(Status(0) & (DSBSTATUS_PLAYING | DSBSTATUS_LOOPING), static_cast<DWORD>(DSBSTATUS_PLAYING));
+    buffer->Stop();
 }
 
 TEST(MirqSoundVolume, HundredthsOfADecibel)

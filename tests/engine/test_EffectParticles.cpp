@@ -234,19 +234,34 @@ TEST(MirqParticles, RingInnerRatio)
     }
 }
 
-// Ease products beyond 32 bits: 2000^3 and (200^3)^2.
+// Ease products of long lives: 2000^3, (200^3)^2 and (200^3)^3, the last beyond 64 bits.
 TEST(MirqParticles, LongLivesEaseWithoutOverflow)
 {
-    Effects fx({ { With(Base(), { { kTravel, "4" }, { kLifeMin, "2000" }, { kLifeMax, "2000" } }),
-                   With(Base(), { { kTravel, "4" }, { kScaleEase, "3" }, { kLifeMin, "200" }, { kLifeMax, "200" },
-                                  { kHBirthMin, "1" }, { kHBirthMax, "1" }, { kHDeathMin, "65" },
-                                  { kHDeathMax, "65" } }) } },
-               2);
+    struct Case {
+        int travel;
+        int scaleEasing;
+        float scale;  // at age 100 of 200, from 0 to 512; travel 4 is 1/8 of the way, travel 5 is 7/8
+    };
+    const Case cases[] = {
+        { 4, 3, 8.0f },    // (1/8)^2
+        { 4, 4, 169.0f },  // 1 - (7/8)^3
+        { 4, 5, 1.0f },    // (1/8)^3
+        { 5, 4, 511.0f },  // 1 - (1/8)^3
+        { 5, 5, 343.0f },  // (7/8)^3
+    };
+    for (const Case& c : cases) {
+        Effects fx({ { With(Base(), { { kTravel, std::to_string(c.travel) },
+                                      { kScaleEase, std::to_string(c.scaleEasing) }, { kLifeMin, "200" },
+                                      { kLifeMax, "200" }, { kHBirthMin, "0" }, { kHBirthMax, "0" },
+                                      { kHDeathMin, "512" }, { kHDeathMax, "512" } }) } },
+                   1);
+        fx.Spawn(0);
+        fx.Update(100);
+        EXPECT_NEAR(fx.pool[0].hScale, c.scale, 1e-3) << c.travel << "/" << c.scaleEasing;
+    }
+    Effects fx({ { With(Base(), { { kTravel, "4" }, { kLifeMin, "2000" }, { kLifeMax, "2000" } }) } }, 1);
     fx.Spawn(0);
-    fx.Update(100);
-    // (100/200)^3 squared = 1/64 of the way.
-    EXPECT_NEAR(fx.pool[1].hScale, 2.0f, 1e-4);
-    fx.Update(900);
+    fx.Update(1000);
     EXPECT_NEAR(fx.pool[0].x, 12.5f, 1e-3);
 }
 
@@ -430,6 +445,8 @@ TEST(MirqParticles, Alpha)
         { 1, 0, 0, 2, 20, 15, 255 }, { 1, 0, 0, 2, 20, 16, 204 },
         { 1, 3, 0, 0, 20, 5, 191 }, { 1, 1, 0, 0, 20, 19, 255 },
         { 2, 0, 0, 0, 20, 4, 102 }, { 2, 0, 0, 0, 20, 10, 255 }, { 2, 3, 0, 0, 20, 5, 63 },
+        // Kind 2 fading in over a quarter of its life stays at 255 past that quarter.
+        { 2, 0, 0, 2, 20, 4, 204 }, { 2, 0, 0, 2, 20, 6, 255 }, { 2, 0, 0, 2, 20, 14, 255 },
         { 2, 2, 0, 0, 20, 1, 255 }, { 3, 0, 0, 0, 20, 1, 255 }, { 5, 3, 0, 0, 20, 1, 255 },
         // Lives too short for a half (and waiting particles of life 0) still give an alpha.
         { 2, 0, 0, 0, 1, 0, 255 }, { 2, 0, 0, 2, 3, 1, 255 }, { 2, 0, 0, 0, 0, 0, 255 },

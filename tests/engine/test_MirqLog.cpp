@@ -31,6 +31,8 @@ const CodeCase kCases[] = {
     // kind 2 with no conversion in its text
     { 0x000A0007, nullptr, 5, true, "Warn:既に解放されています。WarningCode[000A0007]" },
     { 0x00030101, nullptr, -42, true, "Info:  Width [-42]" },
+    // a null int prints 0
+    { 0x00030102, nullptr, 0, false, "Info:  Height[0]" },
     // generic code
     { 0xFFFFFFF0, "anything", 0, false, "Err :anythingErrorCode[FFFFFFF0]" },
     // a null string prints (null)
@@ -136,7 +138,7 @@ TEST(MirqLog, LongInputsAreBounded)
 {
     std::string dir = zvtest::FreshDir();
     std::string longPath = dir + "/" + std::string(1500, 'a');
-    MirqLogOpen(longPath.c_str(), 0);  // cut to 1023 characters; nothing overruns
+    MirqLogOpen(longPath.c_str(), 0);  // too long: no log, nothing overruns
     std::string huge(5000, 'x');
     std::string line = MirqLogFormatCode(static_cast<int32_t>(0xFFFFFFF0), huge.c_str(), huge.c_str());
     EXPECT_LT(line.size(), 2048u);
@@ -145,9 +147,52 @@ TEST(MirqLog, LongInputsAreBounded)
     MirqLogOpen("", 0);
 }
 
+TEST(MirqLog, APathTooLongForTheBufferTurnsLoggingOffAndDeletesNothing)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string first = LogPath(dir);
+    std::string victim = dir + "/victim.log";
+    zvtest::WriteFile(victim, "keep\n", false);
+    // 1023 characters that name the victim, then one more.
+    std::string cut = dir + "/";
+    if ((1023 - cut.size() - std::strlen("victim.log")) % 2 != 0) {
+        cut += "/";
+    }
+    while (cut.size() + std::strlen("victim.log") < 1023) {
+        cut += "./";
+    }
+    cut += "victim.log";
+    ASSERT_EQ(cut.size(), 1023u);
+    std::string tooLong = cut + "x";
+
+    MirqLogOpen(first.c_str(), 0);
+    MirqLogWrite("before");
+    MirqLogOpen(tooLong.c_str(), 0);
+    MirqLogWrite("after");
+    MirqLogCode(0x00020052, nullptr, nullptr);
+    EXPECT_EQ(zvtest::ReadFile(victim, false), "keep\n");
+    EXPECT_EQ(zvtest::ReadFile(first, false), "before\n");
+    EXPECT_FALSE(zvtest::FileExists(victim + "x"));
+    MirqLogOpen("", 0);
+}
+
 TEST(MirqLog, ContextIsKeptOnlyWhereNoTextIsFormatted)
 {
     // Every table entry formats its text over the context.
     EXPECT_EQ(MirqLogFormatCode(0x00010100, "CVRKT::Init", nullptr), "Info:メインループを開始します。");
     EXPECT_EQ(MirqLogFormatCode(0x00010100, nullptr, nullptr), "Info:メインループを開始します。");
+    // The kinds no entry uses format nothing: the context stays, the suffix follows it.
+    struct Case { uint8_t kind; uint8_t level; const char* context; const char* expected; };
+    const Case cases[] = {
+        { MirqErrorArgChar, MirqErrorLevelError, "CVRKT::Init", "CVRKT::InitErrorCode[00AB0001]" },
+        { MirqErrorArgIntValue, MirqErrorLevelWarning, "CVRKT::Init", "CVRKT::InitWarningCode[00AB0001]" },
+        { MirqErrorArgRaw, MirqErrorLevelInfo, "CVRKT::Init", "CVRKT::Init" },
+        { MirqErrorArgString2, MirqErrorLevelError, "CVRKT::Init", "CVRKT::InitErrorCode[00AB0001]" },
+        { 9, MirqErrorLevelError, nullptr, "ErrorCode[00AB0001]" },
+    };
+    const int32_t value = 5;
+    for (const Case& c : cases) {
+        const MirqErrorEntry entry = { 0x00AB0001, c.level, c.kind, "text %d" };
+        EXPECT_EQ(MirqLogFormatEntry(entry, c.context, &value), c.expected) << int(c.kind);
+    }
 }

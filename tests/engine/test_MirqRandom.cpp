@@ -8,6 +8,12 @@ TEST(MirqRandom, UnseededStartsFromTheReferenceSeed)
 {
     CMirqRandom r;
     EXPECT_EQ(r.NextUInt(), 3499211612u);
+    // The 10000th output of the reference generator on its default seed.
+    uint32_t last = 0;
+    for (int i = 2; i <= 10000; ++i) {
+        last = r.NextUInt();
+    }
+    EXPECT_EQ(last, 4123659995u);
 }
 
 TEST(MirqRandom, ReferenceValuesAfterSeeding)
@@ -18,6 +24,13 @@ TEST(MirqRandom, ReferenceValuesAfterSeeding)
     EXPECT_EQ(r.NextUInt(), 577090037u);
     r.SetSeed(1);
     EXPECT_EQ(r.RandomInt(100), 18);
+    // The 1000th output after seeding by the one-word key 1, from an independent generator.
+    r.SetSeed(1);
+    uint32_t last = 0;
+    for (int i = 1; i <= 1000; ++i) {
+        last = r.NextUInt();
+    }
+    EXPECT_EQ(last, 1877627338u);
 }
 
 TEST(MirqRandom, StateIsSharedByAllObjects)

@@ -1,6 +1,7 @@
 #include "MirqLog.h"
 #include "MirqScript.h"
 #include "support/TestSupport.h"
+#include "xmessages.h"
 
 #include <cmath>
 #include <filesystem>
@@ -39,6 +40,33 @@ protected:
 std::string Fixtures()
 {
     return zvtest::DataPath("script");
+}
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// The last line of text that holds part.
+std::string LineWith(const std::string& text, const std::string& part)
+{
+    size_t at = text.rfind(part);
+    if (at == std::string::npos) {
+        return std::string();
+    }
+    size_t start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
+// The message text the game's runtime writes (it installs the Japanese ones).
+std::string Message(xtal::MessageId id)
+{
+    return xtal::MessageText(xtal::kMessagesJapanese, id);
 }
 
 } // namespace
@@ -211,4 +239,95 @@ TEST_F(MirqScriptTest, InitializeAndCompileScriptRejectBadArguments)
     EXPECT_TRUE(host.GetScript(1));
     EXPECT_TRUE(host.CompileScript(0, "missing"));
     EXPECT_FALSE(host.GetScript(0));
+}
+
+// One module written into the test's own folder and loaded as the game loads its list.
+class MirqScriptModuleTest : public MirqScriptTest {
+protected:
+    xtal::Handle Load(CMirqScript& host, const std::string& name, const std::string& source)
+    {
+        zvtest::WriteFile(m_dir + "/" + name + ".xtal", source);
+        zvtest::WriteFile(m_dir + "/list.txt", name + "\n");
+        ScriptFolder folder(m_dir);
+        EXPECT_EQ(host.LoadScriptList("list.txt"), 0);
+        return host.GetScript(0);
+    }
+};
+
+TEST_F(MirqScriptModuleTest, ARunawayLoopEndsItsCallWithModuleAndLineAndTheGameGoesOn)
+{
+    CMirqScript host;
+    xtal::Handle m = Load(host, "loop",
+        "count: 0;\n"
+        "fun Update(){ count++; return count; }\n"
+        "fun Spin(){\n"
+        "    while(true){}\n"
+        "}\n"
+        "fun Long(){ n: [0]; for(i: 0; i < 200000; ++i){ if(i % 2 == 0){ n.push_back(i); } } return n.size; }\n");
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m.Member("Spin").Call().IsNull());
+    std::string log = Log();
+    EXPECT_NE(log.find("Err :loop.xtal(4): " + Message(xtal::MSG_BUDGET)), std::string::npos) << log;
+    EXPECT_EQ(m.Member("Update").Call().ToInt(), 1);
+    // A long loop that ends by itself is not cut short, call after call.
+    EXPECT_EQ(m.Member("Long").Call().ToInt(), 100001);
+    EXPECT_EQ(m.Member("Long").Call().ToInt(), 100001);
+    EXPECT_EQ(Count(Log(), "Err :"), 1u) << Log();
+}
+
+TEST_F(MirqScriptModuleTest, RunningOutOfScriptMemoryIsALoggedErrorAndTheGameGoesOn)
+{
+    CMirqScript host;
+    xtal::Handle m = Load(host, "mem",
+        "fun Huge(){\n"
+        "    a: Array(2000000000);\n"
+        "    return a.size;\n"
+        "}\n"
+        "fun Doubling(){ s: \"x\"; while(true){ s ~= s; } }\n"
+        "fun Ok(){ return [1, 2, 3].size; }\n");
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(m.Member("Huge").Call().IsNull());
+    EXPECT_NE(Log().find("Err :mem.xtal(2): " + Message(xtal::MSG_OUT_OF_MEMORY)), std::string::npos) << Log();
+    EXPECT_EQ(m.Member("Ok").Call().ToInt(), 3);
+    EXPECT_TRUE(m.Member("Doubling").Call().IsNull());
+    EXPECT_NE(Log().find("Err :mem.xtal(5): " + Message(xtal::MSG_OUT_OF_MEMORY)), std::string::npos) << Log();
+    EXPECT_EQ(m.Member("Ok").Call().ToInt(), 3);
+}
+
+TEST_F(MirqScriptModuleTest, AnErrorRepeatedEveryFrameIsWrittenOnceThenCounted)
+{
+    {
+        CMirqScript host;
+        xtal::Handle m = Load(host, "flood",
+            "fun Update(){\n"
+            "    return [].front;\n"
+            "}\n"
+            "fun Render(){ return undefined_name; }\n"
+            "fun At(i){ return [][i]; }\n");
+        ASSERT_TRUE(m);
+        for (int frame = 0; frame < 100; ++frame) {
+            m.Member("Update").Call();
+            m.Member("Render").Call();
+        }
+        std::string log = Log();
+        EXPECT_EQ(Count(log, "Err :flood.xtal(2): "), 1u) << log;
+        EXPECT_EQ(Count(log, "Err :flood.xtal(4): "), 1u) << log;
+        EXPECT_EQ(Count(log, "\n"), 2u) << log;
+        // Messages that differ are each written, and only so many are remembered: the oldest
+        // is forgotten first, its repeats written as it goes.
+        for (int i = 0; i + 1 < static_cast<int>(CMirqScript::kErrorsKept); ++i) {
+            m.Member("At").Call(m.GetRuntime()->Int(i));
+        }
+        EXPECT_EQ(Count(Log(), "Err :flood.xtal(5): "), CMirqScript::kErrorsKept - 1);
+        EXPECT_EQ(LineWith(Log(), " more times)").find("Err :flood.xtal(2): "), 0u) << Log();
+        EXPECT_EQ(Count(Log(), " (repeated 99 more times)\n"), 1u) << Log();
+        // Forgotten, so written again; that forgets the next oldest.
+        m.Member("Update").Call();
+        m.Member("Update").Call();
+        EXPECT_EQ(Count(Log(), "Err :flood.xtal(2): "), 3u) << Log();
+        EXPECT_EQ(Count(Log(), " (repeated 99 more times)\n"), 2u) << Log();
+        EXPECT_EQ(LineWith(Log(), " (repeated 99 more times)").find("Err :flood.xtal(4): "), 0u) << Log();
+    }
+    EXPECT_EQ(LineWith(Log(), "(repeated 1 more times)").find("Err :flood.xtal(2): "), 0u)
+        << "the rest are written at the end: " << Log();
 }

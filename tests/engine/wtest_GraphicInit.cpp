@@ -26,6 +26,7 @@ TEST(MirqGraphicInit, FrameCallsWithoutDeviceLogAndReturnTheCode)
     EXPECT_EQ(graphic.SetRenderTarget(0, nullptr), 0x00020007);
     EXPECT_EQ(graphic.CreateRenderTarget(&texture, &surface, 8, 8), 0x00020007);
     EXPECT_EQ(graphic.GetScreenShot("shot.bmp", 1), 0);
+    EXPECT_TRUE(FAILED(graphic.SetProjection(D3DX_PI / 4, 800.0f / 600.0f, 1.0f, 1000.0f)));
     EXPECT_EQ(zvtest::ReadFile(log, false), expected);
     EXPECT_FALSE(zvtest::FileExists("shot.bmp"));
     EXPECT_EQ(graphic.GetHalfTexel(), 0);

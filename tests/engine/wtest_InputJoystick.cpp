@@ -6,15 +6,23 @@
 
 namespace {
 
-// A joystick that answers the three calls the frame read makes, as a test sets it up.
+// A joystick that answers the calls of the set-up and the frame read, as a test sets it up.
 class CFakeJoystick : public IDirectInputDevice8A {
 public:
+    HRESULT formatResult = DI_OK;
     HRESULT pollResult = DI_OK;
     HRESULT stateResult = DI_OK;
     DIJOYSTATE state = {};
+    DWORD buttons = 12;
     int acquires = 0;
+    int polls = 0;
+    int reads = 0;
 
-    STDMETHOD(Poll)() override { return pollResult; }
+    STDMETHOD(Poll)() override
+    {
+        ++polls;
+        return pollResult;
+    }
     STDMETHOD(Acquire)() override
     {
         ++acquires;
@@ -22,25 +30,30 @@ public:
     }
     STDMETHOD(GetDeviceState)(DWORD size, LPVOID data) override
     {
+        ++reads;
         if (FAILED(stateResult)) {
             return stateResult;
         }
         std::memcpy(data, &state, size < sizeof(state) ? size : sizeof(state));
         return DI_OK;
     }
+    STDMETHOD(SetDataFormat)(LPCDIDATAFORMAT) override { return formatResult; }
+    STDMETHOD(SetCooperativeLevel)(HWND, DWORD) override { return DI_OK; }
+    STDMETHOD(EnumObjects)(LPDIENUMDEVICEOBJECTSCALLBACKA, LPVOID, DWORD) override { return DI_OK; }
+    STDMETHOD(SetProperty)(REFGUID, LPCDIPROPHEADER) override { return DI_OK; }
+    STDMETHOD(GetCapabilities)(LPDIDEVCAPS caps) override
+    {
+        caps->dwButtons = buttons;
+        return DI_OK;
+    }
 
     STDMETHOD(QueryInterface)(REFIID, void**) override { return E_NOINTERFACE; }
     STDMETHOD_(ULONG, AddRef)() override { return 1; }
     STDMETHOD_(ULONG, Release)() override { return 1; }
-    STDMETHOD(GetCapabilities)(LPDIDEVCAPS) override { return E_NOTIMPL; }
-    STDMETHOD(EnumObjects)(LPDIENUMDEVICEOBJECTSCALLBACKA, LPVOID, DWORD) override { return E_NOTIMPL; }
     STDMETHOD(GetProperty)(REFGUID, LPDIPROPHEADER) override { return E_NOTIMPL; }
-    STDMETHOD(SetProperty)(REFGUID, LPCDIPROPHEADER) override { return E_NOTIMPL; }
     STDMETHOD(Unacquire)() override { return E_NOTIMPL; }
     STDMETHOD(GetDeviceData)(DWORD, LPDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(SetDataFormat)(LPCDIDATAFORMAT) override { return E_NOTIMPL; }
     STDMETHOD(SetEventNotification)(HANDLE) override { return E_NOTIMPL; }
-    STDMETHOD(SetCooperativeLevel)(HWND, DWORD) override { return E_NOTIMPL; }
     STDMETHOD(GetObjectInfo)(LPDIDEVICEOBJECTINSTANCEA, DWORD, DWORD) override { return E_NOTIMPL; }
     STDMETHOD(GetDeviceInfo)(LPDIDEVICEINSTANCEA) override { return E_NOTIMPL; }
     STDMETHOD(RunControlPanel)(HWND, DWORD) override { return E_NOTIMPL; }
@@ -134,10 +147,11 @@ TEST(MirqPollJoysticks, AFailingPadIsClearedAndThoseAfterItAreStillRead)
     pads[1].pollResult = DIERR_NOTACQUIRED;
     pads[2].state.lY = -500;
     IDirectInputDevice8A* devices[3] = { &pads[0], &pads[1], &pads[2] };
+    const bool ready[3] = { true, true, true };
     MirqJoyState records[3] = { Filled(0), Filled(1), Filled(0) };
     MirqJoyState previous[3] = {};
 
-    MirqPollJoysticks(devices, 3, records, previous, 200, 200);
+    MirqPollJoysticks(devices, ready, 3, records, previous, 200, 200);
 
     EXPECT_EQ(records[0].Button[1], 1);
     EXPECT_TRUE(IsClear(records[1]));
@@ -147,7 +161,7 @@ TEST(MirqPollJoysticks, AFailingPadIsClearedAndThoseAfterItAreStillRead)
     EXPECT_TRUE(IsClear(previous[0]));
     EXPECT_EQ(previous[1].Button[0], 1);
 
-    MirqPollJoysticks(devices, 3, records, previous, 200, 200);
+    MirqPollJoysticks(devices, ready, 3, records, previous, 200, 200);
     EXPECT_EQ(previous[0].Button[1], 1);
     EXPECT_EQ(previous[2].Up, 1);
     EXPECT_EQ(records[2].Up, 1);
@@ -160,15 +174,60 @@ TEST(MirqPollJoysticks, AFailedReadLeavesTheRecordClear)
     CFakeJoystick other;
     other.stateResult = DIERR_NOTACQUIRED;
     IDirectInputDevice8A* devices[2] = { &lost, &other };
+    const bool ready[2] = { true, true };
     MirqJoyState records[2] = { Filled(1), Filled(1) };
     MirqJoyState previous[2] = {};
 
-    MirqPollJoysticks(devices, 2, records, previous, 200, 200);
+    MirqPollJoysticks(devices, ready, 2, records, previous, 200, 200);
 
     EXPECT_TRUE(IsClear(records[0]));
     EXPECT_TRUE(IsClear(records[1]));
     EXPECT_EQ(lost.acquires, 1);   // a lost device is acquired again
     EXPECT_EQ(other.acquires, 0);
+}
+
+TEST(MirqSetUpJoysticks, APadWhoseSetUpFailedIsNeverAcquiredOrRead)
+{
+    std::string log = zvtest::FreshDir() + "/input.log";
+    MirqLogOpen(log.c_str(), 0);
+    CFakeJoystick pads[3];
+    pads[0].buttons = 10;
+    pads[0].state.rgbButtons[2] = 0x80;
+    pads[1].formatResult = DIERR_INVALIDPARAM;
+    pads[2].state.rgbButtons[4] = 0x80;
+    IDirectInputDevice8A* devices[3] = { &pads[0], &pads[1], &pads[2] };
+    bool ready[3] = { true, true, true };
+    int32_t buttons[3] = {};
+
+    EXPECT_EQ(MirqSetUpJoysticks(devices, 3, nullptr, ready, buttons), static_cast<int>(DIERR_INVALIDPARAM));
+    EXPECT_TRUE(ready[0]);
+    EXPECT_FALSE(ready[1]);
+    EXPECT_FALSE(ready[2]);  // the set-up stopped before it
+    EXPECT_EQ(buttons[0], 10);
+    EXPECT_EQ(zvtest::ReadFile(log, false),
+              "Info:ジョイスティックデバイス[0]の設定を開始します。\n"
+              "Info:ジョイスティックデバイス[0]にフォーマット設定をしました。\n"
+              "Info:ジョイスティックデバイス[0]の協調モードを設定しました。\n"
+              "Info:ジョイスティックデバイス[0]のプロパティを設定しました。\n"
+              "Info:ジョイスティックデバイス[1]の設定を開始します。\n"
+              "Warn:ジョイスティックデバイスにフォーマット設定に失敗しました。ErrorCode[00080007]\n");
+    MirqLogOpen("", 0);
+
+    MirqJoyState records[3] = { Filled(1), Filled(1), Filled(1) };
+    MirqJoyState previous[3] = {};
+    for (int frame = 0; frame < 2; ++frame) {
+        MirqPollJoysticks(devices, ready, 3, records, previous, 200, 200);
+    }
+    EXPECT_EQ(records[0].Button[2], 1);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_TRUE(IsClear(records[i])) << i;
+        EXPECT_TRUE(IsClear(previous[i])) << i;
+        EXPECT_EQ(pads[i].acquires, 0) << i;
+        EXPECT_EQ(pads[i].polls, 0) << i;
+        EXPECT_EQ(pads[i].reads, 0) << i;
+    }
+    EXPECT_EQ(pads[0].acquires, 1);
+    EXPECT_EQ(pads[0].reads, 2);
 }
 
 TEST(MirqMergeJoyStates, ReportsWhatAnyJoystickReports)

@@ -12,6 +12,9 @@ public:
     LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
     {
         messages.push_back(message);
+        if (message == WM_NCCREATE && refuseCreate) {
+            return FALSE;
+        }
         return CMirqWindowBase::WndProc(window, message, wParam, lParam);
     }
     int Update() override
@@ -32,6 +35,7 @@ public:
     std::string trace;
     int updates = 0;
     int destroyAt = 3;
+    bool refuseCreate = false;
 };
 
 HINSTANCE Instance()
@@ -83,6 +87,15 @@ TEST(MirqWindowBase, CreateReportsClassAndWindowFailures)
     second.SetInstance(Instance(), nullptr, nullptr, SW_HIDE);
     EXPECT_EQ(second.CreateMainWindow("ZvTestClassC", "two", 100, 100, 101), 0x10001);
     DestroyWindow(first.GetWindow());
+
+    // A window procedure that refuses WM_NCCREATE makes the window's creation fail.
+    CRecordingWindow refused;
+    refused.refuseCreate = true;
+    refused.SetInstance(Instance(), nullptr, nullptr, SW_HIDE);
+    EXPECT_EQ(refused.CreateMainWindow("ZvTestClassD", "three", 100, 100, 101), 0x10002);
+    EXPECT_EQ(refused.GetWindow(), nullptr);
+    ASSERT_FALSE(refused.messages.empty());
+    EXPECT_EQ(refused.messages.front(), static_cast<UINT>(WM_NCCREATE));
 }
 
 namespace {

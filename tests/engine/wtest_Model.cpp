@@ -1,3 +1,4 @@
+#include "AllocationProbe.h"
 #include "FxTestDevice.h"
 #include "FxTestFiles.h"
 #include "MirqGraphic.h"
@@ -39,6 +40,36 @@ MirqMeshContainer* FirstContainer(MirqFrame* frame)
     return frame ? static_cast<MirqMeshContainer*>(frame->pMeshContainer) : nullptr;
 }
 
+// Whether this platform's D3DX builds the tangent frame of a mesh, asked of the loaded
+// mesh itself, apart from the model.
+bool PlatformBuildsTangentFrames(const char* file)
+{
+    IDirect3DDevice9* device = TheDevice().D3D();
+    ID3DXMesh* mesh = nullptr;
+    if (FAILED(D3DXLoadMeshFromXA(file, D3DXMESH_MANAGED, device, nullptr, nullptr, nullptr, nullptr, &mesh))) {
+        ADD_FAILURE() << file << " does not load as a mesh";
+        return false;
+    }
+    ID3DXMesh* clone = nullptr;
+    ID3DXMesh* framed = nullptr;
+    bool builds = SUCCEEDED(mesh->CloneMesh(D3DXMESH_MANAGED, MirqTangentFrameDecl, device, &clone)) &&
+        SUCCEEDED(D3DXComputeTangentFrameEx(clone, D3DDECLUSAGE_TEXCOORD, 0, D3DDECLUSAGE_BINORMAL, 0,
+                                            D3DDECLUSAGE_TANGENT, 0, D3DDECLUSAGE_NORMAL, 0, 0, nullptr, 0.01f,
+                                            0.2f, 0.01f, &framed, nullptr));
+    MirqReleaseInterface(framed);
+    MirqReleaseInterface(clone);
+    MirqReleaseInterface(mesh);
+    return builds;
+}
+
+// The device's reference count: every mesh and texture of a model holds one.
+ULONG DeviceReferences()
+{
+    IDirect3DDevice9* device = TheDevice().D3D();
+    device->AddRef();
+    return device->Release();
+}
+
 void ExpectMatrix(const D3DXMATRIX& got, const D3DXMATRIX& expected)
 {
     for (int i = 0; i < 16; ++i) {
@@ -71,12 +102,13 @@ TEST_F(ModelTest, TexturedMeshLoadsAndDraws)
     EXPECT_FLOAT_EQ(c->pMaterials[0].MatD3D.Specular.g, 0.5f);
     EXPECT_FLOAT_EQ(c->pMaterials[0].MatD3D.Power, 12.0f);
     ASSERT_NE(c->MeshData.pMesh, nullptr);
-    if (c->declaration) {
-        // A tangent frame was built: the 56-byte layout.
+    if (PlatformBuildsTangentFrames("quad.x")) {
+        EXPECT_NE(c->declaration, nullptr);
         EXPECT_EQ(c->MeshData.pMesh->GetNumBytesPerVertex(), 56u);
     } else {
-        // No tangent frame here: the loaded mesh is drawn as it is.
-        EXPECT_TRUE(c->MeshData.pMesh->GetFVF() & D3DFVF_NORMAL);
+        // No tangent frame: the loaded mesh is drawn as it is, position, normal and texture.
+        EXPECT_EQ(c->declaration, nullptr);
+        EXPECT_EQ(c->MeshData.pMesh->GetFVF(), static_cast<DWORD>(D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX1));
     }
 
     model.UpdateFrame();
@@ -311,4 +343,38 @@ TEST_F(ModelTest, ReleaseAllowsAnotherLoad)
     EXPECT_EQ(model.GetRootFrame(), nullptr);
     ASSERT_EQ(model.LoadModelFile("frames.x"), 1);
     EXPECT_NE(model.FindFrame("Hand"), nullptr);
+}
+
+TEST_F(ModelTest, ASecondLoadReleasesTheFirstModel)
+{
+    Copy("quad.x");
+    Copy("frames.x");
+    WriteBitmap(m_dir + "/tex.bmp", 255, 0, 0);
+    ULONG before = DeviceReferences();
+    CMirqModel model(&TheDevice().window, TheDevice().graphic);
+    ASSERT_EQ(model.LoadModelFile("quad.x"), 1);
+    ULONG loaded = DeviceReferences();
+    EXPECT_GT(loaded, before);
+    ASSERT_EQ(model.LoadModelFile("quad.x"), 1);
+    EXPECT_EQ(DeviceReferences(), loaded);
+    ASSERT_EQ(model.LoadModelFile("frames.x"), 1);
+    EXPECT_EQ(model.FindFrame("Body"), nullptr);
+    EXPECT_NE(model.FindFrame("Hand"), nullptr);
+    model.Release();
+    EXPECT_EQ(DeviceReferences(), before);
+}
+
+TEST_F(ModelTest, AContainerThatRunsOutOfMemoryFreesOnlyWhatItHolds)
+{
+    Copy("quad.x");
+    CMirqModel model(&TheDevice().window, TheDevice().graphic);
+    // The adjacency of the quad's two faces is the one block of its size that the load asks
+    // for, after the texture slots: they must be clear when the container is freed.
+    zvalloc::Reset(2 * 3 * sizeof(DWORD));
+    int result = model.LoadModelFile("quad.x");
+    zvalloc::Reset();
+    EXPECT_EQ(result, 0x00040003);
+    EXPECT_FALSE(model.IsLoaded());
+    EXPECT_TRUE(Logged(0x00040003, "CMirqModel::LoadModelFile", "quad.x"));
+    ASSERT_EQ(model.LoadModelFile("quad.x"), 1);
 }

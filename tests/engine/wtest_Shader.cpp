@@ -4,9 +4,120 @@
 
 #include "MirqShader.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 using namespace zvgfx;
 
 namespace {
+
+// An effect that offers every parameter and keeps what is set on it: the shader objects'
+// loaded paths without an effect compiler. Each handle is the parameter's name.
+class CFakeEffect : public ID3DXEffect {
+public:
+    std::map<std::string, std::vector<D3DXMATRIX>> matrices;
+    std::map<std::string, INT> ints;
+
+    STDMETHOD_(D3DXHANDLE, GetParameterByName)(D3DXHANDLE, const char* name) override { return name; }
+    STDMETHOD(SetMatrixArray)(D3DXHANDLE parameter, const D3DXMATRIX* matrix, UINT count) override
+    {
+        matrices[parameter] = std::vector<D3DXMATRIX>(matrix, matrix + count);
+        return D3D_OK;
+    }
+    STDMETHOD(SetInt)(D3DXHANDLE parameter, INT n) override
+    {
+        ints[parameter] = n;
+        return D3D_OK;
+    }
+
+    STDMETHOD(QueryInterface)(REFIID, void**) override { return E_NOINTERFACE; }
+    STDMETHOD_(ULONG, AddRef)() override { return 1; }
+    STDMETHOD_(ULONG, Release)() override { return 1; }
+    STDMETHOD(GetDesc)(D3DXEFFECT_DESC*) override { return E_NOTIMPL; }
+    STDMETHOD(GetParameterDesc)(D3DXHANDLE, D3DXPARAMETER_DESC*) override { return E_NOTIMPL; }
+    STDMETHOD(GetTechniqueDesc)(D3DXHANDLE, D3DXTECHNIQUE_DESC*) override { return E_NOTIMPL; }
+    STDMETHOD(GetPassDesc)(D3DXHANDLE, D3DXPASS_DESC*) override { return E_NOTIMPL; }
+    STDMETHOD(GetFunctionDesc)(D3DXHANDLE, D3DXFUNCTION_DESC*) override { return E_NOTIMPL; }
+    STDMETHOD_(D3DXHANDLE, GetParameter)(D3DXHANDLE, UINT) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetParameterBySemantic)(D3DXHANDLE, const char*) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetParameterElement)(D3DXHANDLE, UINT) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetTechnique)(UINT) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetTechniqueByName)(const char*) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetPass)(D3DXHANDLE, UINT) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetPassByName)(D3DXHANDLE, const char*) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetFunction)(UINT) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetFunctionByName)(const char*) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetAnnotation)(D3DXHANDLE, UINT) override { return nullptr; }
+    STDMETHOD_(D3DXHANDLE, GetAnnotationByName)(D3DXHANDLE, const char*) override { return nullptr; }
+    STDMETHOD(SetValue)(D3DXHANDLE, const void*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetValue)(D3DXHANDLE, void*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(SetBool)(D3DXHANDLE, WINBOOL) override { return E_NOTIMPL; }
+    STDMETHOD(GetBool)(D3DXHANDLE, WINBOOL*) override { return E_NOTIMPL; }
+    STDMETHOD(SetBoolArray)(D3DXHANDLE, const WINBOOL*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetBoolArray)(D3DXHANDLE, WINBOOL*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetInt)(D3DXHANDLE, INT*) override { return E_NOTIMPL; }
+    STDMETHOD(SetIntArray)(D3DXHANDLE, const INT*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetIntArray)(D3DXHANDLE, INT*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(SetFloat)(D3DXHANDLE, FLOAT) override { return E_NOTIMPL; }
+    STDMETHOD(GetFloat)(D3DXHANDLE, FLOAT*) override { return E_NOTIMPL; }
+    STDMETHOD(SetFloatArray)(D3DXHANDLE, const FLOAT*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetFloatArray)(D3DXHANDLE, FLOAT*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(SetVector)(D3DXHANDLE, const D3DXVECTOR4*) override { return E_NOTIMPL; }
+    STDMETHOD(GetVector)(D3DXHANDLE, D3DXVECTOR4*) override { return E_NOTIMPL; }
+    STDMETHOD(SetVectorArray)(D3DXHANDLE, const D3DXVECTOR4*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetVectorArray)(D3DXHANDLE, D3DXVECTOR4*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(SetMatrix)(D3DXHANDLE, const D3DXMATRIX*) override { return E_NOTIMPL; }
+    STDMETHOD(GetMatrix)(D3DXHANDLE, D3DXMATRIX*) override { return E_NOTIMPL; }
+    STDMETHOD(GetMatrixArray)(D3DXHANDLE, D3DXMATRIX*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(SetMatrixPointerArray)(D3DXHANDLE, const D3DXMATRIX**, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetMatrixPointerArray)(D3DXHANDLE, D3DXMATRIX**, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(SetMatrixTranspose)(D3DXHANDLE, const D3DXMATRIX*) override { return E_NOTIMPL; }
+    STDMETHOD(GetMatrixTranspose)(D3DXHANDLE, D3DXMATRIX*) override { return E_NOTIMPL; }
+    STDMETHOD(SetMatrixTransposeArray)(D3DXHANDLE, const D3DXMATRIX*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetMatrixTransposeArray)(D3DXHANDLE, D3DXMATRIX*, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(SetMatrixTransposePointerArray)(D3DXHANDLE, const D3DXMATRIX**, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetMatrixTransposePointerArray)(D3DXHANDLE, D3DXMATRIX**, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(SetString)(D3DXHANDLE, const char*) override { return E_NOTIMPL; }
+    STDMETHOD(GetString)(D3DXHANDLE, const char**) override { return E_NOTIMPL; }
+    STDMETHOD(SetTexture)(D3DXHANDLE, IDirect3DBaseTexture9*) override { return E_NOTIMPL; }
+    STDMETHOD(GetTexture)(D3DXHANDLE, IDirect3DBaseTexture9**) override { return E_NOTIMPL; }
+    STDMETHOD(GetPixelShader)(D3DXHANDLE, IDirect3DPixelShader9**) override { return E_NOTIMPL; }
+    STDMETHOD(GetVertexShader)(D3DXHANDLE, IDirect3DVertexShader9**) override { return E_NOTIMPL; }
+    STDMETHOD(SetArrayRange)(D3DXHANDLE, UINT, UINT) override { return E_NOTIMPL; }
+    STDMETHOD(GetPool)(ID3DXEffectPool**) override { return E_NOTIMPL; }
+    STDMETHOD(SetTechnique)(D3DXHANDLE) override { return E_NOTIMPL; }
+    STDMETHOD_(D3DXHANDLE, GetCurrentTechnique)() override { return nullptr; }
+    STDMETHOD(ValidateTechnique)(D3DXHANDLE) override { return E_NOTIMPL; }
+    STDMETHOD(FindNextValidTechnique)(D3DXHANDLE, D3DXHANDLE*) override { return E_NOTIMPL; }
+    STDMETHOD_(WINBOOL, IsParameterUsed)(D3DXHANDLE, D3DXHANDLE) override { return FALSE; }
+    STDMETHOD(Begin)(UINT*, DWORD) override { return E_NOTIMPL; }
+    STDMETHOD(BeginPass)(UINT) override { return E_NOTIMPL; }
+    STDMETHOD(CommitChanges)() override { return E_NOTIMPL; }
+    STDMETHOD(EndPass)() override { return E_NOTIMPL; }
+    STDMETHOD(End)() override { return E_NOTIMPL; }
+    STDMETHOD(GetDevice)(IDirect3DDevice9**) override { return E_NOTIMPL; }
+    STDMETHOD(OnLostDevice)() override { return E_NOTIMPL; }
+    STDMETHOD(OnResetDevice)() override { return E_NOTIMPL; }
+    STDMETHOD(SetStateManager)(ID3DXEffectStateManager*) override { return E_NOTIMPL; }
+    STDMETHOD(GetStateManager)(ID3DXEffectStateManager**) override { return E_NOTIMPL; }
+    STDMETHOD(BeginParameterBlock)() override { return E_NOTIMPL; }
+    STDMETHOD_(D3DXHANDLE, EndParameterBlock)() override { return nullptr; }
+    STDMETHOD(ApplyParameterBlock)(D3DXHANDLE) override { return E_NOTIMPL; }
+    STDMETHOD(DeleteParameterBlock)(D3DXHANDLE) override { return E_NOTIMPL; }
+    STDMETHOD(CloneEffect)(IDirect3DDevice9*, ID3DXEffect**) override { return E_NOTIMPL; }
+    STDMETHOD(SetRawValue)(D3DXHANDLE, const void*, UINT, UINT) override { return E_NOTIMPL; }
+};
+
+// A model shader working on the fake effect, as if its file had loaded.
+class CShaderOnFakeEffect : public CMirqShaderBase {
+public:
+    CShaderOnFakeEffect(CMirqGraphic* graphic, CFakeEffect* effect) : CMirqShaderBase(graphic)
+    {
+        m_effect = effect;
+        GetParameterHandles();
+    }
+};
 
 class MirqShader : public ::testing::Test {
 protected:
@@ -108,4 +219,29 @@ TEST_F(MirqShader, DerivedShadersDeleteThroughTheirBase)
     ExpectInert(*env);
     delete env;
     EXPECT_EQ(zvtest::ReadFile(m_log, false), "");
+}
+
+TEST_F(MirqShader, MoreBonesThanTheArrayHoldsGrowIt)
+{
+    CFakeEffect effect;
+    CShaderOnFakeEffect shader(m_graphic, &effect);
+    ASSERT_TRUE(shader.IsValid());
+    for (int count : { 40, 12, 45 }) {
+        SCOPED_TRACE(count);
+        std::vector<D3DXMATRIX> bones(count);
+        for (int i = 0; i < count; ++i) {
+            D3DXMatrixTranslation(&bones[i], static_cast<float>(i), 2.0f * i, 1.0f);
+        }
+        shader.SetBones(bones.data(), count);
+        EXPECT_EQ(effect.ints["g_bone_count"], count);
+        ASSERT_EQ(effect.matrices["g_bones"].size(), static_cast<size_t>(count));
+        const std::vector<D3DXMATRIX>& inverses = effect.matrices["g_bones_inv"];
+        ASSERT_EQ(inverses.size(), static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            EXPECT_FLOAT_EQ(effect.matrices["g_bones"][i]._41, static_cast<float>(i));
+            EXPECT_FLOAT_EQ(inverses[i]._41, -static_cast<float>(i)) << i;
+            EXPECT_FLOAT_EQ(inverses[i]._42, -2.0f * i) << i;
+            EXPECT_FLOAT_EQ(inverses[i]._43, -1.0f) << i;
+        }
+    }
 }

@@ -1,6 +1,8 @@
 // Scenes that record what the application calls on them, and an application that makes them.
 #pragma once
+#include "MirqInput.h"
 #include "VRKT.h"
+#include "VRKTLoading.h"
 #include "VRKTSceneBase.h"
 
 #include <atomic>
@@ -43,12 +45,16 @@ public:
         while (holdLoad.load()) {
             Sleep(1);
         }
+        // As a scene's own Load does around each batch it makes on the loader thread.
+        m_app->Lock();
         Log("load");
+        m_app->Unlock();
         return 0;
     }
     int Release() override { Log("release"); return 0; }
     int Update() override { Log("update"); ++Timer; return updateResult; }
     int UpdateAfter() override { Log("after"); return 0; }
+    int OnScriptReload() override { Log("reload"); return 0; }
 
     static inline std::atomic<bool> holdLoad{ false };
     int updateResult = 0;
@@ -61,12 +67,32 @@ private:
     bool m_threaded;
 };
 
+// The keyboard as a test sets it: the key states the application reads each frame.
+class CKeyInput : public CMirqInput {
+public:
+    const uint8_t* Update() override { return keys; }
+    uint8_t keys[256] = {};
+};
 
 class CTestApp : public CVRKT {
 public:
     CVRKTSceneBase* CreateScene(int32_t id) override
     {
         return new CRecordingScene(this, id, &journal, id == VRKTSceneStageRecord || id == VRKTSceneStageReplay);
+    }
+    // The application reads its keys from the returned object, which it owns.
+    CKeyInput* UseKeyInput()
+    {
+        delete m_input;
+        CKeyInput* input = new CKeyInput;
+        m_input = input;
+        return input;
+    }
+    // Puts a loading screen of the test's own in place of the one a threaded load made.
+    void ReplaceLoadingScreen(CVRKTLoading* screen)
+    {
+        DeleteLoadingScreen();
+        m_loadingScreen = screen;
     }
     using CVRKT::m_fadeIn;
     using CVRKT::m_fadeLength;

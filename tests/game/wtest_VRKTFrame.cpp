@@ -1,9 +1,10 @@
 // The frame pipeline on a real device: fades, flashes, blur, the stage composite,
-// the order of the passes and the frame-rate text.
-#include "VRKT.h"
+// the order of the passes, the frame-rate text and the screenshots.
+#include "SceneTestSupport.h"
 
 #include "MirqFrameTimer.h"
 #include "MirqGraphic.h"
+#include "MirqLog.h"
 #include "MirqSprite.h"
 #include "VRKTSceneBase.h"
 #include "engine/GraphicTestSupport.h"
@@ -11,12 +12,16 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
-class CColorScene : public CVRKTSceneBase {
+class CColorScene : public zvgame::CRecordingScene {
 public:
-    CColorScene(CVRKT* app, std::string* trace) : CVRKTSceneBase(app, 0), m_trace(trace) {}
+    CColorScene(CVRKT* app, int32_t id, zvgame::Journal* journal, bool threaded, std::string* trace)
+        : CRecordingScene(app, id, journal, threaded), m_trace(trace)
+    {
+    }
     int RenderBefore() override
     {
         *m_trace += "B";
@@ -34,47 +39,65 @@ private:
     std::string* m_trace;
 };
 
-class CFrameApp : public CVRKT {
+class CFrameApp : public zvgame::CTestApp {
 public:
-    CVRKTSceneBase* CreateScene(int32_t) override
+    CVRKTSceneBase* CreateScene(int32_t id) override
     {
-        scene = new CColorScene(this, &trace);
+        scene = new CColorScene(this, id, &journal, threadedScenes, &trace);
         return scene;
     }
     CColorScene* scene = nullptr;
     std::string trace;
+    bool threadedScenes = false;
 };
 
-// One application on one window and device for the whole test process.
+// One application on one window and device at a time, kept for the tests that follow.
 CFrameApp* g_app;
+
+void ReleaseApp()
+{
+    if (!g_app) {
+        return;
+    }
+    g_app->Release();
+    DestroyWindow(g_app->GetWindow());
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&msg);
+    }
+    UnregisterClassA("VRKTFrameTest", GetModuleHandleA(nullptr));
+    delete g_app;
+    g_app = nullptr;
+    VRKTDeleteLock();
+}
 
 class AppRelease : public ::testing::Environment {
 public:
-    void TearDown() override
-    {
-        g_app->Release();
-        DestroyWindow(g_app->GetWindow());
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&msg);
-        }
-        VRKTDeleteLock();
-    }
+    void TearDown() override { ReleaseApp(); }
 };
 
-CFrameApp& App()
+// The application with the FSAA sample count asked for; another count makes a new one.
+CFrameApp& App(int fsaa = 0)
 {
+    static bool environment = false;
+    if (g_app && g_app->GetSettings().Fsaa != fsaa) {
+        ReleaseApp();
+    }
     if (!g_app) {
         VRKTInitLock();
         std::string dir = zvtest::FreshDir();
         std::filesystem::current_path(dir);
         g_app = new CFrameApp;
+        g_app->GetSettings().Fsaa = fsaa;
         g_app->SetInstance(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
         g_app->CreateMainWindow("VRKTFrameTest", "frame test", 800, 600, 101);
         ShowWindow(g_app->GetWindow(), SW_SHOWNORMAL);
         EXPECT_TRUE(g_app->Init(false));
         g_app->GetSprite()->ReadGraphicEx(34, zvgfx::Picture("solid.png").c_str());
-        ::testing::AddGlobalTestEnvironment(new AppRelease);
+        if (!environment) {
+            ::testing::AddGlobalTestEnvironment(new AppRelease);
+            environment = true;
+        }
     }
     return *g_app;
 }
@@ -99,9 +122,9 @@ uint32_t Rgb(int y, int x)
 }
 
 // A fresh scene at full brightness with no effect running.
-CFrameApp& Settled(int id = 0)
+CFrameApp& Settled(int id = 0, int fsaa = 0)
 {
-    CFrameApp& app = App();
+    CFrameApp& app = App(fsaa);
     app.SetNextScene(id);
     app.Update();
     for (int i = 0; i < 130; ++i) {
@@ -111,6 +134,51 @@ CFrameApp& Settled(int id = 0)
     // The same id keeps the scene, and with it the colour an earlier test chose.
     app.scene->color = 0xFFFFFFFF;
     return app;
+}
+
+// The lines of the log that report a written screenshot.
+int ScreenShotsLogged(const std::string& log)
+{
+    std::string text = zvtest::ReadFile(log, false);
+    // The line with an empty name ends in "[]": what comes before its "]" starts every such line.
+    const std::string line = MirqLogFormatCode(0x00020106, nullptr, "");
+    const std::string start = line.substr(0, line.size() - 1);
+    int n = 0;
+    for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// The pixel at (x, y) of the one bitmap in ".\SShot".
+uint32_t ScreenShotPixel(IDirect3DDevice9* device, int x, int y)
+{
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry : std::filesystem::directory_iterator("SShot")) {
+        shots.push_back(entry.path());
+    }
+    if (shots.size() != 1) {
+        ADD_FAILURE() << shots.size() << " screenshots";
+        return 0;
+    }
+    IDirect3DSurface9* surface = nullptr;
+    if (FAILED(device->CreateOffscreenPlainSurface(800, 600, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &surface,
+                                                   nullptr))) {
+        ADD_FAILURE() << "no surface";
+        return 0;
+    }
+    uint32_t pixel = 0;
+    D3DLOCKED_RECT locked;
+    if (SUCCEEDED(D3DXLoadSurfaceFromFileA(surface, nullptr, nullptr, shots[0].string().c_str(), nullptr,
+                                           D3DX_FILTER_NONE, 0, nullptr)) &&
+        SUCCEEDED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+        pixel = reinterpret_cast<const uint32_t*>(static_cast<const char*>(locked.pBits) + y * locked.Pitch)[x];
+        surface->UnlockRect();
+    } else {
+        ADD_FAILURE() << "cannot read " << shots[0].string();
+    }
+    surface->Release();
+    return pixel & 0x00FFFFFF;
 }
 
 } // namespace
@@ -246,4 +314,56 @@ TEST(VRKTFrame, FrameRateTextOnlyOnDueFrames)
     while (timer->Tick(), timer->IsFrameDue()) {
     }
     EXPECT_EQ(lit(DrawFrame(app)), 0);
+}
+
+TEST(VRKTFrame, AKeyHeldWhenAThreadedLoadStartsTakesOneScreenShot)
+{
+    CFrameApp& app = Settled();
+    std::filesystem::create_directory("SShot");
+    std::string log = (std::filesystem::current_path() / "frame.log").string();
+    MirqLogOpen(log.c_str(), 0);
+    zvgame::CKeyInput* input = app.UseKeyInput();
+    app.threadedScenes = true;
+    zvgame::CRecordingScene::holdLoad = true;
+    input->keys[DIK_P] = 0x80;
+    app.SetNextScene(7);
+    app.Update();  // P goes down as the load starts
+    ASSERT_TRUE(app.IsLoading());
+    app.Render();
+    for (int i = 0; i < 3; ++i) {
+        app.Update();
+        app.Render();
+    }
+    zvgame::CRecordingScene::holdLoad = false;
+    while (!app.IsLoadFinished()) {
+        Sleep(1);
+    }
+    app.Render();
+    EXPECT_FALSE(app.IsLoading());
+    app.Update();  // still held: no new press
+    app.Render();
+    app.threadedScenes = false;
+    input->keys[DIK_P] = 0;
+    MirqLogOpen("", 0);
+    EXPECT_EQ(ScreenShotsLogged(log), 1);
+}
+
+// With FSAA the swap effect is discard: the screenshot is the frame being presented, taken
+// before Present, not the one presented before it.
+TEST(VRKTFrame, ScreenShotHoldsTheFrameBeingPresentedWithFsaa)
+{
+    CFrameApp& app = Settled(0, 4);
+    ASSERT_EQ(app.GetGraphic()->GetPresentParameters()->MultiSampleType, D3DMULTISAMPLE_4_SAMPLES);
+    std::filesystem::create_directory("SShot");
+    zvgame::CKeyInput* input = app.UseKeyInput();
+    app.scene->color = 0xFFFF0000;
+    app.Update();
+    app.Render();
+    app.scene->color = 0xFF00FF00;
+    input->keys[DIK_P] = 0x80;
+    app.Update();
+    app.Render();
+    input->keys[DIK_P] = 0;
+    app.Update();
+    EXPECT_TRUE(zvgfx::ColorNear(ScreenShotPixel(app.GetGraphic()->GetDevice(), 400, 300), 0x00FF00));
 }

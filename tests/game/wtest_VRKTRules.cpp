@@ -1,7 +1,10 @@
 // Device-free rules of the application: the button word, the settings block, the fade
-// colours and the looks of the screens over their frames.
+// colours, the looks of the screens over their frames and the shaders by name.
 #include "MirqInf.h"
 #include "MirqInput.h"
+#include "MirqList.h"
+#include "MirqShader.h"
+#include "VRKT.h"
 #include "VRKTButtonBits.h"
 #include "VRKTCards.h"
 #include "VRKTLoading.h"
@@ -15,6 +18,16 @@
 namespace {
 
 struct KeyCase { std::initializer_list<int> keys; uint32_t bits; };
+
+// An application whose shader list a test fills.
+class CShaderListApp : public CVRKT {
+public:
+    CMirqList* UseShaderList()
+    {
+        m_shaderList = new CMirqList();
+        return m_shaderList;
+    }
+};
 
 } // namespace
 
@@ -163,4 +176,33 @@ TEST(VRKTScreens, LoadingHaloAndCardOverTheirFrames)
         EXPECT_EQ(alpha, c.alpha) << c.t;
         EXPECT_FLOAT_EQ(scale, c.scale) << c.t;
     }
+}
+
+TEST(VRKTShaders, KindsAndLookupByExactName)
+{
+    struct Case { const char* name; int kind; };
+    const Case cases[] = {
+        { "MODEL", 1 }, { "MODEL_MAP", 2 }, { "BG", 3 }, { "BG_MAP", 4 }, { "BOSS", 5 },
+        { "model", 0 }, { "BOSS ", 0 }, { "BG_", 0 }, { "", 0 }, { "OTHER", 0 }, { nullptr, 0 },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CVRKT::GetShaderKind(c.name), c.kind) << (c.name ? c.name : "(null)");
+    }
+
+    CShaderListApp app;
+    EXPECT_EQ(app.FindShader("MODEL"), nullptr);  // no list yet
+    CMirqList* list = app.UseShaderList();
+    CMirqShaderBase model(nullptr);
+    CMirqShaderBase boss(nullptr);
+    CMirqShaderBase other(nullptr);
+    list->Add("MODEL", &model);
+    list->Add("BOSS", &boss);
+    list->Add("OTHER", &other);
+    EXPECT_EQ(app.FindShader("MODEL"), &model);
+    EXPECT_EQ(app.FindShader("BOSS"), &boss);
+    EXPECT_EQ(app.FindShader("BG"), nullptr);     // one of the five, not registered
+    EXPECT_EQ(app.FindShader("OTHER"), nullptr);  // registered, but not one of the five
+    EXPECT_EQ(app.FindShader("model"), nullptr);
+    EXPECT_EQ(app.FindShader(nullptr), nullptr);
+    app.Release();
 }

@@ -8,9 +8,12 @@
 #include "VRKTCircleLogo.h"
 #include "support/TestSupport.h"
 
+#include <atomic>
+#include <stdexcept>
 #include <thread>
 #include <typeinfo>
 
+using zvgame::CKeyInput;
 using zvgame::CRecordingScene;
 using zvgame::CTestApp;
 
@@ -164,6 +167,265 @@ TEST_F(SceneSwitch, DebugLinesOfTheSwitch)
               "遷移先シーンID設定：3\n"
               "動的ローディング開始\n"
               "ローディングクラス破棄\n");
+}
+
+namespace {
+
+// What the two threads do while a threaded load runs.
+struct TurnProbe {
+    std::atomic<bool> start{ false };
+    std::atomic<bool> loaderInside{ false };
+    std::atomic<bool> mainInside{ false };
+    std::atomic<int> overlaps{ 0 };
+    std::atomic<int> batches{ 0 };
+    std::atomic<int> loadingFrames{ 0 };
+};
+
+// Stays a while inside this thread's turn, counting each time the other thread shows up in its own.
+void HoldTurn(std::atomic<bool>& inside, const std::atomic<bool>& otherInside, std::atomic<int>& overlaps)
+{
+    inside = true;
+    for (int step = 0; step < 2; ++step) {
+        if (otherInside.load()) {
+            ++overlaps;
+        }
+        Sleep(1);
+    }
+    inside = false;
+}
+
+// A scene whose Load makes its batches on the loader thread under the application's lock.
+class CBatchLoadScene : public CVRKTSceneBase {
+public:
+    CBatchLoadScene(CVRKT* app, TurnProbe* probe) : CVRKTSceneBase(app, 0), m_probe(probe) {}
+    int Init() override
+    {
+        m_app->SetLoading(true);
+        return CVRKTSceneBase::Init();
+    }
+    int Load() override
+    {
+        while (!m_probe->start.load()) {
+            Sleep(1);
+        }
+        for (int i = 0; i < 20; ++i) {
+            m_app->Lock();
+            HoldTurn(m_probe->loaderInside, m_probe->mainInside, m_probe->overlaps);
+            ++m_probe->batches;
+            m_app->Unlock();
+            Sleep(1);
+        }
+        return 0;
+    }
+
+private:
+    TurnProbe* m_probe;
+};
+
+// A loading screen whose frames look out for the loader inside its lock.
+class CProbeLoading : public CVRKTLoading {
+public:
+    CProbeLoading(CVRKT* app, TurnProbe* probe) : CVRKTLoading(app, 0), m_probe(probe) {}
+    int Update() override { return Frame(); }
+    int Render() override { return Frame(); }
+
+private:
+    int Frame()
+    {
+        HoldTurn(m_probe->mainInside, m_probe->loaderInside, m_probe->overlaps);
+        ++m_probe->loadingFrames;
+        return 0;
+    }
+
+    TurnProbe* m_probe;
+};
+
+class CThrowingLoading : public CVRKTLoading {
+public:
+    explicit CThrowingLoading(CVRKT* app) : CVRKTLoading(app, 0) {}
+    int Update() override { throw std::runtime_error("loading frame"); }
+};
+
+class CBatchLoadApp : public CTestApp {
+public:
+    CVRKTSceneBase* CreateScene(int32_t id) override
+    {
+        return id == VRKTSceneStageRecord ? new CBatchLoadScene(this, &probe) : CTestApp::CreateScene(id);
+    }
+    TurnProbe probe;
+};
+
+bool WaitForLoadFinished(const CVRKT& app, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (!app.IsLoadFinished()) {
+        if (GetTickCount() - start > milliseconds) {
+            return false;
+        }
+        Sleep(1);
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(SceneLoaderLock, LoaderBatchesAndLoadingFramesTakeTurns)
+{
+    VRKTInitLock();
+    CBatchLoadApp app;
+    app.SetNextScene(VRKTSceneStageRecord);
+    app.Update();
+    ASSERT_TRUE(app.IsLoading());
+    app.ReplaceLoadingScreen(new CProbeLoading(&app, &app.probe));
+    app.probe.start = true;
+    // The Render after the loader has ended ends the load.
+    while (app.IsLoading()) {
+        app.Update();
+        app.Render();
+    }
+    EXPECT_EQ(app.probe.batches.load(), 20);
+    EXPECT_GT(app.probe.loadingFrames.load(), 0);
+    EXPECT_EQ(app.probe.overlaps.load(), 0);
+    app.Release();
+    VRKTDeleteLock();
+}
+
+TEST_F(SceneSwitch, AnExceptionInALoadingFrameLeavesTheLockFree)
+{
+    CRecordingScene::holdLoad = true;
+    app.SetNextScene(VRKTSceneStageRecord);
+    app.Update();
+    ASSERT_TRUE(app.IsLoading());
+    app.ReplaceLoadingScreen(new CThrowingLoading(&app));
+    EXPECT_THROW(app.Update(), std::runtime_error);
+    CRecordingScene::holdLoad = false;  // the loader now takes the lock
+    bool finished = WaitForLoadFinished(app, 2000);
+    if (!finished) {
+        app.Unlock();  // the frame kept the lock: let the loader end so that the test can
+    }
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(SceneSwitch, F8RestartsAtTheTitleOrTheTerminalInEveryFrameItIsDown)
+{
+    struct Case { int debug; int id; };
+    const Case cases[] = { { 0, VRKTSceneTitle }, { 2, VRKTSceneTitle }, { 1, VRKTSceneTerminal } };
+    CKeyInput* input = app.UseKeyInput();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.debug);
+        app.m_settings.Debug = c.debug;
+        app.SetNextScene(0);
+        app.Update();
+        app.journal.events.clear();
+        input->keys[DIK_F8] = 0x80;
+        app.Update();
+        EXPECT_EQ(app.GetCurrentSceneId(), c.id);
+        std::string id = std::to_string(c.id);
+        EXPECT_EQ(app.journal.Joined(), "release:0 delete:0 init:" + id + " load:" + id + " update:" + id +
+                                            " after:" + id + " ");
+        app.journal.events.clear();
+        app.Update();  // still down: replaced again
+        EXPECT_EQ(app.journal.Joined(), "release:" + id + " delete:" + id + " init:" + id + " load:" + id +
+                                            " update:" + id + " after:" + id + " ");
+        input->keys[DIK_F8] = 0;
+        app.journal.events.clear();
+        app.Update();
+        EXPECT_EQ(app.journal.Joined(), "update:" + id + " after:" + id + " ");
+    }
+}
+
+TEST_F(SceneSwitch, F8DuringADelayedSwitchActsAtOnceAndTheDelayedSwitchFollows)
+{
+    CKeyInput* input = app.UseKeyInput();
+    app.SetNextScene(0);
+    app.Update();
+    for (int i = 0; i < 130; ++i) {
+        app.Update();
+    }
+    app.SetNextSceneDelayed(5, 3);
+    input->keys[DIK_F8] = 0x80;
+    app.Update();
+    input->keys[DIK_F8] = 0;
+    EXPECT_EQ(app.GetCurrentSceneId(), VRKTSceneTitle);
+    EXPECT_TRUE(app.IsDelayedSwitch());
+    // The title's 120-frame fade-in runs first; the delayed switch then ends at once.
+    int frames = 0;
+    while (app.GetCurrentSceneId() != 5 && frames < 200) {
+        app.Update();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 121);
+    EXPECT_EQ(app.GetCurrentSceneId(), 5);
+    EXPECT_FALSE(app.IsDelayedSwitch());
+}
+
+TEST_F(SceneSwitch, DebugKeysActOnlyInDebugModeOne)
+{
+    CKeyInput* input = app.UseKeyInput();
+    app.SetStartTime(500);
+    app.SetNextScene(0);
+    app.Update();
+    struct Case { int debug; int key; int32_t timer; int32_t sequence; const char* journal; };
+    const Case cases[] = {
+        // K: timer and sequence to the start time; the scene's update then counts its timer on.
+        { 1, DIK_K, 501, 500, "update:0 after:0 " },
+        { 1, DIK_I, 1, 0, "update:0 after:0 " },
+        { 1, DIK_F5, -1, -1, "reload:0 update:0 after:0 " },
+        { 0, DIK_K, -1, -1, "update:0 after:0 " },
+        { 2, DIK_I, -1, -1, "update:0 after:0 " },
+        { 2, DIK_F5, -1, -1, "update:0 after:0 " },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "debug " << c.debug << " key " << c.key);
+        app.m_settings.Debug = c.debug;
+        app.GetScene()->SetTimer(-2);
+        app.GetScene()->SetSequence(-1);
+        app.journal.events.clear();
+        input->keys[c.key] = 0x80;
+        app.Update();
+        input->keys[c.key] = 0;
+        EXPECT_EQ(app.GetScene()->GetTimer(), c.timer);
+        EXPECT_EQ(app.GetScene()->GetSequence(), c.sequence);
+        EXPECT_EQ(app.journal.Joined(), c.journal);
+    }
+    // F5 reloads in every frame it is held.
+    app.m_settings.Debug = 1;
+    app.journal.events.clear();
+    input->keys[DIK_F5] = 0x80;
+    app.Update();
+    app.Update();
+    input->keys[DIK_F5] = 0;
+    EXPECT_EQ(app.journal.Joined(), "reload:0 update:0 after:0 reload:0 update:0 after:0 ");
+}
+
+TEST_F(SceneSwitch, KeysOneToFiveToggleThePassSwitchesWhenPressed)
+{
+    CKeyInput* input = app.UseKeyInput();
+    const int keys[VRKTPassSwitchCount] = { DIK_1, DIK_2, DIK_3, DIK_4, DIK_5 };
+    for (int i = 0; i < VRKTPassSwitchCount; ++i) {
+        SCOPED_TRACE(i);
+        app.m_settings.Debug = 1;
+        input->keys[keys[i]] = 0x80;
+        app.Update();
+        app.Update();  // held: no second toggle
+        EXPECT_EQ(app.m_settings.PassSwitch[i], 1);
+        input->keys[keys[i]] = 0;
+        app.Update();
+        input->keys[keys[i]] = 0x80;
+        app.Update();
+        input->keys[keys[i]] = 0;
+        app.Update();
+        EXPECT_EQ(app.m_settings.PassSwitch[i], 0);
+        app.m_settings.Debug = 2;
+        input->keys[keys[i]] = 0x80;
+        app.Update();
+        input->keys[keys[i]] = 0;
+        app.Update();
+        EXPECT_EQ(app.m_settings.PassSwitch[i], 0);
+        for (int other = 0; other < VRKTPassSwitchCount; ++other) {
+            EXPECT_EQ(app.m_settings.PassSwitch[other], 0) << other;
+        }
+    }
 }
 
 TEST(SceneTable, IdsConstructTheirScenes)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a table of script cases through xtalrun.
-# usage: run_cases.sh XTALRUN CASES_FILE WORK_DIR
+# usage: run_cases.sh XTALRUN CASES_FILE WORK_DIR [XTALRUN_OPTION]
 # A case file holds cases, each:
 #   === name
 #   script lines
@@ -13,6 +13,7 @@ set -u
 runner=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 cases=$2
 work=$3
+option=${4:-}
 rm -rf "$work"
 mkdir -p "$work"
 awk -v dir="$work" '
@@ -27,7 +28,7 @@ for src in "$work"/*.xtal; do
   base=${src%.xtal}
   name=$(cat "$base.name")
   total=$((total + 1))
-  actual_out=$(cd "$work" && "$runner" "$(basename "$src")" 2>"$base.stderr"; echo "rc=$?")
+  actual_out=$(cd "$work" && "$runner" $option "$(basename "$src")" 2>"$base.stderr"; echo "rc=$?")
   rc=${actual_out##*rc=}
   actual_out=${actual_out%rc=*}
   expected_out=$(cat "$base.out"; echo x)

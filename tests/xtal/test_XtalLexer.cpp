@@ -134,6 +134,20 @@ TEST(XtalLexer, CommentsAndLineEnds)
     EXPECT_EQ(t[3].sub, xtal::OP_HASH);
 }
 
+TEST(XtalLexer, AByteOrderMarkAtTheStartIsNoPartOfTheFirstName)
+{
+    auto t = Lex("\xEF\xBB\xBFspeed: 3;");
+    ASSERT_EQ(t.size(), 5u);
+    EXPECT_EQ(t[0].kind, xtal::TK_NAME);
+    EXPECT_EQ(t[0].text, "speed");
+    EXPECT_TRUE(t[0].spaceBefore);
+    // Only at the start: the same bytes later are Shift-JIS text as ever.
+    auto later = Lex("a\xEF\xBB\xBF");
+    ASSERT_EQ(later.size(), 2u);
+    EXPECT_EQ(later[0].text, "a\xEF\xBB\xBF");
+    EXPECT_EQ(Lex("\xEF\xBB\xBF").size(), 1u);
+}
+
 TEST(XtalLexer, UnterminatedStringAndCommentReportTheirStartLine)
 {
     xtal::LexError s = LexFails("a;\nb: \"open\n\n");

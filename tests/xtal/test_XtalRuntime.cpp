@@ -4,6 +4,8 @@
 #include "xvm.h"
 
 #include <cmath>
+#include <new>
+#include <stdexcept>
 
 using xtaltest::Harness;
 
@@ -23,6 +25,45 @@ int Negate(int n)
 {
     return -n;
 }
+
+// A game object whose methods fail the way C++ fails: out of memory, or a size too large.
+xtal::Value Fail(xtal::Runtime&, void*, xtal::Args& a)
+{
+    if (a.Int(0) == 1) {
+        throw std::bad_alloc();
+    }
+    throw std::length_error("too long");
+}
+
+// Calls a script function back from inside a method, as a game object with a callback would.
+xtal::Handle g_callback;
+xtal::Handle g_callbackArg;
+
+xtal::Value CallBack(xtal::Runtime& rt, void*, xtal::Args&)
+{
+    rt.Call(g_callback, g_callbackArg);
+    return xtal::Value::Int(rt.HadError() ? 1 : 0);
+}
+
+void FailingMembers(xtal::ClassBuilder& b)
+{
+    b.Method("Fail", Fail, 1);
+    b.Method("Back", CallBack, 0);
+}
+
+const xtal::ClassSymbol kFailingSymbol = { "Failing", nullptr, FailingMembers };
+
+// Source text whose characters cannot be measured once the host has no memory left.
+class ExhaustedChCode : public xtal::ChCodeLib {
+public:
+    int CharLength(unsigned char lead) const override
+    {
+        if (lead == '@') {
+            throw std::bad_alloc();
+        }
+        return 1;
+    }
+};
 
 } // namespace
 
@@ -195,6 +236,26 @@ TEST(XtalRuntime, InstructionBudgetStopsARunawayLoop)
     EXPECT_TRUE(m.Member("Catching").Call().IsNull());
     EXPECT_EQ(h.errors.size(), 2u);
     EXPECT_EQ(m.Member("Ok").Call().ToInt(), 2);
+    // Library calls count as well: 4000 passes with three calls each exceed 10000.
+    xtal::Handle lib = h.Load("fun Calls(){ for(i: 0; i < 4000; ++i){ a: i.to_s; b: i.to_f; c: i.abs; } return 1; }\n"
+                              "fun Fewer(){ for(i: 0; i < 2000; ++i){ a: i.to_s; b: i.to_f; c: i.abs; } return 1; }");
+    EXPECT_TRUE(lib.Member("Calls").Call().IsNull());
+    EXPECT_NE(h.errors.back().message.find("instruction budget"), std::string::npos);
+    EXPECT_EQ(lib.Member("Fewer").Call().ToInt(), 1);
+}
+
+TEST(XtalRuntime, TheBudgetCountsWhatACallAllocates)
+{
+    // Every pass copies the whole string: few back jumps, but quadratic work.
+    Harness h;
+    h.rt.SetInstructionBudget(1000000);
+    xtal::Handle m = h.Load("fun Build(n){ s: \"\"; for(i: 0; i < n; 1 + i){ s ~= \"x\"; } }\n"
+                            "fun Small(){ s: \"\"; for(i: 0; i < 1000; ++i){ s ~= \"x\"; } return s.length; }");
+    EXPECT_TRUE(m.Member("Build").Call(h.rt.Int(5)).IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_NE(h.errors[0].message.find("instruction budget"), std::string::npos);
+    EXPECT_EQ(m.Member("Small").Call().ToInt(), 1000) << "ordinary work stays well inside";
+    EXPECT_EQ(h.errors.size(), 1u);
 }
 
 TEST(XtalRuntime, MemoryLimitStopsARunawayAllocation)
@@ -353,4 +414,93 @@ TEST(XtalRuntime, GarbageCollectedAtEverySafePointStaysSound)
     EXPECT_EQ(m.Member("Run").Call().ToInt(), 299 * 300 / 2);
     EXPECT_EQ(m.Member("RunQ").Call().ToInt(), 600);
     EXPECT_TRUE(h.errors.empty());
+}
+
+TEST(XtalRuntime, ExhaustedHostMemoryIsAScriptErrorAndTheRuntimeGoesOn)
+{
+    Harness h;
+    xtal::Handle m = h.Load(
+        "fun Direct(t, k){ try{ t.Fail(k); } catch(e){ return \"caught\"; } return \"no error\"; }\n"
+        "class S{ _t; _k; initialize(_t, _k){} to_s(){ _t.Fail(_k); return \"s\"; } }\n"
+        "fun Nested(t, k){ try{ return [S(t, k)].join(\"\"); } catch(e){ return \"caught\"; } }\n"
+        "fun Ok(){ try{ throw \"t\"; } catch(e){ return e.message; } }\n",
+        "oom.xtal");
+    int dummy = 0;
+    xtal::Handle failing = h.rt.WrapBorrowed(kFailingSymbol, &dummy);
+    struct Case {
+        const char* function;
+        int kind;
+        int line;
+    };
+    const Case cases[] = { { "Direct", 1, 1 }, { "Direct", 2, 1 }, { "Nested", 1, 2 }, { "Nested", 2, 2 } };
+    for (const Case& c : cases) {
+        h.errors.clear();
+        xtal::Handle args[] = { failing, h.rt.Int(c.kind) };
+        EXPECT_TRUE(h.rt.Call(m.Member(c.function), args, 2).IsNull()) << c.function << " " << c.kind;
+        ASSERT_EQ(h.errors.size(), 1u) << c.function << " " << c.kind;
+        EXPECT_EQ(h.errors[0].file, "oom.xtal");
+        EXPECT_EQ(h.errors[0].line, c.line) << c.function << " " << c.kind;
+        EXPECT_NE(h.errors[0].message.find("out of memory"), std::string::npos) << h.errors[0].message;
+        // No handler or frame of the failed call is left behind.
+        EXPECT_EQ(m.Member("Ok").Call().ToBytes(), "t");
+        EXPECT_EQ(h.errors.size(), 1u);
+    }
+    EXPECT_EQ(h.rt.GetVM()->nframes, 0);
+    EXPECT_TRUE(h.rt.GetVM()->handlers.empty());
+    EXPECT_EQ(h.rt.GetVM()->nativeDepth, 0);
+
+    ExhaustedChCode chcode;
+    xtal::Setting setting = h.MakeSetting();
+    setting.chCodeLib = &chcode;
+    xtal::Runtime rt(setting);
+    rt.SetErrorHandler(Harness::OnError, &h);
+    h.errors.clear();
+    EXPECT_FALSE(rt.CompileSource("x: 1;\ny@", "lexed.xtal"));
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].file, "lexed.xtal");
+    EXPECT_NE(h.errors[0].message.find("out of memory"), std::string::npos) << h.errors[0].message;
+    xtal::Handle ok = rt.CompileSource("fun f(){ return 4; }", "ok.xtal");
+    ASSERT_TRUE(ok);
+    rt.Call(ok);
+    EXPECT_EQ(ok.Member("f").Call().ToInt(), 4);
+}
+
+TEST(XtalRuntime, ADepthLimitInsideNestedHostCallsNamesFileAndLine)
+{
+    Harness h;
+    // Script, game object, script again, game object again... until the nesting limit.
+    xtal::Handle m = h.Load(
+        "fun Outer(r){\n"
+        "    return r.Back();\n"
+        "}\n"
+        "fun Arity(a){ return a; }\n",
+        "nest.xtal");
+    int dummy = 0;
+    g_callback = m.Member("Outer");
+    g_callbackArg = h.rt.WrapBorrowed(kFailingSymbol, &dummy);
+    h.rt.Call(g_callback, g_callbackArg);
+    ASSERT_FALSE(h.errors.empty());
+    EXPECT_EQ(h.errors[0].file, "nest.xtal");
+    EXPECT_EQ(h.errors[0].line, 2);
+    EXPECT_NE(h.errors[0].message.find("call depth"), std::string::npos) << h.errors[0].message;
+    // A wrong call from the host names the function it called.
+    h.errors.clear();
+    g_callback = m.Member("Arity");
+    g_callbackArg = xtal::Handle();
+    h.rt.Call(g_callback);
+    ASSERT_EQ(h.errors.size(), 1u);
+    EXPECT_EQ(h.errors[0].file, "nest.xtal");
+    EXPECT_EQ(h.errors[0].line, 4);
+    g_callback.Release();
+    g_callbackArg.Release();
+}
+
+TEST(XtalRuntime, AModuleSavedWithAByteOrderMarkRuns)
+{
+    Harness h;
+    xtal::Handle m = h.Load("\xEF\xBB\xBF" "count: 2;\nfun Update(){ return count; }\n", "bom.xtal");
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(h.errors.empty()) << h.errors[0].message;
+    EXPECT_EQ(m.Member("Update").Call().ToInt(), 2);
+    EXPECT_TRUE(m.Member("count"));
 }

@@ -1,6 +1,8 @@
 // libFuzzer target: compiles arbitrary source, runs its top level and calls each of its
-// functions, under an instruction budget and a memory limit. Any crash, sanitizer
-// finding or leak is a fault; script errors are expected and ignored.
+// functions under a tight instruction budget and memory limit, and one input in four
+// again under the ones the game sets. Any crash, sanitizer finding or leak is a fault;
+// script errors are expected and ignored.
+#include "MirqScript.h"
 #include "xtal.h"
 #include "xvm.h"
 
@@ -61,22 +63,20 @@ float Twice(float x)
     return x * 2.0f;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+// One runtime with these limits: compile, run the top level, call every function.
+void Run(const std::string& source, int64_t budget, size_t memory)
 {
     NullStream out;
     xtal::Setting setting;
     setting.stdStreamLib = &out;
     xtal::Runtime rt(setting);
-    rt.SetInstructionBudget(2000);
-    rt.SetMemoryLimit(32u << 20);
+    rt.SetInstructionBudget(budget);
+    rt.SetMemoryLimit(memory);
     rt.Define(rt.Lib(), "Rec", rt.Class(kRecordSymbol));
     rt.Define(rt.Lib(), "twice", rt.Function(Twice, "twice"));
-    std::string source(reinterpret_cast<const char*>(data), size);
     xtal::Handle module = rt.CompileSource(source, "fuzz.xtal");
     if (!module) {
-        return 0;
+        return;
     }
     rt.Call(module);
     // Every function the top level defined, with no argument and with a lent record.
@@ -98,5 +98,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         f.Call();
     }
     rt.CollectGarbage();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string source(reinterpret_cast<const char*>(data), size);
+    Run(source, 2000, 32u << 20);
+    // The game's limits let a runaway input run a thousand times longer: only some inputs
+    // take them, always the same ones, so that a finding repeats.
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < size; ++i) {
+        h = (h ^ data[i]) * 16777619u;
+    }
+    if (h % 4 == 0) {
+        Run(source, CMirqScript::kInstructionBudget, CMirqScript::kMemoryLimit);
+    }
     return 0;
 }

@@ -1,6 +1,6 @@
 // A stage whose objects are stand-ins that write what the stage calls on them into one
-// journal, run on an application without a window or device, with a stage script of the
-// test's own.
+// journal, and a fixture that runs it on an application without a window or device, with
+// a stage script of the test's own.
 #pragma once
 #include "MirqCamera.h"
 #include "MirqScript.h"
@@ -137,7 +137,8 @@ public:
         RenderLayout();
     }
     using CVRKTStage::Cursor;
-    using CVRKTStage::ReplayFile;
+    using CVRKTStage::PauseFlag;
+    using CVRKTStage::PauseSequence;
 
     CJournalShip* ship = nullptr;
     CJournalEnemies* enemies = nullptr;
@@ -151,6 +152,7 @@ class CStageApp : public CVRKT {
 public:
     using CVRKT::m_effect;
     using CVRKT::m_settings;
+    using CVRKT::m_shaderList;
 };
 
 // A fresh folder as the current directory, with the stage script and placement table of

@@ -3,6 +3,7 @@
 #include "StageTestSupport.h"
 
 #include "MirqEffect.h"
+#include "MirqList.h"
 #include "VRKTScriptData.h"
 
 using zvstage::StageFixture;
@@ -247,4 +248,55 @@ TEST(StageScene, SceneIdsThreeAndFourMakeTheStageWithItsReplayMode)
         EXPECT_EQ(stage->GetSceneID(), 0);
         delete scene;
     }
+}
+
+TEST_F(StageFrame, JumpingMovesTheStageAndTheBackgroundAndSkipsTheRecordsBetween)
+{
+    zvtest::WriteFile("data/placement01.txt",
+                      "-1,1,0,enemy_a,8.0,100,0,0,-110,1,1,1,0,0,0,0\n"
+                      "-1,5,0,enemy_a,8.0,100,0,0,-110,1,1,1,0,0,0,1\n"
+                      "-1,11,0,enemy_a,8.0,100,0,0,-110,1,1,1,0,0,0,2\n",
+                      false);
+    StartStage(kCountingScript);
+    stage->Update();
+    stage->SetTimer(10);
+    stage->SetSequence(40);
+    EXPECT_EQ(stage->GetBGControl()->GetTimer(), 10);
+    EXPECT_EQ(stage->GetBGControl()->GetSequence(), 40);
+    stage->Update();
+    CVRKTPlacementTable* table = stage->GetPlacementTable();
+    EXPECT_EQ(table->GetGroupCounter(0), 1);    // counters stay
+    EXPECT_EQ(table->GetGroupCounter(1), 255);  // skipped
+    EXPECT_EQ(table->GetGroupCounter(2), 1);
+    EXPECT_EQ(stage->GetSequence(), 41);
+
+    // A script reload reads the table again, with every group back to never spawned.
+    stage->OnScriptReload();
+    EXPECT_EQ(table->GetGroupCounter(0), 255);
+    EXPECT_EQ(table->GetRecordCount(), 3);
+}
+
+TEST_F(StageFrame, BossShaderIsEnteredUnderBossOnlyWithShadersOn)
+{
+    // As with shaders on at start: the model shaders come first in the list.
+    app.m_shaderList = new CMirqList();
+    int model = 0;
+    int other = 0;
+    app.m_shaderList->Add("MODEL", &model);
+    app.m_shaderList->Add("BOSS", &other);
+    StartStage(kCountingScript);
+    stage->LoadBossShader(1);
+    EXPECT_EQ(app.m_shaderList->Find("BOSS"), &other);  // SHADER is 0
+
+    app.m_settings.Shader = 1;
+    stage->LoadBossShader(2);
+    EXPECT_EQ(app.m_shaderList->Find("BOSS"), &other);  // only stage 1 has one
+    stage->LoadBossShader(1);
+    void* boss = app.m_shaderList->Find("BOSS");
+    EXPECT_NE(boss, nullptr);
+    EXPECT_NE(boss, &other);  // the old entry went, its value untouched
+    EXPECT_EQ(app.FindShader("BOSS"), boss);
+
+    stage->Release();
+    EXPECT_EQ(app.m_shaderList->Find("BOSS"), nullptr);  // no name left on a freed shader
 }
