@@ -75,6 +75,8 @@ public:
     void Free(int i) { m_enemies[i].SetState(0); }
     int Life(int i) const { return static_cast<const CTestEnemy&>(m_enemies[i]).Life(); }
 
+    // The enemies stay where the test puts them: no script, no projection, no leaving.
+    int Update() override { return 0; }
     int HitFirst(const float* point, int damage) override { return CircleHit(point, damage, 0, &shotCalls); }
     int HitFirstSword(const float* point, int damage) override { return CircleHit(point, damage, 2, &swordCalls); }
     float* BeamHitNearest(const float* point, int damage) override
