@@ -60,6 +60,19 @@ for p in title gmenu_bg_leona gmenu_bg light title_detail gmenu_btn_off gmenu_bt
          menu_config_detail_on; do
   png graphics_org/$p.png
 done
+# The ship: its weapons' sprites, and its text X models with the textures they name.
+for p in shot01a shot01g laser_b2 lockon3 sword_trace; do
+  png graphics_org/$p.png
+done
+for m in leona ken01 item; do
+  f=graphics_org/$m.x
+  [ -f "$f" ] || { fail "$f missing"; continue; }
+  [ "$(head -c 16 "$f")" = "xof 0303txt 0032" ] || fail "$f is not a text X file"
+  textures=$(sed -n 's/.*TextureFilename { "\([^"]*\)"; }.*/\1/p' "$f" | sort -u)
+  [ -n "$textures" ] || fail "$f names no texture"
+  for t in $textures; do png "graphics_org/$t"; done
+done
+grep -q '^AnimationSet normal1 {' graphics_org/leona.x 2>/dev/null || fail "leona.x has no animation set normal1"
 # The font's 16 x 8 cells must be whole pixels.
 if [ -f graphics_org/letter.png ]; then
   head_of graphics_org/letter.png
@@ -149,6 +162,8 @@ if [ -f $ctrl ]; then
         failures=$((failures + 1))
     done <"$effects"
     [ $n -gt 0 ] || fail "$effects names no effect"
+    # The ship, its weapons and the items start effects up to number 32.
+    [ $n -ge 33 ] || fail "$effects names $n effects, fewer than the 33 the game starts"
   else
     fail "$effects missing"
   fi
