@@ -71,6 +71,23 @@ bool Released(uint32_t buttons, uint32_t previous, uint32_t bit)
     return (buttons & bit) == 0 && (previous & bit) != 0;
 }
 
+void SetVector(float* out, const D3DXVECTOR3& v)
+{
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = v.z;
+}
+
+// A shot record of a kind at a world point, every other field zero.
+VRKTShotRecord ShotRecord(int kind, int damage, const D3DXVECTOR3& at)
+{
+    VRKTShotRecord r = {};
+    SetVector(r.position, at);
+    r.kind = kind;
+    r.damage = damage;
+    return r;
+}
+
 template <class T>
 void DeleteAndClear(T*& p)
 {
@@ -460,25 +477,13 @@ int CVRKTMyShip::FireSpread(int n)
     const D3DXVECTOR3& y = *m_stage->GetScreenAxisY();
     const float sides[2] = { 1.0f, -1.0f };  // the right group, then the left
     for (float side : sides) {
-        VRKTShotRecord r = {};
-        D3DXVECTOR3 at = m_position + x * side - y * 5.0f;
-        D3DXVECTOR3 speed = y * -5.0f;
+        VRKTShotRecord r = ShotRecord(VRKTShotNormal, 200, m_position + x * side - y * 5.0f);
         r.screen[0] = m_screenPos[0] + 10.0f * side;
         r.screen[1] = m_screenPos[1] - 10.0f;
-        r.position[0] = at.x;
-        r.position[1] = at.y;
-        r.position[2] = at.z;
-        r.kind = VRKTShotNormal;
-        r.damage = 200;
         for (int i = 0; i <= n; ++i) {
-            if (i > 0) {
-                float a = 5.0f * static_cast<float>(i) * kPi / 180.0f;
-                speed = (x * (std::sin(a) * side) - y * std::cos(a)) * 5.0f;
-                r.angle = 5.0f * static_cast<float>(i) * side;
-            }
-            r.speed[0] = speed.x;
-            r.speed[1] = speed.y;
-            r.speed[2] = speed.z;
+            float a = 5.0f * static_cast<float>(i) * kPi / 180.0f;
+            SetVector(r.speed, (x * (std::sin(a) * side) - y * std::cos(a)) * 5.0f);
+            r.angle = 5.0f * static_cast<float>(i) * side;
             m_shots->Add(&r);
         }
         VRKTSpawnShipEffect(m_app, kEffectMuzzle, r.screen[0], r.screen[1]);
@@ -493,17 +498,10 @@ int CVRKTMyShip::FireTwin(int damage)
     }
     const D3DXVECTOR3& x = *m_stage->GetScreenAxisX();
     const D3DXVECTOR3& y = *m_stage->GetScreenAxisY();
-    const float sides[2] = { 1.0f, -1.0f };
-    for (float side : sides) {
-        VRKTShotRecord r = {};
-        D3DXVECTOR3 at = m_position + x * side - y * 4.0f;
-        r.position[0] = at.x;
-        r.position[1] = at.y;
-        r.position[2] = at.z;
-        r.kind = VRKTShotColumn;
-        r.damage = damage;
-        m_shots->Add(&r);
-    }
+    VRKTShotRecord right = ShotRecord(VRKTShotColumn, damage, m_position + x - y * 4.0f);
+    VRKTShotRecord left = ShotRecord(VRKTShotColumn, damage, m_position - x - y * 4.0f);
+    m_shots->Add(&right);
+    m_shots->Add(&left);
     return 0;
 }
 
@@ -513,18 +511,9 @@ int CVRKTMyShip::FireCharged(int damage)
         return 0;
     }
     const D3DXVECTOR3& y = *m_stage->GetScreenAxisY();
-    VRKTShotRecord r = {};
-    r.position[0] = m_position.x;
-    r.position[1] = m_position.y;
-    r.position[2] = m_position.z;
-    r.speed[0] = y.x * -0.5f;
-    r.speed[1] = y.y * -0.5f;
-    r.speed[2] = y.z * -0.5f;
-    r.accel[0] = y.x * -0.05f;
-    r.accel[1] = y.y * -0.05f;
-    r.accel[2] = y.z * -0.05f;
-    r.kind = VRKTShotCharged;
-    r.damage = damage;
+    VRKTShotRecord r = ShotRecord(VRKTShotCharged, damage, m_position);
+    SetVector(r.speed, y * -0.5f);
+    SetVector(r.accel, y * -0.05f);
     m_shots->Add(&r);
     return 0;
 }

@@ -97,7 +97,6 @@ protected:
     void SwordButton(uint32_t buttons, uint32_t previous);
     void DeathEffects();
     void PlaySound(int slot);
-    const float* ScreenPos() const { return m_screenPos; }
 
     float m_moveFactor;
     CVRKTStage* m_stage;
