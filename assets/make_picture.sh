@@ -210,6 +210,36 @@ case $name in
     # The item's texture: near white with light facets, so that the game's tint shows.
     save -size 32x32 xc:'#f0f0f0' -fill '#c8c8c8' -draw "polygon 0,0 32,0 16,16" \
       -draw "polygon 0,32 32,32 16,16" -fill white -draw "circle 12,10 12,6" ;;
+  enemyshot_a)
+    # Enemy bullets: 4 columns of a pulsing glow (animation frames) by 8 colour rows, cells
+    # of 32 x 32. Drawn flattened along their flight, so each glow becomes a streak.
+    rows=('#ff3030' '#ff9020' '#ff40c0' '#ffe040' '#40ff60' '#40a0ff' '#a060ff' '#e0e0e0')
+    cells=()
+    for color in "${rows[@]}"; do
+      row=()
+      for core in 4 6 8 6; do
+        row+=("(" -size 32x32 xc:none -fill "$color" -draw "circle 16,16 16,3" -blur 0x1.5
+              -fill white -draw "circle 16,16 16,$((16 - core))" ")")
+      done
+      cells+=("(" "${row[@]}" +append ")")
+    done
+    save "${cells[@]}" -append +repage ;;
+  enemyshot_erase)
+    # A fading ring that an erased bullet turns into.
+    save -size 64x64 xc:none -fill none -stroke '#a0d0ff' -strokewidth 5 -draw "circle 32,32 32,8" \
+      -blur 0x2 -stroke white -strokewidth 2 -draw "circle 32,32 32,10" ;;
+  enemy_dart|enemy_sweep|enemy_turret|enemy_pod|enemy_mid|enemy_boss)
+    # Hull plating: light panels with dark seams, tinted by each model's material.
+    case $name in
+      enemy_dart) seam=16 ;;
+      enemy_sweep|enemy_pod) seam=32 ;;
+      *) seam=8 ;;
+    esac
+    save -size 64x64 gradient:'#ffffff-#9098a8' -fill none -stroke '#404858' -strokewidth 1 \
+      -draw "$(for ((v = 0; v < 64; v += seam)); do printf 'line 0,%d 63,%d line %d,0 %d,63 ' "$v" "$v" "$v" "$v"; done)" ;;
+  enemy_env)
+    # The environment the shader kinds reflect: a pale sky over a dark floor.
+    save -size 128x128 gradient:'#c0d8ff-#101828' -fill '#ffffff' -draw "circle 40,30 40,22" -blur 0x3 ;;
   *)
     echo "make_picture.sh: no picture named $name" >&2
     exit 1 ;;

@@ -338,6 +338,3 @@ void VRKTCallScript(CVRKT* app, int32_t slot, const char* function)
         RuntimeOf(app)->Call(fn);
     }
 }
-
-// The enemy record's members are bound with the enemies; the name is known from the start.
-const xtal::ClassSymbol VRKTEnemyDataSymbol = { "CVRKTEnemyData", nullptr, nullptr };

@@ -8,12 +8,11 @@ IDENTITY = (1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1)
 
 
 def num(v):
-    """A float token: always with a decimal point, also for a value that rounds to a whole
-    number, since the X-file reader takes a bare integer for a different token."""
-    if v == int(v):
-        return "%d.0" % v
+    """A float as the X reader takes it: always with a decimal point, no "-0"."""
     text = ("%.6f" % v).rstrip("0")
-    return text + "0" if text.endswith(".") else text
+    if text.endswith("."):
+        text += "0"
+    return "0.0" if text in ("0.0", "-0.0") else text
 
 
 class Mesh:

@@ -1,6 +1,5 @@
 // The enemy pool: every enemy of the stage, built by type from the enemy list, spawned
-// into free places, updated and drawn in pool order, and the weapons' hit tests. A
-// stand-in for now, filled in later.
+// into free places, updated and drawn in pool order, and the weapons' hit tests.
 #pragma once
 #include "VRKTSceneBase.h"
 
@@ -10,11 +9,29 @@ class CVRKTStage;
 class CVRKTEnemy;
 struct VRKTPlacementRecord;
 
+const int VRKT_ENEMY_TEXT = 256;         // text fields of up to 255 characters
+const int32_t VRKT_ENEMY_PLACES = 4096;  // a line's count and the pool are cut to this
+
+// One line of the enemy list: how many places of the line's type, and what they load.
+struct VRKTEnemyLine {
+    int32_t count;
+    char model[VRKT_ENEMY_TEXT];
+    char shader[VRKT_ENEMY_TEXT];
+    char texture[VRKT_ENEMY_TEXT];
+};
+// A field that would be empty or lacks its delimiter ends the line; the count stands.
+void VRKTParseEnemyLine(const char* line, VRKTEnemyLine* out);
+
 class CVRKTEnemyControl : public CVRKTSceneBase {
 public:
     CVRKTEnemyControl(CVRKT* app, CVRKTStage* stage);
     ~CVRKTEnemyControl() override;
 
+    int Release() override;
+    int Update() override;
+    int Render() override;
+    // The debug list of the enemies on the screen.
+    int PostProcess() override;
     using CVRKTSceneBase::Load;
     // 0, -1 the file cannot be opened, -2 the counts add up to 0.
     virtual int Load(const char* file);
@@ -34,6 +51,8 @@ public:
     int32_t GetCount() const { return m_count; }
 
 protected:
+    int HitFirstKind(const float* point, int damage, int kind);
+
     CVRKTStage* m_stage;
     CVRKTEnemy* m_enemies;
     int32_t m_count;

@@ -1,6 +1,5 @@
 // Every enemy bullet of the stage in one fixed pool: added in fans and rings, moved,
-// tested against the ship and the sword, erased and drawn. A stand-in for now, filled in
-// later.
+// tested against the ship and the sword, erased and drawn.
 #pragma once
 #include "VRKTSceneBase.h"
 
@@ -23,11 +22,27 @@ struct VRKTEnemyShotRecord {
 };
 
 const int VRKT_ENEMY_SHOTS = 2048;
+const int VRKT_ENEMY_SHOT_WAIT = 8;  // frames a new bullet stands still
+
+// VRKTEnemyShotRecord::state
+enum VRKTEnemyShotState {
+    VRKTEnemyShotFree = 0,
+    VRKTEnemyShotFlying = 1,
+    VRKTEnemyShotErasing = 128,
+};
 
 class CVRKTEnemyShotControl : public CVRKTSceneBase {
 public:
     CVRKTEnemyShotControl(CVRKT* app, CVRKTStage* stage);
     ~CVRKTEnemyShotControl() override;
+
+    int Init() override;
+    int Release() override;
+    // The number of bullets in flight inside the play field after this frame's move.
+    int Update() override;
+    // The hit tests against the ship and the sword.
+    int UpdateAfter() override;
+    int Render() override;
 
     int Add(const VRKTEnemyShotRecord* record);
     int Fan(const D3DXVECTOR3* origin, int owner, int colorRow, float speed, float accel, float centre, int n,
@@ -38,8 +53,14 @@ public:
                    int fans, int n, float spacing, float baseAngle, float distance);
     int EraseInRadius(const float* point, float radius);
     int EraseByOwner(int owner, int ageLimit);
+    const VRKTEnemyShotRecord* GetRecord(int index) const;
+    int32_t GetCount() const { return m_count; }
 
 protected:
+    // One bullet of a shape at angle degrees.
+    void AddShaped(const D3DXVECTOR3* origin, int owner, int row, float speed, float accel, float angle,
+                   float distance);
+
     CVRKTStage* m_stage;
     VRKTEnemyShotRecord* m_records;
     int32_t m_count;

@@ -1,5 +1,5 @@
-// The floating multiplier numbers that rise where a homing laser destroyed an enemy.
-// A stand-in for now, filled in later.
+// The floating multiplier numbers that rise where a homing laser destroyed an enemy: each
+// shows the multiplier of its kill's frame, drifts for 120 frames and fades out.
 #pragma once
 #include "VRKTSceneBase.h"
 
@@ -13,15 +13,30 @@ struct VRKTPowerPopup {
     float drift[2];
 };
 
+const int32_t VRKT_POWER_LIFE = 120;
+
+// How a number of the given age is drawn: its two scales and its alpha.
+struct VRKTPowerLook {
+    float scaleX;
+    float scaleY;
+    uint32_t alpha;
+};
+VRKTPowerLook VRKTPowerLookAt(int32_t age);
+
 class CVRKTPowerView : public CVRKTSceneBase {
 public:
     explicit CVRKTPowerView(CVRKT* app);
     ~CVRKTPowerView() override;
 
+    int Release() override;
+    int Update() override;
+    int Render() override;
+
     int Alloc(int count);
     // The entry index, or -1 when every entry is active.
     int Add(float x, float y);
     void SetNewValues(int multiplier);
+    const VRKTPowerPopup* GetPopup(int index) const;
 
 protected:
     VRKTPowerPopup* m_popups;

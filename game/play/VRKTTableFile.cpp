@@ -21,8 +21,15 @@ int CVRKTTableFile::CountLines()
     while (std::fgets(m_line, sizeof(m_line), m_file)) {
         ++lines;
     }
-    std::rewind(m_file);
+    Rewind();
     return lines;
+}
+
+void CVRKTTableFile::Rewind()
+{
+    if (m_file) {
+        std::rewind(m_file);
+    }
 }
 
 const char* CVRKTTableFile::NextLine()

@@ -15,6 +15,8 @@ public:
     int CountLines();
     // The next line with its newline, or null at the end.
     const char* NextLine();
+    // The next line read is the first again.
+    void Rewind();
 
 private:
     CVRKTTableFile(const CVRKTTableFile&) = delete;

@@ -60,19 +60,40 @@ for p in title gmenu_bg_leona gmenu_bg light title_detail gmenu_btn_off gmenu_bt
          menu_config_detail_on; do
   png graphics_org/$p.png
 done
-# The ship: its weapons' sprites, and its text X models with the textures they name.
+# xmodel FILE [SET]: a text X file, with the animation set SET when one is named, whose
+# textures are there too.
+xmodel() {
+  local x=$1 t
+  [ -f "$x" ] || { fail "model $x missing"; return; }
+  [ "$(head -c 16 "$x")" = "xof 0303txt 0032" ] || fail "$x is not a text X file"
+  [ -z "${2:-}" ] || grep -q "^AnimationSet $2 " "$x" || fail "$x has no animation set named $2"
+  for t in $(grep -o 'TextureFilename { "[^"]*"' "$x" | cut -d'"' -f2 | sort -u); do
+    png "graphics_org/$t"
+  done
+}
+# The ship: its weapons' sprites, and its models, the ship's with the animation set normal1.
 for p in shot01a shot01g laser_b2 lockon3 sword_trace; do
   png graphics_org/$p.png
 done
-for m in leona ken01 item; do
-  f=graphics_org/$m.x
-  [ -f "$f" ] || { fail "$f missing"; continue; }
-  [ "$(head -c 16 "$f")" = "xof 0303txt 0032" ] || fail "$f is not a text X file"
-  textures=$(sed -n 's/.*TextureFilename { "\([^"]*\)"; }.*/\1/p' "$f" | sort -u)
-  [ -n "$textures" ] || fail "$f names no texture"
-  for t in $textures; do png "graphics_org/$t"; done
-done
-grep -q '^AnimationSet normal1 {' graphics_org/leona.x 2>/dev/null || fail "leona.x has no animation set normal1"
+xmodel graphics_org/leona.x normal1
+xmodel graphics_org/ken01.x
+xmodel graphics_org/item.x
+# The enemies: the bullet sheet of 4 x 8 cells, the erase picture, and every model and
+# picture that a line of the enemy list names (count, model, shader, texture), each model
+# with an animation set named "default".
+png graphics_org/enemyshot_a.png 128 256
+png graphics_org/enemyshot_erase.png
+list=data/enemy01.txt
+if [ -f $list ]; then
+  while IFS=, read -r count model shader texture; do
+    [ -n "$count" ] || continue
+    xmodel "graphics_org/$model" default
+    png "graphics_org/${texture%$'\r'}"
+  done <$list
+else
+  fail "$list missing"
+fi
+
 # The font's 16 x 8 cells must be whole pixels.
 if [ -f graphics_org/letter.png ]; then
   head_of graphics_org/letter.png

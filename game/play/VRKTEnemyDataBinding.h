@@ -1,0 +1,8 @@
+// The enemy record as the script class "CVRKTEnemyData".
+#pragma once
+#include "xtal.h"
+
+class CVRKTEnemyData;
+
+// A by-reference object for an enemy's own record; the caller revokes it after the call.
+xtal::Handle WrapEnemyData(CVRKTEnemyData* record);

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# DEBUG=1: the terminal starts the stage with a placement table of this test's own that
+# brings one enemy of every kind of the sample wave onto the field within a few seconds;
+# the screen then shows enemies and their bullets, and the log names no script error.
+source "$(dirname "$0")/lib.sh"
+setup_game "$1" enemies
+set_ini DEBUG 1
+# Condition group, frame, type, module, radius, life, position, scale, rotation, group.
+cat > "$GAME/data/placement01.txt" <<'TABLE'
+-1,2,0,enemy_dart,12,400,30,0,-110,0.2,0.2,0.2,0,0,0,0
+-1,3,0,enemy_dart,12,400,-30,0,-110,0.2,0.2,0.2,0,0,0,0
+-1,4,1,enemy_sweep,12,400,120,0,-80,0.2,0.2,0.2,0,0,0,1
+-1,5,2,enemy_turret,18,3000,-50,0,-110,0.25,0.25,0.25,0,0,0,2
+-1,6,3,enemy_mid,36,40000,0,0,-120,0.3,0.3,0.3,0,0,0,3
+-1,7,1,enemy_sweep,12,400,-120,0,-80,0.2,0.2,0.2,0,0,0,1
+-1,8,4,enemy_boss,48,200000,60,0,-130,0.4,0.4,0.4,0,0,0,4
+TABLE
+# Frame, direction and colour of two lights.
+echo "0,0.3,-0.3,-1,0.9,0.9,0.9,-0.5,0.4,-1,0.4,0.4,0.5" > "$GAME/data/light01.txt"
+
+start_game
+wait_log "即時シーン遷移：-1→256"
+sleep 0.5
+press Down
+for i in 1 2 3; do press Right; done
+press Up
+press z
+wait_log "ローディングクラス破棄" 60
+
+# Bullets come out from about frame 45; the boss, mid enemy and turret keep firing.
+sleep 3
+shot "$GAME/enemies.png"
+drawn "$GAME/enemies.png" || fail "the stage frame was not drawn"
+# Bullets: strongly coloured pixels (the bullet sheet's rows) inside the play field.
+bullets=$(convert "$GAME/enemies.png" -crop 490x560+105+20 +repage \
+  -fx '(max(r,max(g,b)) - min(r,min(g,b))) > 0.6 && max(r,max(g,b)) > 0.8 ? 1 : 0' \
+  -format '%[fx:int(mean*w*h)]' info:)
+[ "$bullets" -ge 150 ] || fail "no bullets on screen ($bullets saturated pixels)"
+# Enemies: lit grey hull pixels of the models.
+hulls=$(convert "$GAME/enemies.png" -crop 490x560+105+20 +repage \
+  -fx '(max(r,max(g,b)) - min(r,min(g,b))) < 0.15 && r > 0.25 && r < 0.95 ? 1 : 0' \
+  -format '%[fx:int(mean*w*h)]' info:)
+[ "$hulls" -ge 300 ] || fail "no enemies on screen ($hulls hull pixels)"
+
+press Escape
+wait_exit 30
+errors=$(log_text | grep -F 'Err :' | grep -F 'enemy_')
+[ -z "$errors" ] || fail "script errors in the enemy modules: $errors"
+echo "PASS"

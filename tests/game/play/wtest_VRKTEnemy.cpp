@@ -1,0 +1,327 @@
+// Enemies on a real device, each place with a box model, under a projection that puts a
+// world point's x and y on the same screen pixels: what the script sees, the death rules
+// and their score, leaving the screen, the sword's cut effect, spawns by type and the
+// random draws of a small wave.
+#include "EnemyTestSupport.h"
+
+#include "MirqRandom.h"
+#include "MirqScript.h"
+#include "VRKTEnemy.h"
+#include "VRKTEnemyData.h"
+#include "game/ScriptAppSupport.h"
+
+#include <filesystem>
+
+using zvenemy::CEnemyStage;
+using zvenemy::CTestApp;
+
+namespace {
+
+const char* const kProbe = R"(
+seen: [];
+command: 0;
+kept: null;
+fun Command(c){ command = c; }
+fun Seen(){ return seen; }
+fun UseKept(){ return kept.Timer; }
+fun script(e){
+    seen.push_back([e.Timer, e.Sequence, e.Status, e.SpeedX, e.GetVariable(0), e.m_lLastAttack, e.ShotSpeed]);
+    kept = e;
+    if(command == 1){ e.Status = 0; }
+    if(command == 2){ e.Damage = 0; }
+    if(command == 3){ e.Status = 4; }
+    if(command == 4){
+        e.SpeedX = 3.0;
+        e.SetVariable(0, 5.0);
+        e.m_lLastAttack = 1;
+        e.ShotSpeed = 2.5;
+    }
+    command = 0;
+}
+)";
+
+// Each enemy of the wave draws, in this order, an integer, a float and a random effect
+// position (effect 99 does not exist, so the effect itself draws nothing).
+const char* const kWave = R"(
+draws: [];
+fun Draws(){ return draws; }
+fun script(e){
+    draws.push_back(e.Random(100));
+    draws.push_back(e.RandomFloat(1.0));
+    e.RegistEffectRandom([99, 0.0, 5.0, 5.0]);
+}
+)";
+
+CTestApp* g_app = nullptr;
+
+class Enemies : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        zvgame::ScriptApp(g_app, { { "probe", kProbe }, { "wave", kWave } });
+        std::filesystem::create_directories("graphics_org");
+        zvtest::WriteFile("graphics_org/box.x", zvenemy::BoxModel());
+        zvtest::WriteFile("enemies.txt", "3,box.x,MODEL,none.png\n1,box.x,MODEL,none.png\n");
+        stage = new CEnemyStage(g_app);
+        stage->MakeParts();
+        ASSERT_EQ(stage->LoadEnemies("enemies.txt"), 0);
+        zvenemy::UsePixelProjection(g_app->GetGraphic());
+        pool = stage->GetEnemyControl();
+        runtime = g_app->GetScript()->GetRuntime();
+    }
+    void TearDown() override { delete stage; }
+
+    // Spawns a probe of type 0 at a screen point; the place it took, or null.
+    CVRKTEnemy* Spawn(float x, float y, int life = 1000, int group = -1, const char* module = "probe", int type = 0)
+    {
+        VRKTPlacementRecord r = zvenemy::SpawnRecord(type, module, x, y, 0.5f, life, 10.0f, group);
+        for (int i = 0; i < pool->GetCount(); ++i) {
+            if (!pool->GetEnemy(i)->IsActive() && pool->GetEnemy(i)->IsType(type)) {
+                pool->Spawn(&r);
+                return pool->GetEnemy(i);
+            }
+        }
+        return nullptr;
+    }
+    int Popups()
+    {
+        int n = 0;
+        for (int i = 0; stage->GetPowerView()->GetPopup(i); ++i) {
+            n += stage->GetPowerView()->GetPopup(i)->active;
+        }
+        return n;
+    }
+    void Command(int c) { zvgame::CallModule(*g_app, "probe", "Command", { runtime->Int(c) }); }
+    xtal::Handle Seen() { return zvgame::CallModule(*g_app, "probe", "Seen"); }
+    xtal::Handle LastSeen()
+    {
+        xtal::Handle seen = Seen();
+        return seen.At(seen.ArraySize() - 1);
+    }
+
+    CEnemyStage* stage = nullptr;
+    CVRKTEnemyControl* pool = nullptr;
+    xtal::Runtime* runtime = nullptr;
+};
+
+} // namespace
+
+TEST_F(Enemies, TheScriptSeesItsFramesAndFreesOrKillsItsEnemy)
+{
+    CVRKTEnemy* e = Spawn(100.0f, 100.0f);
+    ASSERT_NE(e, nullptr);
+    pool->Update();
+    EXPECT_EQ(LastSeen().At(0).ToInt(), 1);  // Timer
+    EXPECT_EQ(LastSeen().At(1).ToInt(), 1);  // Sequence
+    EXPECT_EQ(LastSeen().At(2).ToInt(), 1);  // Status
+    // The lent record is taken back after the call.
+    zvgame::CallModule(*g_app, "probe", "UseKept");
+    EXPECT_TRUE(runtime->HadError());
+
+    // Damage 0: the enemy dies at its next update, whose call sees 100001.
+    Command(2);
+    pool->Update();
+    EXPECT_EQ(e->GetState(), 1);
+    pool->Update();
+    EXPECT_EQ(LastSeen().At(0).ToInt(), VRKT_ENEMY_DEATH_TIMER + 1);
+    EXPECT_EQ(LastSeen().At(2).ToInt(), 3);
+    EXPECT_EQ(LastSeen().At(1).ToInt(), 3) << "Sequence goes on counting";
+    EXPECT_EQ(g_app->GetDestroyedEnemies(), 1);
+    pool->Update();
+    EXPECT_EQ(g_app->GetDestroyedEnemies(), 1) << "one death";
+
+    // Status 0 frees at once: no more calls, no score.
+    Command(1);
+    int calls = Seen().ArraySize();
+    pool->Update();
+    EXPECT_FALSE(e->IsActive());
+    pool->Update();
+    EXPECT_EQ(Seen().ArraySize(), calls + 1);
+}
+
+TEST_F(Enemies, ANewEnemyStartsWithWhatItsPlaceLastHeld)
+{
+    CVRKTEnemy* first = Spawn(100.0f, 100.0f, 1000, -1, "probe", 1);
+    ASSERT_NE(first, nullptr);
+    Command(4);
+    pool->Update();
+    first->SetState(0);
+    CVRKTEnemy* second = Spawn(120.0f, 100.0f, 1000, -1, "probe", 1);
+    ASSERT_EQ(second, first) << "the type's one place";
+    pool->Update();
+    xtal::Handle seen = LastSeen();
+    EXPECT_EQ(seen.At(0).ToInt(), 1);
+    EXPECT_EQ(seen.At(3).ToFloat(), 3.0f);  // speed
+    EXPECT_EQ(seen.At(4).ToFloat(), 5.0f);  // variable 0
+    EXPECT_EQ(seen.At(5).ToInt(), 1);       // last attack kind
+    EXPECT_EQ(seen.At(6).ToFloat(), 2.5f);  // the record's bullet speed
+    EXPECT_EQ(Spawn(100.0f, 100.0f, 1000, -1, "probe", 1), nullptr) << "a full type spawns nothing";
+}
+
+TEST_F(Enemies, DeathScoresByTheLastAttackKindAndCountsOffItsGroup)
+{
+    struct Case {
+        int kind;
+        int base, laser, power, popups;
+    };
+    const Case cases[] = {
+        { VRKTAttackShot, 10, 0, 16384, 0 },
+        { VRKTAttackLaser, 0, 10, 0, 1 },
+        { VRKTAttackSword, 10, 0, 0, 0 },
+    };
+    CVRKTPlacementTable* table = stage->GetPlacementTable();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        table->IncGroup(7);
+        int base = stage->GetBaseScore(), laser = stage->GetLaserScore();
+        int power = stage->GetMyShip()->GetPower();
+        int64_t destroyed = g_app->GetDestroyedEnemies();
+        int popups = Popups();
+        CVRKTEnemy* e = Spawn(100.0f, 100.0f, 1000, 7);
+        ASSERT_NE(e, nullptr);
+        pool->Update();
+        e->AddLife(-1000, c.kind);
+        pool->Update();
+        EXPECT_EQ(e->GetState(), 3);
+        EXPECT_EQ(stage->GetBaseScore() - base, c.base);
+        EXPECT_EQ(stage->GetLaserScore() - laser, c.laser);
+        EXPECT_EQ(stage->GetMyShip()->GetPower() - power, c.power);
+        EXPECT_EQ(g_app->GetDestroyedEnemies() - destroyed, 1);
+        EXPECT_EQ(table->GetGroupCounter(7), 0);
+        EXPECT_EQ(Popups() - popups, c.popups);
+        if (c.popups) {
+            EXPECT_EQ(stage->GetPowerView()->GetPopup(0)->position[0], 100.0f) << "where the enemy died";
+        }
+        e->SetState(0);
+    }
+
+    // Status 4 with no life left: back to dying, and the death rules run again.
+    CVRKTEnemy* e = Spawn(100.0f, 100.0f);
+    pool->Update();
+    e->AddLife(-1000, VRKTAttackSword);
+    Command(3);
+    int64_t destroyed = g_app->GetDestroyedEnemies();
+    pool->Update();
+    EXPECT_EQ(e->GetState(), 4);
+    pool->Update();
+    EXPECT_EQ(e->GetState(), 3);
+    EXPECT_EQ(g_app->GetDestroyedEnemies() - destroyed, 2);
+    // Status 4 with life left: freed at the next update without a call.
+    e->SetState(0);
+    e = Spawn(100.0f, 100.0f);
+    Command(3);
+    pool->Update();
+    int calls = Seen().ArraySize();
+    pool->Update();
+    EXPECT_FALSE(e->IsActive());
+    EXPECT_EQ(Seen().ArraySize(), calls);
+}
+
+TEST_F(Enemies, LeavingTheScreenFreesWithoutAGroupCountOff)
+{
+    struct Case {
+        float x, y;
+        bool stays;
+    };
+    const Case cases[] = {
+        { 810.0f, 300.0f, true }, { 810.5f, 300.0f, false }, { -10.0f, 300.0f, true }, { -10.5f, 300.0f, false },
+        { 400.0f, -100.0f, true }, { 400.0f, -100.5f, false }, { 400.0f, 700.0f, true }, { 400.0f, 700.5f, false },
+    };
+    CVRKTPlacementTable* table = stage->GetPlacementTable();
+    table->IncGroup(3);
+    for (const Case& c : cases) {
+        CVRKTEnemy* e = Spawn(c.x, c.y, 1000, 3);
+        ASSERT_NE(e, nullptr);
+        pool->Update();
+        EXPECT_EQ(e->GetScreenPos()[0], c.x);
+        EXPECT_EQ(e->IsActive(), c.stays) << c.x << "," << c.y;
+        e->SetState(0);
+    }
+    EXPECT_EQ(table->GetGroupCounter(3), 1);
+    EXPECT_EQ(g_app->GetDestroyedEnemies(), 0);
+}
+
+TEST_F(Enemies, TheSwordsCutShowsOnNewContactsOnly)
+{
+    ASSERT_NE(g_app->m_effect, nullptr);
+    ASSERT_EQ(zvenemy::LoadEffects(g_app->m_effect, 26), 0);
+    CVRKTEnemy* e = Spawn(100.0f, 100.0f);
+    stage->SetShipAt(100.0f, 300.0f);
+    const float tip[2] = { 100.0f, 104.0f };
+    const bool touches[] = { true, true, false, true };
+    const size_t effects[] = { 1, 1, 1, 2 };
+    for (int frame = 0; frame < 4; ++frame) {
+        pool->Update();
+        if (touches[frame]) {
+            EXPECT_EQ(pool->HitFirstSword(tip, 1), 1);
+        }
+        EXPECT_EQ(zvenemy::ParticleOwners(g_app->m_effect).size(), effects[frame]) << "frame " << frame + 1;
+    }
+    EXPECT_EQ(zvenemy::ParticleOwners(g_app->m_effect), (std::vector<int>{ -1, -1 }));
+    EXPECT_EQ(e->GetLife(), 997);
+    // A shot never shows the cut.
+    pool->Update();
+    EXPECT_EQ(pool->HitFirst(tip, 1), 1);
+    EXPECT_EQ(zvenemy::ParticleOwners(g_app->m_effect).size(), 2u);
+}
+
+TEST_F(Enemies, ScriptSpawnsBelongToNoGroup)
+{
+    stage->GetPlacementTable()->IncGroup(0);
+    CVRKTEnemy* parent = Spawn(100.0f, 100.0f);
+    pool->Update();
+    VRKTPlacementRecord child = zvenemy::SpawnRecord(0, "probe", 150.0f, 100.0f, 0.5f);
+    child.group = 0;
+    parent->GetRecord()->RegistChild(&child);
+    VRKTPlacementRecord object = zvenemy::SpawnRecord(0, "probe", 200.0f, 100.0f, 0.5f);
+    parent->GetRecord()->RegistObject(&object);
+    CVRKTEnemy* c = pool->GetEnemy(1);
+    CVRKTEnemy* o = pool->GetEnemy(2);
+    ASSERT_TRUE(c->IsActive() && o->IsActive());
+    EXPECT_TRUE(c->IsChild());
+    EXPECT_EQ(c->GetParent(), 0);
+    EXPECT_FALSE(o->IsChild());
+    EXPECT_EQ(c->GetGroup(), -1);
+    EXPECT_EQ(o->GetGroup(), -1);
+    // Their deaths count off nothing: group 0 waits for its own member.
+    c->AddLife(-1000, VRKTAttackShot);
+    o->AddLife(-1000, VRKTAttackShot);
+    pool->Update();
+    EXPECT_EQ(c->GetState(), 3);
+    EXPECT_EQ(stage->GetPlacementTable()->GetGroupCounter(0), 1);
+    // A place free for the spawn's type is taken; none free, nothing happens.
+    parent->GetRecord()->RegistObject(&object);
+    EXPECT_FALSE(pool->GetEnemy(3)->IsActive()) << "type 1's place is not type 0's";
+}
+
+TEST_F(Enemies, AWavesRandomDrawsComeFromTheGeneratorInPoolOrder)
+{
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(Spawn(100.0f + 50.0f * i, 100.0f, 1000, -1, "wave"), nullptr);
+    }
+    CMirqRandom* random = g_app->GetRandom();
+    random->SetSeed(1);
+    std::vector<float> want;
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int enemy = 0; enemy < 3; ++enemy) {
+            want.push_back(static_cast<float>(random->RandomInt(100)));
+            want.push_back(random->RandomFloat(1.0f));
+            random->RandomFloat(10.0f);  // the effect's x, then its y
+            random->RandomFloat(10.0f);
+        }
+    }
+    uint32_t next = random->NextUInt();
+    // Replays depend on it: with seed 1 the first draw is 18.
+    EXPECT_EQ(want[0], 18.0f);
+
+    random->SetSeed(1);
+    for (int frame = 0; frame < 4; ++frame) {
+        pool->Update();
+    }
+    xtal::Handle draws = zvgame::CallModule(*g_app, "wave", "Draws");
+    ASSERT_EQ(draws.ArraySize(), static_cast<int>(want.size()));
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(draws.At(static_cast<int>(i)).ToFloat(), want[i]) << i;
+    }
+    EXPECT_EQ(random->NextUInt(), next);
+}
