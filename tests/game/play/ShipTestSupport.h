@@ -140,7 +140,6 @@ public:
     }
     void SetReplay(int32_t mode) { ReplayMode = mode; }
     using CVRKTStage::ContinueFlag;
-    using CVRKTStage::ScreenAxisX;
     using CVRKTStage::ScreenAxisY;
 
     CTestEnemies* enemies = nullptr;
