@@ -167,6 +167,49 @@ case $name in
       save -size $size xc:none -fill '#0a1a3880' -stroke '#4080ff' -strokewidth 1 \
         -draw "roundrectangle 1,1 $((w - 2)),30 6,6"
     fi ;;
+  shot01a)
+    # The ship's shot: a white core in a blue glow, pointing up; normal shots draw it at half
+    # size, charged shots whole.
+    save -size 32x32 xc:none \
+      -fill '#2060ff60' -draw "ellipse 16,16 7,15 0,360" \
+      -fill '#60b0ffc0' -draw "ellipse 16,16 4,12 0,360" \
+      -fill white -draw "ellipse 16,15 2,8 0,360" -blur 0x0.6 ;;
+  shot01g)
+    # One segment of the laser unit's column, drawn added every 10 pixels: a soft vertical
+    # bar, white in the middle and cyan at its edges.
+    save \( -size 32x16 gradient:'#40c0ff'-white \( +clone -flip \) -append -rotate 90 \) \
+      \( -size 32x16 gradient:black-white \( +clone -flip \) -append -rotate 90 -evaluate pow 1.5 \) \
+      -alpha off -compose copy_opacity -composite +repage ;;
+  laser_b2)
+    # The homing laser's ribbon: across, white in the middle (u 0.5), violet and clear at
+    # both edges; along, bright at the head (v 0) and fading towards the tail.
+    save \( -size 64x32 gradient:'#8060ff'-white \( +clone -flip \) -append -rotate 90 \) \
+      \( \( -size 64x32 gradient:black-white \( +clone -flip \) -append -rotate 90 -evaluate pow 1.5 \) \
+      \( -size 64x64 gradient:white-'#303030' \) -compose multiply -composite \) \
+      -alpha off -compose copy_opacity -composite +repage ;;
+  lockon3)
+    # The lock-on sight: a red ring with four ticks and a dot, drawn where a locked enemy is.
+    save -size 64x64 xc:none -fill none -stroke '#ff4030' -strokewidth 3 -draw "circle 32,32 32,8" \
+      -strokewidth 2 -draw "line 32,2 32,14" -draw "line 32,50 32,62" -draw "line 2,32 14,32" \
+      -draw "line 50,32 62,32" -stroke none -fill '#ffd0c0' -draw "circle 32,32 32,29" ;;
+  sword_trace)
+    # The sword's ribbon: bright at the blade's tip (u 0), fading towards its base and
+    # along the trace from the newest place (v 0).
+    save -size 64x64 xc:'#a0e8ff' \( \( -size 64x64 gradient:white-black -rotate 90 -flop \) \
+      \( -size 64x64 gradient:white-'#303030' \) -compose multiply -composite \) \
+      -alpha off -compose copy_opacity -composite ;;
+  leona)
+    # The ship model's texture: light panels with blue stripes and dark seams.
+    save -size 64x64 xc:'#d8dce8' -fill '#3060d0' -draw "rectangle 0,26 63,37" \
+      -fill '#203880' -draw "rectangle 0,30 63,33" -stroke '#8088a0' -strokewidth 1 \
+      -draw "line 0,12 63,12" -draw "line 0,51 63,51" -draw "line 20,0 20,63" -draw "line 44,0 44,63" ;;
+  ken01)
+    # The blade's texture: polished metal, light along the middle.
+    save -size 32x32 gradient:'#6080a0'-white \( +clone -flip \) -append -resize 32x32! +repage ;;
+  item)
+    # The item's texture: near white with light facets, so that the game's tint shows.
+    save -size 32x32 xc:'#f0f0f0' -fill '#c8c8c8' -draw "polygon 0,0 32,0 16,16" \
+      -draw "polygon 0,32 32,32 16,16" -fill white -draw "circle 12,10 12,6" ;;
   enemyshot_a)
     # Enemy bullets: 4 columns of a pulsing glow (animation frames) by 8 colour rows, cells
     # of 32 x 32. Drawn flattened along their flight, so each glow becomes a streak.

@@ -1,6 +1,6 @@
-// The player's ship: moved by the direction buttons, owner of the four weapons, keeper of
-// the gauges the HUD shows. A stand-in for now: the gauges and their limits work, the
-// movement, the weapons and the drawing are filled in later.
+// The player's ship: moved by the direction buttons, owner of the four weapons (shots,
+// sword, lock-on markers, homing lasers), keeper of the gauges the HUD shows, and the
+// invincibility and death sequence after a hit.
 #pragma once
 #include "VRKTObjBase.h"
 
@@ -13,10 +13,41 @@ class CVRKTEnemyLock;
 class CVRKTSword;
 class CVRKTMyShot;
 
+enum VRKTShipState {
+    VRKTShipNormal = 0,
+    VRKTShipDeath = 3,
+};
+
+enum VRKTShotUnit {
+    VRKTShotRapid = 0,
+    VRKTShotCharge = 1,
+    VRKTShotLaser = 2,
+};
+
+// The debug read-out's name of a shot unit; "NO UNIT" for any unit without one.
+const char* VRKTShotUnitName(int unit);
+// Starts an effect for the ship's side: no rotation offset, owner -1. Nothing without an
+// effect system.
+void VRKTSpawnShipEffect(CVRKT* app, int effect, float x, float y);
+// The stage camera's view, or null before the stage has made its camera.
+const D3DXMATRIX* VRKTStageView(CVRKTStage* stage);
+// 32 point pairs (64 x, y points) of a turning ring around a centre: pair i at the angle
+// i * step + turn degrees, its first point at the radius and its second at half of it.
+void VRKTRingPoints(float* points, const float* centre, float radius, float step, float turn, float pi);
+
 class CVRKTMyShip : public CVRKTObjBase {
 public:
     CVRKTMyShip(CVRKT* app, CVRKTStage* stage);
     ~CVRKTMyShip() override;
+
+    int Init() override;
+    int Release() override;
+    int Update() override;
+    int UpdateAfter() override;
+    int Render() override;
+    int RenderAfter() override;
+    int PostProcess() override;
+    int RenderLayout() override;
 
     int GetLives() const { return m_lives; }
     void SetLife(int lives) { m_lives = lives; }
@@ -41,13 +72,32 @@ public:
     uint8_t GetFacing() const { return m_facing; }
     void SetFacing(uint8_t facing) { m_facing = facing; }
     CVRKTSword* GetSword() const { return m_sword; }
+    // True when no lives remain.
     bool Miss();
     int FireSpread(int n);
     int FireTwin(int damage);
     int FireCharged(int damage);
+    // The laser slot started at the enemy, or -1 when every slot is busy.
     int FireLaserAt(int enemy);
 
+    // What the frame step and the tests read.
+    int GetState() const { return m_state; }
+    int GetStateTimer() const { return m_stateTimer; }
+    int GetLockHold() const { return m_lockHold; }
+    int GetShotCounter() const { return m_shotCounter; }
+    int GetShotUnit() const { return m_shotUnit; }
+    CVRKTMyShot* GetShots() const { return m_shots; }
+    CVRKTLaser* GetLasers() const { return m_lasers; }
+    CVRKTEnemyLock* GetEnemyLock() const { return m_enemyLock; }
+
 protected:
+    void Move(uint32_t buttons);
+    void FireShotUnit(uint32_t buttons, uint32_t previous);
+    void LaserButton(uint32_t buttons, uint32_t previous);
+    void SwordButton(uint32_t buttons, uint32_t previous);
+    void DeathEffects();
+    void PlaySound(int slot);
+
     float m_moveFactor;
     CVRKTStage* m_stage;
     CMirqModel* m_model;

@@ -60,25 +60,34 @@ for p in title gmenu_bg_leona gmenu_bg light title_detail gmenu_btn_off gmenu_bt
          menu_config_detail_on; do
   png graphics_org/$p.png
 done
+# xmodel FILE [SET]: a text X file, with the animation set SET when one is named, whose
+# textures are there too.
+xmodel() {
+  local x=$1 t
+  [ -f "$x" ] || { fail "model $x missing"; return; }
+  [ "$(head -c 16 "$x")" = "xof 0303txt 0032" ] || fail "$x is not a text X file"
+  [ -z "${2:-}" ] || grep -q "^AnimationSet $2 " "$x" || fail "$x has no animation set named $2"
+  for t in $(grep -o 'TextureFilename { "[^"]*"' "$x" | cut -d'"' -f2 | sort -u); do
+    png "graphics_org/$t"
+  done
+}
+# The ship: its weapons' sprites, and its models, the ship's with the animation set normal1.
+for p in shot01a shot01g laser_b2 lockon3 sword_trace; do
+  png graphics_org/$p.png
+done
+xmodel graphics_org/leona.x normal1
+xmodel graphics_org/ken01.x
+xmodel graphics_org/item.x
 # The enemies: the bullet sheet of 4 x 8 cells, the erase picture, and every model and
-# picture that a line of the enemy list names (count, model, shader, texture), each model a
-# text X file with an animation set named "default" whose textures are there too.
+# picture that a line of the enemy list names (count, model, shader, texture), each model
+# with an animation set named "default".
 png graphics_org/enemyshot_a.png 128 256
 png graphics_org/enemyshot_erase.png
 list=data/enemy01.txt
 if [ -f $list ]; then
   while IFS=, read -r count model shader texture; do
     [ -n "$count" ] || continue
-    x=graphics_org/$model
-    if [ -f "$x" ]; then
-      [ "$(head -c 16 "$x")" = "xof 0303txt 0032" ] || fail "$x is not a text X file"
-      grep -q '^AnimationSet default ' "$x" || fail "$x has no animation set named default"
-      for t in $(grep -o 'TextureFilename { "[^"]*"' "$x" | cut -d'"' -f2 | sort -u); do
-        png "graphics_org/$t"
-      done
-    else
-      fail "model $x missing"
-    fi
+    xmodel "graphics_org/$model" default
     png "graphics_org/${texture%$'\r'}"
   done <$list
 else
@@ -213,6 +222,8 @@ if [ -f $ctrl ]; then
         failures=$((failures + 1))
     done <"$effects"
     [ $n -gt 0 ] || fail "$effects names no effect"
+    # The ship, its weapons and the items start effects up to number 32.
+    [ $n -ge 33 ] || fail "$effects names $n effects, fewer than the 33 the game starts"
   else
     fail "$effects missing"
   fi
