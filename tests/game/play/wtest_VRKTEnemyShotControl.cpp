@@ -154,11 +154,6 @@ TEST_F(Bullets, ABulletCloserThanSixPixelsHitsTheShip)
 
 TEST_F(Bullets, TwoBulletsInOneFrameMissTheShipOnce)
 {
-    CVRKTMyShip probe(&app, stage);
-    probe.Miss();
-    if (!probe.IsInvincible()) {
-        GTEST_SKIP() << "the ship's Miss does not make it invincible yet";
-    }
     stage->SetShipAt(300.0f, 400.0f);
     StillAt(300.0f, 400.0f);
     StillAt(301.0f, 400.0f);
