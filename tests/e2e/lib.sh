@@ -165,8 +165,11 @@ blue_pixels() { # file x y w h
 # The lattice reaches the edges of the screen; the logo before it is green too, but centred.
 is_opening() { [ "$(green_pixels "$1" 0 0 150 600)" -ge 150 ] && [ "$(green_pixels "$1" 650 0 150 600)" -ge 150 ]; }
 is_title() { [ "$(green_pixels "$1")" -lt 50 ] && [ "$(max_level "$1" 200 150 400 120)" -ge 200 ]; }
-# The chosen main-menu button (rows 64 px apart from y 210).
-main_row() { [ "$(blue_pixels "$2" 130 $((200 + 64 * $1)) 220 22)" -ge 500 ]; }
+# The chosen main-menu button (rows 64 px apart from y 210), under the menu's lit header
+# band: the title picture's blue outline lies where the first row's button does.
+main_row() {
+  [ "$(blue_pixels "$2" 130 $((200 + 64 * $1)) 220 22)" -ge 500 ] && [ "$(max_level "$2" 0 35 300 50)" -ge 150 ]
+}
 
 # skip_opening COUNT: the shot key in the opening until the title has loaded its pictures
 # for the COUNT-th time. A press is repeated only when the title has not come for a while,
