@@ -9,6 +9,7 @@
 #include "VRKTEnemy.h"
 #include "VRKTEnemyControl.h"
 #include "VRKTEnemyShotControl.h"
+#include "VRKTItem.h"
 #include "VRKTLaser.h"
 #include "VRKTMyShip.h"
 #include "VRKTSettings.h"
@@ -191,9 +192,10 @@ const uint32_t kPause = VRKTButtonPause;
 
 // The words of the recorded game. A fixed opening of moves, shots, sword swings and
 // laser volleys with two pauses (one worked through its menu); then the ship flies into
-// the enemy bullets until its last life is lost, pausing once while it is down; the
-// continue is taken, and a fixed closing follows. Only the flight into the bullets looks
-// at the game, so the recording loses its lives with any stage that fires at the ship.
+// the enemy bullets and the items until its last life is lost; the continue is taken, and
+// a fixed closing follows. The first life lost is followed by a pause while the ship is
+// down. Only the flight looks at the game, so the recording loses its lives with any
+// stage that fires at the ship.
 class CButtonScript {
 public:
     CButtonScript()
@@ -213,10 +215,14 @@ public:
             Tap(kShot);
             continued = true;
             Closing();
-        } else if (m_seeking && !continued && lives < m_lastLives && !pausedWhileDown) {
+        } else if (!continued && lives < m_lastLives && !pausedWhileDown) {
+            // Paused at once, while the ship is down, before the words still to come.
+            std::deque<uint32_t> rest;
+            rest.swap(m_queue);
             Tap(kPause);
             Idle(20);
             Tap(kPause);
+            m_queue.insert(m_queue.end(), rest.begin(), rest.end());
             pausedWhileDown = true;
         }
         m_lastLives = lives;
@@ -228,8 +234,7 @@ public:
         if (continued) {
             return false;
         }
-        m_seeking = true;
-        *word = IntoTheBullets(stage);
+        *word = IntoTheFire(stage);
         return true;
     }
 
@@ -285,21 +290,34 @@ private:
     {
         Play(2);
     }
-    // Towards the nearest bullet in flight, or under an enemy while none flies.
-    uint32_t IntoTheBullets(CVRKTStage& stage)
+    // Towards the nearest bullet in flight or item, or under an enemy while there is none.
+    uint32_t IntoTheFire(CVRKTStage& stage)
     {
         const float* ship = stage.GetMyShipScreenPos();
         float best = 1e30f;
         float target[2] = { ship[0], ship[1] };
+        auto consider = [&](const float* at) {
+            float dx = at[0] - ship[0];
+            float dy = at[1] - ship[1];
+            if (dx * dx + dy * dy < best) {
+                best = dx * dx + dy * dy;
+                target[0] = at[0];
+                target[1] = at[1];
+            }
+        };
         if (CVRKTEnemyShotControl* shots = stage.GetEnemyShotControl()) {
             for (int i = 0; i < shots->GetCount(); ++i) {
                 const VRKTEnemyShotRecord* s = shots->GetRecord(i);
-                float dx = s->screen[0] - ship[0];
-                float dy = s->screen[1] - ship[1];
-                if (s->state == VRKTEnemyShotFlying && dx * dx + dy * dy < best) {
-                    best = dx * dx + dy * dy;
-                    target[0] = s->screen[0];
-                    target[1] = s->screen[1];
+                if (s->state == VRKTEnemyShotFlying) {
+                    consider(s->screen);
+                }
+            }
+        }
+        if (CVRKTItem* items = stage.GetItem()) {
+            for (int i = 0; i < items->GetCount(); ++i) {
+                const VRKTItemRecord* item = items->GetRecord(i);
+                if (item->state != VRKTItemFree) {
+                    consider(item->screen);
                 }
             }
         }
@@ -326,7 +344,6 @@ private:
     }
 
     std::deque<uint32_t> m_queue;
-    bool m_seeking = false;
     int m_lastLives = 0;
 };
 
