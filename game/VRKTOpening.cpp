@@ -66,10 +66,11 @@ void VRKTOpeningGrowth(int32_t sequence, D3DXVECTOR3* scale, D3DXVECTOR3* rotati
     *scale = D3DXVECTOR3(1.0f, 1.0f, 1.0f);
     *rotation = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
     if (sequence < kGrowthFrames) {
-        int32_t a = kGrowthFrames - sequence;
+        // The squares in 64 bits: a script may write any Sequence.
+        int64_t a = kGrowthFrames - static_cast<int64_t>(sequence);
         float degrees = static_cast<float>(a * a) / 90.0f;
         float r = std::sin(degrees / 180.0f * kPi);
-        float q = static_cast<float>(sequence * sequence) / 8100.0f;
+        float q = static_cast<float>(static_cast<int64_t>(sequence) * sequence) / 8100.0f;
         *scale = D3DXVECTOR3(q, q, q);
         *rotation = D3DXVECTOR3(r, 0.0f, r);
     }

@@ -10,9 +10,28 @@
 #include "VRKT.h"
 #include "xtal.h"
 
+#include <climits>
+#include <cmath>
+
 namespace {
 
 const int kFontSlot = 0;
+
+// A script's number cut to an integer, fractions dropped; beyond the int range it stops at
+// the range's end and NaN reads 0, where the plain conversion is undefined.
+int32_t CutToInt(float f)
+{
+    if (std::isnan(f)) {
+        return 0;
+    }
+    if (f >= 2147483648.0f) {
+        return INT_MAX;
+    }
+    if (f <= -2147483648.0f) {
+        return INT_MIN;
+    }
+    return static_cast<int32_t>(f);
+}
 
 } // namespace
 
@@ -74,10 +93,10 @@ VRKTStringArgs VRKTReadStringArgs(const xtal::ArrayArg& a)
 {
     VRKTStringArgs s;
     s.text = a.String(0);
-    s.left = static_cast<int32_t>(a.Float(1));
-    s.top = static_cast<int32_t>(a.Float(2));
-    s.right = static_cast<int32_t>(a.Float(3));
-    s.bottom = static_cast<int32_t>(a.Float(4));
+    s.left = CutToInt(a.Float(1));
+    s.top = CutToInt(a.Float(2));
+    s.right = CutToInt(a.Float(3));
+    s.bottom = CutToInt(a.Float(4));
     s.color = a.Int(5);
     s.alpha = a.Int(6);
     s.format = a.Int(7);

@@ -108,8 +108,8 @@ int CVRKTEnemyShotControl::Add(const VRKTEnemyShotRecord* record)
     return 0;
 }
 
-void CVRKTEnemyShotControl::AddShaped(const D3DXVECTOR3* origin, int owner, int row, float speed, float accel,
-                                      float angle, float distance)
+int CVRKTEnemyShotControl::AddShaped(const D3DXVECTOR3* origin, int owner, int row, float speed, float accel,
+                                     float angle, float distance)
 {
     float r = angle / 180.0f * kPi;
     float c = std::cos(r);
@@ -133,14 +133,18 @@ void CVRKTEnemyShotControl::AddShaped(const D3DXVECTOR3* origin, int owner, int 
         shot.accelVector[k] = ax[k] * c * accel + bx[k] * s * accel;
         shot.position[k] = o[k] + (ax[k] * c * distance + bx[k] * s * distance);
     }
-    Add(&shot);
+    return Add(&shot);
 }
 
+// A refused bullet means a full pool (or ENEMY_NOSHOT), which stays so for the rest of the
+// shape: the shape stops there, so that a script's count cannot hold the frame.
 int CVRKTEnemyShotControl::Fan(const D3DXVECTOR3* origin, int owner, int colorRow, float speed, float accel,
                                float centre, int n, float spacing, float distance)
 {
-    for (int i = 1 - n; i <= n; ++i) {
-        AddShaped(origin, owner, colorRow, speed, accel, (centre - spacing / 2.0f) + spacing * i, distance);
+    for (int i = n > 0 ? 1 - n : 1; i <= n; ++i) {
+        if (!AddShaped(origin, owner, colorRow, speed, accel, (centre - spacing / 2.0f) + spacing * i, distance)) {
+            break;
+        }
     }
     VRKTPlaySound(m_app, kPatternSound);
     return 0;
@@ -149,8 +153,11 @@ int CVRKTEnemyShotControl::Fan(const D3DXVECTOR3* origin, int owner, int colorRo
 int CVRKTEnemyShotControl::FanMiddle(const D3DXVECTOR3* origin, int owner, int middleRow, int otherRow,
                                      float speed, float accel, float centre, int n, float spacing, float distance)
 {
-    for (int i = 1 - n; i <= n - 1; ++i) {
-        AddShaped(origin, owner, i == 0 ? middleRow : otherRow, speed, accel, centre + spacing * i, distance);
+    for (int i = n > 0 ? 1 - n : 0; i < n; ++i) {
+        if (!AddShaped(origin, owner, i == 0 ? middleRow : otherRow, speed, accel, centre + spacing * i,
+                       distance)) {
+            break;
+        }
     }
     VRKTPlaySound(m_app, kPatternSound);
     return 0;
@@ -160,11 +167,12 @@ int CVRKTEnemyShotControl::CircleFans(const D3DXVECTOR3* origin, int owner, int 
                                       float speed, float accel, int fans, int n, float spacing, float baseAngle,
                                       float distance)
 {
-    for (int k = 0; k < fans; ++k) {
+    bool stop = n <= 0;
+    for (int k = 0; !stop && k < fans; ++k) {
         float centre = static_cast<float>(k * 360) / static_cast<float>(fans) + baseAngle;
-        for (int j = 1 - n; j <= n - 1; ++j) {
+        for (int j = 1 - n; !stop && j <= n - 1; ++j) {
             int row = (k == 0 && j == 0) ? firstRow : otherRow;
-            AddShaped(origin, owner, row, speed, accel, centre + spacing * j, distance);
+            stop = !AddShaped(origin, owner, row, speed, accel, centre + spacing * j, distance);
         }
     }
     VRKTPlaySound(m_app, kPatternSound);

@@ -57,9 +57,9 @@ public:
     int32_t GetCount() const { return m_count; }
 
 protected:
-    // One bullet of a shape at angle degrees.
-    void AddShaped(const D3DXVECTOR3* origin, int owner, int row, float speed, float accel, float angle,
-                   float distance);
+    // One bullet of a shape at angle degrees; Add's result.
+    int AddShaped(const D3DXVECTOR3* origin, int owner, int row, float speed, float accel, float angle,
+                  float distance);
 
     CVRKTStage* m_stage;
     VRKTEnemyShotRecord* m_records;

@@ -1,5 +1,8 @@
 #include "VRKTHud.h"
 
+#include "VRKT.h"
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -91,7 +94,10 @@ void VRKTBuildHud(const VRKTHudValues& v, std::vector<VRKTHudDraw>* out)
 
     // Each icon pulses once every P frames, 10 frames behind the one before it.
     int32_t period = v.livesMax * 10;
-    for (int32_t i = 0; i < v.lives && period > 0; ++i) {
+    // The stage script sets any number of lives; icons past what the sprite stages in a frame
+    // would not be drawn, so none are made.
+    int32_t icons = std::min(v.lives, static_cast<int32_t>(VRKT_SPRITE_QUADS / 2));
+    for (int32_t i = 0; i < icons && period > 0; ++i) {
         int32_t m = (v.timer + 10 * i) % period;
         VRKTHudDraw pulse = Blank(VRKTHudSprite, kLifeSlot, 640.5f + 24.0f * i, 240.5f);
         pulse.scale = static_cast<float>(m) / static_cast<float>(period) + 1.0f;

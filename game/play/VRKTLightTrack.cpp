@@ -95,7 +95,9 @@ bool CVRKTLightTrack::Interpolate(int32_t frame, VRKTLightKey* out) const
             return true;
         }
         if (previous.frame < frame && frame < next.frame) {
-            float t = static_cast<float>(frame - previous.frame) / static_cast<float>(next.frame - previous.frame);
+            // The differences in 64 bits: keys from the file may lie more than the int range apart.
+            float t = static_cast<float>(static_cast<int64_t>(frame) - previous.frame) /
+                      static_cast<float>(static_cast<int64_t>(next.frame) - previous.frame);
             out->frame = frame;
             Blend(out->directionA, previous.directionA, next.directionA, 3, t);
             Blend(out->directionB, previous.directionB, next.directionB, 3, t);

@@ -72,6 +72,11 @@ TEST(Opening, GrowthAndCamera)
         EXPECT_FLOAT_EQ(scale.x, 1.0f) << frame;
         EXPECT_FLOAT_EQ(rotation.x, 0.0f) << frame;
     }
+    // A Sequence that a script wrote far below 0 squares beyond 32 bits.
+    VRKTOpeningGrowth(-100000, &scale, &rotation);
+    EXPECT_FLOAT_EQ(scale.x, 1.0e10f / 8100.0f);
+    r = std::sin(static_cast<float>(100090.0 * 100090.0) / 90.0f / 180.0f * 3.141593f);
+    EXPECT_NEAR(rotation.x, r, 1e-5f);
     D3DXVECTOR3 eye = VRKTOpeningEye(900);
     EXPECT_NEAR(eye.x, 0.0f, 0.01f);
     EXPECT_FLOAT_EQ(eye.y, 90.0f);

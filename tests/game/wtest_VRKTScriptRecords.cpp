@@ -14,6 +14,7 @@
 #include "VRKTScriptServices.h"
 #include "engine/GraphicTestSupport.h"
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -69,6 +70,11 @@ fun Probe(p){
     p.Font(["text", 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]);
     p.Counted([5.5, 2, 3]);
     p.Text(["t", 1.9, -2.9, 3, 4, 0xFF0000, 128, 5, 6]);
+}
+
+fun ProbeHuge(p){
+    big: 1.0e30;
+    p.Text(["t", big, -big, big * big - big * big, -2.5, 0, 0, 0, 0]);
 }
 
 fun InRender(){ CVRKTMainScript().Render(); }
@@ -308,6 +314,18 @@ TEST(ScriptRecords, ArrayLayoutsTakeIntOrFloatAndReadMissingElementsAsZero)
     EXPECT_EQ(g_text.alpha, 128);
     EXPECT_EQ(g_text.format, 5);
     EXPECT_EQ(g_text.blend, 6);
+}
+
+TEST(ScriptRecords, TheRectangleOfAStringKeepsHugeAndNaNEdgesInsideTheIntRange)
+{
+    xtal::Handle probe = Rt().WrapBorrowed(kProbe, &g_sprite);
+    zvgame::CallModule(App(), "records", "ProbeHuge", { probe });
+    Rt().Revoke(probe);
+    ASSERT_FALSE(Rt().HadError()) << Rt().LastError().message;
+    EXPECT_EQ(g_text.left, INT_MAX);
+    EXPECT_EQ(g_text.top, INT_MIN);
+    EXPECT_EQ(g_text.right, 0);
+    EXPECT_EQ(g_text.bottom, -2);
 }
 
 TEST(ScriptRecords, StringFormatBits)

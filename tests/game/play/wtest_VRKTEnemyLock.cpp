@@ -1,7 +1,6 @@
 // The lock-on markers: their states and ages, the refresh that releases a dead target at
 // once, and the search that locks the nearest unmarked enemy within the radius, one at a
-// time. The search sorts through the enemy pool; where the pool cannot sort yet, the
-// cases that need it are skipped.
+// time, sorted by the enemy pool.
 #include "ShipTestSupport.h"
 
 #include "VRKTEnemyLock.h"
@@ -18,14 +17,6 @@ const float kPoint[2] = { 400.0f, 300.0f };
 class Lock : public ShipFixture {
 protected:
     CVRKTEnemyLock* Markers() { return ship->GetEnemyLock(); }
-    // Whether the enemy pool sorts its alive enemies by distance.
-    bool PoolSorts()
-    {
-        enemies->Place(15, kPoint[0], kPoint[1], 10.0f, 1);
-        bool sorts = enemies->SortByDistance(kPoint) == 1;
-        enemies->Free(15);
-        return sorts;
-    }
     // A frame of the markers as the ship runs them: their update, then the search.
     int SearchFrame()
     {
@@ -33,11 +24,6 @@ protected:
         return Markers()->Search(kPoint, kRadius2);
     }
 };
-
-#define SKIP_WITHOUT_SORT()                                                         \
-    if (!PoolSorts()) {                                                             \
-        GTEST_SKIP() << "the enemy pool does not sort its enemies by distance yet"; \
-    }
 
 TEST_F(Lock, MarkersLockAfterTenUpdatesAndAreFreeTenUpdatesAfterTheirRelease)
 {
@@ -100,7 +86,6 @@ TEST_F(Lock, ADeadTargetReleasesItsMarkerAtOnceAtTheScreenOrigin)
 
 TEST_F(Lock, OneLockEveryTenFramesNearestFirst)
 {
-    SKIP_WITHOUT_SORT();
     // Twelve enemies in range, the farther ones first in the pool.
     for (int i = 0; i < 12; ++i) {
         enemies->Place(i, kPoint[0] + 200.0f - 15.0f * i, kPoint[1], 10.0f, 100);
@@ -119,7 +104,6 @@ TEST_F(Lock, OneLockEveryTenFramesNearestFirst)
 
 TEST_F(Lock, TiesGoToThePoolsOrderAndTheRadiusItselfIsOutside)
 {
-    SKIP_WITHOUT_SORT();
     enemies->Place(7, kPoint[0] - 50.0f, kPoint[1], 10.0f, 100);
     enemies->Place(4, kPoint[0] + 50.0f, kPoint[1], 10.0f, 100);
     EXPECT_EQ(SearchFrame(), 1);

@@ -5,6 +5,7 @@
 
 #include "game/ScriptAppSupport.h"
 
+#include <climits>
 #include <filesystem>
 
 using zvenemy::CEnemyStage;
@@ -108,6 +109,27 @@ TEST_F(Bullets, AFullPoolDropsTheRestAndNoShotAddsNothing)
     EXPECT_EQ(shots->Update(), 0);
 }
 
+TEST_F(Bullets, AScriptsHugeCountFillsThePoolAndEndsTheShape)
+{
+    // Counts come from scripts as any 32-bit value; a shape ends when the pool is full.
+    D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
+    shots->Fan(&origin, 0, 0, 1.0f, 0.0f, 0.0f, INT_MAX, 1.0f, 0.0f);
+    std::vector<VRKTEnemyShotRecord> fan = shots->Used();
+    ASSERT_EQ(fan.size(), static_cast<size_t>(VRKT_ENEMY_SHOTS));
+    EXPECT_EQ(fan[0].angle, (0.0f - 0.5f) + 1.0f * static_cast<float>(1 - INT_MAX));
+    shots->Init();
+    shots->FanMiddle(&origin, 0, 0, 0, 1.0f, 0.0f, 0.0f, INT_MAX, 1.0f, 0.0f);
+    EXPECT_EQ(shots->Used().size(), static_cast<size_t>(VRKT_ENEMY_SHOTS));
+    shots->Init();
+    shots->CircleFans(&origin, 0, 0, 0, 1.0f, 0.0f, INT_MAX, INT_MAX, 1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(shots->Used().size(), static_cast<size_t>(VRKT_ENEMY_SHOTS));
+    shots->Init();
+    shots->CircleFans(&origin, 0, 0, 0, 1.0f, 0.0f, INT_MAX, 0, 1.0f, 0.0f, 0.0f);
+    shots->Fan(&origin, 0, 0, 1.0f, 0.0f, 0.0f, INT_MIN, 1.0f, 0.0f);
+    shots->FanMiddle(&origin, 0, 0, 0, 1.0f, 0.0f, 0.0f, INT_MIN, 1.0f, 0.0f);
+    EXPECT_TRUE(shots->Used().empty());
+}
+
 TEST_F(Bullets, ABulletCloserThanSixPixelsHitsTheShip)
 {
     app.m_effect = new CMirqEffect(nullptr, app.GetRandom());
@@ -132,11 +154,6 @@ TEST_F(Bullets, ABulletCloserThanSixPixelsHitsTheShip)
 
 TEST_F(Bullets, TwoBulletsInOneFrameMissTheShipOnce)
 {
-    CVRKTMyShip probe(&app, stage);
-    probe.Miss();
-    if (!probe.IsInvincible()) {
-        GTEST_SKIP() << "the ship's Miss does not make it invincible yet";
-    }
     stage->SetShipAt(300.0f, 400.0f);
     StillAt(300.0f, 400.0f);
     StillAt(301.0f, 400.0f);

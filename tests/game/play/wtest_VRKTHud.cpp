@@ -1,7 +1,11 @@
 // The stage HUD as the list of draws it makes from plain values.
 #include "VRKTHud.h"
 
+#include "VRKT.h"
+
 #include <gtest/gtest.h>
+
+#include <climits>
 
 #include <string>
 #include <vector>
@@ -159,6 +163,21 @@ TEST(VRKTHud, LifeIconsPulseOneAfterAnother)
     v.lives = 0;
     VRKTBuildHud(v, &draws);
     EXPECT_TRUE(Icons(draws).empty());
+}
+
+TEST(VRKTHud, ALifeCountFromTheScriptMakesNoMoreIconsThanTheSpriteDraws)
+{
+    std::vector<VRKTHudDraw> draws;
+    VRKTHudValues v = Full();
+    // The stage script's Life may hold any number; the sprite draws no more than its quads.
+    v.lives = 1 << 20;
+    VRKTBuildHud(v, &draws);
+    ASSERT_EQ(Icons(draws).size(), static_cast<size_t>(VRKT_SPRITE_QUADS));
+    v.lives = INT_MAX;
+    VRKTBuildHud(v, &draws);
+    std::vector<VRKTHudDraw> icons = Icons(draws);
+    EXPECT_EQ(icons.size(), static_cast<size_t>(VRKT_SPRITE_QUADS));
+    EXPECT_EQ(icons[2].x, 640.5f + 24.0f);
 }
 
 TEST(VRKTHud, GroupLineShowsNeverSpawnedAs255)

@@ -53,6 +53,17 @@ TEST(VRKTLightTrack, InterpolationTable)
     EXPECT_FALSE(t.Interpolate(50, nullptr));
 }
 
+TEST(VRKTLightTrack, KeysFartherApartThanTheIntRangeStillBlend)
+{
+    CVRKTLightTrack t;
+    ASSERT_EQ(t.Load(Track("-2000000000,1,0,0,1,1,1,0,0,1,1,1,1\n"
+                           "2000000000,0,1,0,1,1,1,0,0,1,1,1,1\n").c_str()),
+              0);
+    VRKTLightKey k = {};
+    ASSERT_TRUE(t.Interpolate(0, &k));
+    ExpectDirection(k.directionA, 0.70710678f, 0.70710678f, 0.0f);
+}
+
 TEST(VRKTLightTrack, OnAKeysFrameTheKeyIsCopiedAsStored)
 {
     CVRKTLightTrack t;
