@@ -10,6 +10,7 @@ const uint32_t LOWER_MASK = 0x7FFFFFFFu;
 
 uint32_t g_state[N];
 int g_position = N + 1;  // never initialised
+uint64_t g_draws = 0;
 
 void InitGenrand(uint32_t s)
 {
@@ -67,6 +68,7 @@ void Regenerate()
 void CMirqRandom::SetSeed(uint32_t seed)
 {
     InitByOneWordKey(seed);
+    g_draws = 0;
     m_seed = seed;
 }
 
@@ -75,12 +77,18 @@ uint32_t CMirqRandom::NextUInt()
     if (g_position >= N) {
         Regenerate();
     }
+    ++g_draws;
     uint32_t y = g_state[g_position++];
     y ^= y >> 11;
     y ^= (y << 7) & 0x9D2C5680u;
     y ^= (y << 15) & 0xEFC60000u;
     y ^= y >> 18;
     return y;
+}
+
+uint64_t CMirqRandom::GetDrawCount() const
+{
+    return g_draws;
 }
 
 double CMirqRandom::NextReal()

@@ -16,6 +16,9 @@ public:
     int32_t RandomInt(int32_t n);    // [0, n - 1]; 0 for n < 1 (one draw all the same)
 
     uint32_t GetSeed() const { return m_seed; }
+    // Outputs drawn from the shared state since it was last seeded: two runs from one seed
+    // that drew alike show the same count.
+    uint64_t GetDrawCount() const;
 
 private:
     uint32_t m_seed;

@@ -77,8 +77,8 @@ public:
     // Makes the scene of an id; virtual so that tests can put their own scenes in.
     virtual CVRKTSceneBase* CreateScene(int32_t id);
 
-    // The frame pipeline.
-    int ReadInput();
+    // The frame pipeline. Input is virtual so that a test can feed its own button words.
+    virtual int ReadInput();
     int UpdateScene();
     int UpdateSceneAfter();
     int BeginRender();

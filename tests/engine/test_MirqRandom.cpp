@@ -78,3 +78,23 @@ TEST(MirqRandom, RandomFloatStaysInTheClosedRange)
     r.SetSeed(7);
     EXPECT_FLOAT_EQ(r.RandomFloat(2.0f), static_cast<float>(static_cast<float>(u / 4294967295.0) * 2.0f));
 }
+
+TEST(MirqRandom, DrawCountCountsEveryOutputSinceTheLastSeedOfAnyObject)
+{
+    CMirqRandom a, b;
+    a.SetSeed(5);
+    EXPECT_EQ(a.GetDrawCount(), 0u);
+    a.NextUInt();
+    a.RandomInt(0);  // a draw all the same
+    b.RandomFloat(1.0f);
+    b.NextReal();
+    b.NextInt();
+    EXPECT_EQ(a.GetDrawCount(), 5u);
+    EXPECT_EQ(b.GetDrawCount(), 5u);
+    for (int i = 0; i < 700; ++i) {  // across a regeneration of the state
+        a.NextUInt();
+    }
+    EXPECT_EQ(b.GetDrawCount(), 705u);
+    b.SetSeed(5);
+    EXPECT_EQ(a.GetDrawCount(), 0u);
+}
