@@ -3,7 +3,7 @@
 # short with the shot key, the title's GAME START, then the stage played with the shot
 # held and the ship swept from side to side until the boss comes down; the screen then
 # shows the background, the boss, bullets and the HUD. The stage frame is read from the
-# replay file that the game records.
+# replay file that the game records. Played on, the stage clears and the title returns.
 source "$(dirname "$0")/lib.sh"
 setup_game "$1" play
 set_ini DEBUG 0
@@ -27,21 +27,25 @@ title_choose 0 || fail "the title's menu never showed"
 wait_log 'Xファイル[leona.x]の読込に成功しました。' 60
 wait_log 'Xファイル[item.x]の読込に成功しました。' 60
 
-# Shot held all the way; the ship sweeps left and right.
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-xdotool keydown z
+# Shot held all the way; the ship sweeps left and right, about 1.5 s each way.
 dir=Left
-xdotool keydown $dir
+hold_keys() {
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+  xdotool keydown z
+  xdotool keydown $dir
+}
+sweep() {
+  xdotool keyup $dir
+  [ $dir = Left ] && dir=Right || dir=Left
+  hold_keys
+}
+release_keys() { xdotool keyup $dir; xdotool keyup z; }
+hold_keys
 for ((i = 0; i < 600; i++)); do
   [ "$(replay_frames)" -ge $((BOSS_FRAME + 200)) ] && break
   kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended in the stage"
   sleep 0.5
-  if ((i % 3 == 2)); then
-    xdotool keyup $dir
-    [ $dir = Left ] && dir=Right || dir=Left
-    xdotool windowfocus --sync "$WID" 2>/dev/null || true
-    xdotool keydown $dir
-  fi
+  ((i % 3 == 2)) && sweep
 done
 xdotool keyup $dir
 [ "$(replay_frames)" -ge $((BOSS_FRAME + 200)) ] || fail "the stage never reached frame $BOSS_FRAME"
@@ -61,6 +65,21 @@ bullets=$(convert "$GAME/boss.png" -crop 490x560+105+20 +repage \
 [ "$(max_level "$GAME/boss.png" 632 386 120 8)" -ge 150 ] || fail "no lock gauge"
 [ "$(max_level "$GAME/boss.png" 632 426 120 8)" -ge 150 ] || fail "no sword gauge"
 [ "$(max_level "$GAME/boss.png" 625 56 160 18)" -ge 200 ] || fail "no score on the HUD"
+
+# On to the stage clear: the boss is destroyed, or withdraws after its time, and the stage
+# script leads to the trial-end card and the card to the title.
+hold_keys
+for ((i = 0; i < 600; i++)); do
+  [ "$(log_text | grep -cF 'end_c78.png]の読込に成功しました')" -ge 1 ] && break
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended in the stage"
+  sleep 0.5
+  ((i % 3 == 2)) && sweep
+done
+release_keys
+wait_log 'end_c78.png]の読込に成功しました' 1
+echo "stage cleared after $(replay_frames) frames"
+wait_log 'pushanykey.png]の読込に成功しました' 60 2
+wait_screen "$GAME/title_after.png" 30 is_title || fail "the title never showed after the stage clear"
 
 press Escape
 wait_exit 30
