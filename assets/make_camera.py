@@ -16,6 +16,8 @@ LAP = 3600              # frames per lap of the loop
 RADIUS = 9000.0         # mean radius of the loop
 GATES = 12              # gates of the structure, evenly round the loop
 LOOK = 1000.0           # length of the look-at offset
+WEAVE_SIDE = 300.0      # how far the camera weaves to either side of the centre line
+WEAVE_LIFT = 150.0      # and up and down
 
 
 def loop_point(theta):
@@ -42,10 +44,12 @@ def theta_at(frame):
 
 
 def eye_at(frame):
-    """The camera weaves beside the centre line, inside the gates (half 1200 wide, 1000 high)."""
+    """The camera weaves beside the centre line, inside the gates (half 1200 wide, 1000 high).
+    The weave stays small enough that no cable comes nearer than about 300 units: closer,
+    one fills half the play field as it passes."""
     p, _, side = loop_frame(theta_at(frame))
-    lateral = 500.0 * math.sin(2.0 * math.pi * frame / (LAP * 1.37))
-    lift = 250.0 * math.sin(2.0 * math.pi * frame / (LAP * 0.61) + 0.5)
+    lateral = WEAVE_SIDE * math.sin(2.0 * math.pi * frame / (LAP * 1.37))
+    lift = WEAVE_LIFT * math.sin(2.0 * math.pi * frame / (LAP * 0.61) + 0.5)
     return (p[0] + side[0] * lateral, p[1] + lift, p[2] + side[2] * lateral)
 
 

@@ -87,9 +87,10 @@ case $name in
       -fill '#ffe0a0' -draw "polygon 16,24 22,18 28,24 22,30" \
       -fill '#c0ffd0' -draw "polygon 16,40 22,34 28,40 22,46" ;;
   ring_tex)
-    # Ring bands: the upper half for the lock-on ring, the lower for the item ring; each
-    # bright at its outer edge (v at the band's top) and fading inwards.
-    band() { echo "( -size 64x32 xc:$1 ( -size 64x32 gradient:white-black ) -alpha off -compose copy_opacity -composite )"; }
+    # Ring bands: the upper half for the lock-on ring, the lower for the item ring; each a
+    # thin bright rim at its outer edge (v at the band's top), nearly clear within, since
+    # both rings grow to half the play field round the ship.
+    band() { echo "( -size 64x32 xc:$1 ( -size 64x32 gradient:white-black -evaluate pow 10 -evaluate multiply 0.75 ) -alpha off -compose copy_opacity -composite )"; }
     save $(band '#70e0ff') $(band '#70ff90') -append +repage ;;
   ui_icon_life)
     save -size 16x16 xc:none -fill white -stroke "$blue" -strokewidth 1 \

@@ -12,6 +12,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import xfile  # noqa: E402
 
 TICKS = 4800  # the loader's ticks a second when a file names none
+GLOW = 0.35   # share of its colour a model shows unlit: the lights turn with the flight
+
+
+def plated(name, color, texture, glow=GLOW):
+    """A mesh that is never quite black, whichever way the stage lights fall."""
+    return xfile.Mesh(name, color, texture, emissive=tuple(c * glow for c in color[:3]))
 
 
 def turning_keys(seconds, axis="y", x=0.0, y=0.0, z=0.0):
@@ -45,9 +51,9 @@ def ring(mesh, radius, width, height, sides):
 
 def dart():
     # An arrowhead that points down the screen, its fin turning.
-    body = xfile.Mesh("dart_body", (0.85, 0.3, 0.25, 1.0), "enemy_dart.png")
+    body = plated("dart_body", (0.85, 0.3, 0.25, 1.0), "enemy_dart.png")
     xfile.prism(body, [(0.0, 24.0), (-16.0, -14.0), (0.0, -6.0), (16.0, -14.0)], -5.0, 5.0)
-    fin = xfile.Mesh("dart_fin", (1.0, 0.85, 0.4, 1.0), "enemy_dart.png")
+    fin = plated("dart_fin", (1.0, 0.85, 0.4, 1.0), "enemy_dart.png")
     xfile.box(fin, 0.0, 6.0, 0.0, 2.0, 2.0, 12.0)
     root = xfile.Frame("dart")
     root.meshes.append(body)
@@ -59,10 +65,10 @@ def dart():
 
 def sweep():
     # A crescent of two wings around a hub that spins.
-    wing = xfile.Mesh("sweep_wing", (0.35, 0.8, 0.45, 1.0), "enemy_sweep.png")
+    wing = plated("sweep_wing", (0.35, 0.8, 0.45, 1.0), "enemy_sweep.png")
     xfile.prism(wing, [(0.0, 8.0), (-22.0, -10.0), (-14.0, -14.0), (0.0, -4.0)], -4.0, 4.0)
     xfile.prism(wing, [(0.0, 8.0), (0.0, -4.0), (14.0, -14.0), (22.0, -10.0)], -4.0, 4.0)
-    hub = xfile.Mesh("sweep_hub", (0.9, 0.95, 1.0, 1.0), "enemy_sweep.png")
+    hub = plated("sweep_hub", (0.9, 0.95, 1.0, 1.0), "enemy_sweep.png")
     xfile.prism(hub, polygon(8.0, 6), -6.0, 6.0)
     root = xfile.Frame("sweep")
     root.meshes.append(wing)
@@ -74,9 +80,9 @@ def sweep():
 
 def turret():
     # An octagonal base with a turning ring of four studs.
-    base = xfile.Mesh("turret_base", (0.45, 0.5, 0.7, 1.0), "enemy_turret.png")
+    base = plated("turret_base", (0.45, 0.5, 0.7, 1.0), "enemy_turret.png")
     xfile.prism(base, polygon(26.0, 8, 22.5), -8.0, 8.0)
-    studs = xfile.Mesh("turret_studs", (1.0, 0.75, 0.3, 1.0), "enemy_turret.png")
+    studs = plated("turret_studs", (1.0, 0.75, 0.3, 1.0), "enemy_turret.png")
     ring(studs, 18.0, 4.0, 4.0, 4)
     root = xfile.Frame("turret")
     root.meshes.append(base)
@@ -88,7 +94,7 @@ def turret():
 
 def pod():
     # A small gem that orbits its parent.
-    gem = xfile.Mesh("pod_gem", (0.6, 0.9, 1.0, 1.0), "enemy_pod.png")
+    gem = plated("pod_gem", (0.6, 0.9, 1.0, 1.0), "enemy_pod.png")
     xfile.prism(gem, polygon(14.0, 4, 0.0), -6.0, 6.0)
     root = xfile.Frame("pod")
     spin = xfile.Frame("pod_spin")
@@ -99,13 +105,13 @@ def pod():
 
 def mid():
     # A broad hull with two engine tubes and a turning dish.
-    hull = xfile.Mesh("mid_hull", (0.7, 0.7, 0.78, 1.0), "enemy_mid.png")
+    hull = plated("mid_hull", (0.7, 0.7, 0.78, 1.0), "enemy_mid.png")
     xfile.prism(hull, [(0.0, 46.0), (-40.0, 10.0), (-44.0, -30.0), (0.0, -20.0), (44.0, -30.0), (40.0, 10.0)],
                 -10.0, 10.0)
-    engines = xfile.Mesh("mid_engines", (0.4, 0.45, 0.6, 1.0), "enemy_mid.png")
+    engines = plated("mid_engines", (0.4, 0.45, 0.6, 1.0), "enemy_mid.png")
     for x in (-28.0, 28.0):
         xfile.box(engines, x, 0.0, -16.0, 7.0, 7.0, 20.0)
-    dish = xfile.Mesh("mid_dish", (1.0, 0.55, 0.3, 1.0), "enemy_mid.png")
+    dish = plated("mid_dish", (1.0, 0.55, 0.3, 1.0), "enemy_mid.png")
     xfile.prism(dish, polygon(14.0, 3), -3.0, 3.0)
     root = xfile.Frame("mid")
     root.meshes.extend([hull, engines])
@@ -117,7 +123,7 @@ def mid():
 
 def boss():
     # A star-shaped core inside a wide ring that turns slowly.
-    core = xfile.Mesh("boss_core", (0.85, 0.25, 0.3, 1.0), "enemy_boss.png")
+    core = plated("boss_core", (0.85, 0.25, 0.3, 1.0), "enemy_boss.png", glow=0.6)
     star = []
     for i in range(12):
         r = 60.0 if i % 2 == 0 else 34.0
@@ -128,7 +134,7 @@ def boss():
         j = (i + 1) % 12
         a, b = star[i], star[j]
         xfile.prism(core, [(0.0, 0.0), (b[0], b[1]), (a[0], a[1])], -12.0, 12.0)
-    shell = xfile.Mesh("boss_ring", (0.75, 0.75, 0.85, 1.0), "enemy_boss.png")
+    shell = plated("boss_ring", (0.75, 0.75, 0.85, 1.0), "enemy_boss.png")
     ring(shell, 84.0, 8.0, 6.0, 16)
     root = xfile.Frame("boss")
     root.meshes.append(core)

@@ -9,33 +9,7 @@ setup_game "$1" title
 set_ini DEBUG 0
 set_ini SE 12
 
-# Pixels that are clearly green (the opening's lattice), and the bright blue of a chosen
-# menu button in a region.
-green_pixels() { # file [x y w h]
-  convert "$1" -crop "${4:-800}x${5:-600}+${2:-0}+${3:-0}" +repage \
-    -fx 'g>0.25 && g>1.4*r && g>1.4*b ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:
-}
-blue_pixels() { # file x y w h
-  convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'b>0.8 && r<0.45 && g>0.3 && g<0.65 ? 1 : 0' \
-    -format '%[fx:int(mean*w*h)]' info:
-}
-# wait_screen FILE SECONDS TEST...: screenshots until TEST (a command on the file) holds.
-# A window not yet mapped gives no picture: that is a frame not yet shown.
-wait_screen() {
-  local file=$1 limit=$2 i
-  shift 2
-  for ((i = 0; i < limit * 4; i++)); do
-    import -window "$WID" "$file" 2>/dev/null && drawn "$file" && "$@" "$file" && return 0
-    kill -0 "$GAME_PID" 2>/dev/null || return 1
-    sleep 0.25
-  done
-  return 1
-}
-# The lattice reaches the edges of the screen; the logo before it is green too, but centred.
-is_opening() { [ "$(green_pixels "$1" 0 0 150 600)" -ge 150 ] && [ "$(green_pixels "$1" 650 0 150 600)" -ge 150 ]; }
-is_title() { [ "$(green_pixels "$1")" -lt 50 ] && [ "$(max_level "$1" 200 150 400 120)" -ge 200 ]; }
-# The chosen main-menu button (rows 64 px apart from y 210), and the first settings row.
-main_row() { [ "$(blue_pixels "$2" 130 $((200 + 64 * $1)) 220 22)" -ge 500 ]; }
+# The first settings row; the other screen tests are lib.sh's.
 is_config_row0() { [ "$(blue_pixels "$1" 100 120 400 22)" -ge 1000 ]; }
 
 start_game

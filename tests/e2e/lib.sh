@@ -136,3 +136,80 @@ wait_bright() {
   done
   return 1
 }
+
+# wait_screen FILE SECONDS TEST...: screenshots until TEST (a command on the file) holds.
+# A window not yet mapped gives no picture: that is a frame not yet shown. The time is
+# counted on the clock, since a test on a picture takes a while of its own.
+wait_screen() {
+  local file=$1 end=$((SECONDS + $2))
+  shift 2
+  while ((SECONDS < end)); do
+    import -window "$WID" "$file" 2>/dev/null && drawn "$file" && "$@" "$file" && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || return 1
+    sleep 0.25
+  done
+  return 1
+}
+
+# Screens of the title and the opening.
+# Pixels that are clearly green (the opening's lattice), and the bright blue of a chosen
+# menu button in a region.
+green_pixels() { # file [x y w h]
+  convert "$1" -crop "${4:-800}x${5:-600}+${2:-0}+${3:-0}" +repage \
+    -fx 'g>0.25 && g>1.4*r && g>1.4*b ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:
+}
+blue_pixels() { # file x y w h
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fx 'b>0.8 && r<0.45 && g>0.3 && g<0.65 ? 1 : 0' \
+    -format '%[fx:int(mean*w*h)]' info:
+}
+# The lattice reaches the edges of the screen; the logo before it is green too, but centred.
+is_opening() { [ "$(green_pixels "$1" 0 0 150 600)" -ge 150 ] && [ "$(green_pixels "$1" 650 0 150 600)" -ge 150 ]; }
+is_title() { [ "$(green_pixels "$1")" -lt 50 ] && [ "$(max_level "$1" 200 150 400 120)" -ge 200 ]; }
+# The chosen main-menu button (rows 64 px apart from y 210), under the menu's lit header
+# band: the title picture's blue outline lies where the first row's button does.
+main_row() {
+  [ "$(blue_pixels "$2" 130 $((200 + 64 * $1)) 220 22)" -ge 500 ] && [ "$(max_level "$2" 0 35 300 50)" -ge 150 ]
+}
+
+# skip_opening COUNT: the shot key in the opening until the title has loaded its pictures
+# for the COUNT-th time. A press is repeated only when the title has not come for a while,
+# so that none reaches the title's first page.
+skip_opening() {
+  local i j
+  for ((i = 0; i < 5; i++)); do
+    press z
+    for ((j = 0; j < 50; j++)); do
+      [ "$(log_text | grep -cF 'pushanykey.png]の読込に成功しました')" -ge "$1" ] && return 0
+      sleep 0.1
+    done
+  done
+  return 1
+}
+
+# title_choose ROW: from the title's first page (or its main menu, when a key already led
+# there) the cursor down to ROW of the main menu and shot on it. Returns 1 when a screen
+# never came.
+title_or_menu() { is_title "$1" || main_row 0 "$1"; }
+title_choose() {
+  local i
+  wait_screen "$GAME/title.png" 60 title_or_menu || return 1
+  if ! main_row 0 "$GAME/title.png"; then
+    # The first page takes keys after half a second.
+    sleep 0.5
+    press z
+    wait_screen "$GAME/menu.png" 20 main_row 0 || return 1
+  fi
+  for ((i = 0; i < $1; i++)); do press Down; done
+  wait_screen "$GAME/menu_row.png" 10 main_row "$1" || return 1
+  press z
+}
+
+# replay_frames: the running frames written so far to the one replay file (the C runtime
+# writes it out in blocks of a few hundred frames).
+replay_frames() {
+  local f size
+  f=$(ls "$GAME"/replay/*.rep 2>/dev/null | head -n 1)
+  [ -n "$f" ] || { echo 0; return; }
+  size=$(stat -c %s "$f")
+  echo $(((size - 4) / 8))
+}
