@@ -190,7 +190,8 @@ const uint32_t kSword = VRKTButtonSword;
 const uint32_t kPause = VRKTButtonPause;
 
 // The words of the recorded game. A fixed opening of moves, shots, sword swings and
-// laser volleys with two pauses (one worked through its menu); then the ship flies into
+// laser volleys with two pauses (one worked through its menu); then up to 2400 frames in
+// which the ship fires and steers clear of the bullets near it; then it flies into
 // the enemy bullets and the items until its last life is lost; the continue is taken, and
 // a fixed closing follows. The first life lost is followed by a pause while the ship is
 // down. Only the flight looks at the game, so the recording loses its lives with any
@@ -232,6 +233,11 @@ public:
         }
         if (continued) {
             return false;
+        }
+        if (m_dodgeFrames > 0) {
+            --m_dodgeFrames;
+            *word = AwayFromTheFire(stage);
+            return true;
         }
         *word = IntoTheFire(stage);
         return true;
@@ -289,6 +295,47 @@ private:
     {
         Play(2);
     }
+    // Away from the bullets in flight that come close, each pushing the harder the nearer it
+    // is, otherwise back to the foot of the field, firing all the while: the game runs long
+    // before the flight starts.
+    uint32_t AwayFromTheFire(CVRKTStage& stage)
+    {
+        const float* ship = stage.GetMyShipScreenPos();
+        float push[2] = { 0.0f, 0.0f };
+        if (CVRKTEnemyShotControl* shots = stage.GetEnemyShotControl()) {
+            for (int i = 0; i < shots->GetCount(); ++i) {
+                const VRKTEnemyShotRecord* s = shots->GetRecord(i);
+                float dx = s->screen[0] - ship[0];
+                float dy = s->screen[1] - ship[1];
+                float d2 = dx * dx + dy * dy;
+                if (s->state == VRKTEnemyShotFlying && d2 < 100.0f * 100.0f) {
+                    push[0] -= dx / (d2 + 1.0f);
+                    push[1] -= dy / (d2 + 1.0f);
+                }
+            }
+        }
+        float target[2] = { 350.0f, 540.0f };
+        if (push[0] != 0.0f || push[1] != 0.0f) {
+            target[0] = ship[0] + push[0] * 1.0e4f;
+            target[1] = ship[1] + push[1] * 1.0e4f;
+        }
+        return kShot | Towards(ship, target);
+    }
+    static uint32_t Towards(const float* ship, const float* target)
+    {
+        uint32_t word = 0;
+        if (target[0] < ship[0] - 2.0f) {
+            word |= kLeft;
+        } else if (target[0] > ship[0] + 2.0f) {
+            word |= kRight;
+        }
+        if (target[1] < ship[1] - 2.0f) {
+            word |= kUp;
+        } else if (target[1] > ship[1] + 2.0f) {
+            word |= kDown;
+        }
+        return word;
+    }
     // Towards the nearest bullet in flight or item, or under an enemy while there is none.
     uint32_t IntoTheFire(CVRKTStage& stage)
     {
@@ -328,22 +375,12 @@ private:
                 best = 0.0f;
             }
         }
-        uint32_t word = 0;
-        if (target[0] < ship[0] - 2.0f) {
-            word |= kLeft;
-        } else if (target[0] > ship[0] + 2.0f) {
-            word |= kRight;
-        }
-        if (target[1] < ship[1] - 2.0f) {
-            word |= kUp;
-        } else if (target[1] > ship[1] + 2.0f) {
-            word |= kDown;
-        }
-        return word;
+        return Towards(ship, target);
     }
 
     std::deque<uint32_t> m_queue;
     int m_lastLives = 0;
+    int m_dodgeFrames = 2400;
 };
 
 // The game folder's data, pictures, sounds and settings in a fresh folder with an empty
