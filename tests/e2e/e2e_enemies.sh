@@ -32,9 +32,7 @@ sleep 3
 shot "$GAME/enemies.png"
 drawn "$GAME/enemies.png" || fail "the stage frame was not drawn"
 # Bullets: strongly coloured pixels (the bullet sheet's rows) inside the play field.
-bullets=$(convert "$GAME/enemies.png" -crop 490x560+105+20 +repage \
-  -fx '(max(r,max(g,b)) - min(r,min(g,b))) > 0.6 && max(r,max(g,b)) > 0.8 ? 1 : 0' \
-  -format '%[fx:int(mean*w*h)]' info:)
+bullets=$(field_bullets "$GAME/enemies.png")
 [ "$bullets" -ge 150 ] || fail "no bullets on screen ($bullets saturated pixels)"
 # Enemies: lit grey hull pixels of the models.
 hulls=$(convert "$GAME/enemies.png" -crop 490x560+105+20 +repage \

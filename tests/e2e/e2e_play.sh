@@ -57,9 +57,7 @@ teal=$(convert "$GAME/boss.png" -crop 500x600+100+0 +repage -fx 'g>0.3 && b>0.3 
   -format '%[fx:int(mean*w*h)]' info:)
 [ "$teal" -ge 2000 ] || fail "no background behind the field ($teal teal pixels)"
 # Bullets: strongly coloured pixels inside the play field.
-bullets=$(convert "$GAME/boss.png" -crop 490x560+105+20 +repage \
-  -fx '(max(r,max(g,b)) - min(r,min(g,b))) > 0.6 && max(r,max(g,b)) > 0.8 ? 1 : 0' \
-  -format '%[fx:int(mean*w*h)]' info:)
+bullets=$(field_bullets "$GAME/boss.png")
 [ "$bullets" -ge 100 ] || fail "no bullets on screen ($bullets saturated pixels)"
 # The HUD: the lock and sword gauges lit, and the score.
 [ "$(max_level "$GAME/boss.png" 632 386 120 8)" -ge 150 ] || fail "no lock gauge"

@@ -151,6 +151,13 @@ wait_screen() {
   return 1
 }
 
+# field_bullets FILE: strongly coloured pixels inside the play field, as bullets draw.
+field_bullets() {
+  convert "$1" -crop 490x560+105+20 +repage \
+    -fx '(max(r,max(g,b)) - min(r,min(g,b))) > 0.6 && max(r,max(g,b)) > 0.8 ? 1 : 0' \
+    -format '%[fx:int(mean*w*h)]' info:
+}
+
 # Screens of the title and the opening.
 # Pixels that are clearly green (the opening's lattice), and the bright blue of a chosen
 # menu button in a region.
