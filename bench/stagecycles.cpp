@@ -1,10 +1,11 @@
-// stagecycles [CYCLES]: the stage loaded, played for 300 frames with the shot held, left
-// for the trial-end card and the test terminal, CYCLES times (20), and after each cycle
-// the memory it leaves: the bytes in use in every Windows heap of the process (what the
-// program, the C runtime, the script runtime and Direct3D allocate), the script objects
-// after a collection, and the process's private bytes and working set. A leak shows in
-// the heap; growth in the private bytes alone lies below the Windows heaps (the GL driver
-// and the Unix C library under Wine). Run in the game folder (bench/stagecycles.sh does).
+// stagecycles [CYCLES] [FRAMES]: the stage loaded, played for FRAMES (300) frames with the
+// shot held, left for the trial-end card and the test terminal, CYCLES times (20), and
+// after each cycle the memory it leaves: the bytes in use in every Windows heap of the
+// process (what the program, the C runtime, the script runtime and Direct3D allocate),
+// the script objects after a collection, and the process's private bytes and working
+// set. A leak shows in the heap; growth in the private bytes alone lies below the Windows
+// heaps (the GL driver and the Unix C library under Wine). Run in the game folder
+// (bench/stagecycles.sh does, with NODAMAGE=1).
 #include "MirqLog.h"
 #include "MirqScript.h"
 #include "VRKT.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const int kPlayFrames = 300;
 
 class CCyclingApp : public CVRKT {
 public:
@@ -79,6 +79,7 @@ void Enter(CCyclingApp* app, int32_t scene)
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     int cycles = __argc > 1 ? std::atoi(__argv[1]) : 20;
+    int frames = __argc > 2 ? std::atoi(__argv[2]) : 300;
     MirqLogOpen(".\\VRKT.log", 0);
     VRKTInitLock();
     CCyclingApp* app = new CCyclingApp;
@@ -93,7 +94,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     for (int c = 0; c < cycles; ++c) {
         Enter(app, VRKTSceneStageRecord);
         app->held = VRKTButtonShot;
-        Frames(app, kPlayFrames);
+        Frames(app, frames);
         app->held = 0;
         Enter(app, VRKTSceneTrialEnd);
         Frames(app, 30);

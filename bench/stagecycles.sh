@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game folder and stagecycles, then runs it in a fresh copy of the folder under
 # Wine on a private Xvfb, with sound into ALSA's file device: the memory left after each
-# of CYCLES (20) stage loads. Not part of CI.
+# of CYCLES (20) stage loads of FRAMES (300) frames each. Not part of CI.
 set -uo pipefail
 source "$(dirname "$0")/../tools/env.sh"
 "$top/tools/setup" || exit 1
@@ -16,4 +16,6 @@ mkdir -p "$work/home"
 cp -r "$build/game" "$work/game"
 echo 'pcm.!default { type file slave.pcm "null" file "/dev/null" format "raw" }' > "$work/home/.asoundrc"
 cd "$work/game" || exit 1
-HOME=$work/home wine "$build/stagecycles.exe" "${CYCLES:-20}" 2>/dev/null | tr -d '\r'
+# Long plays stay in the stage.
+sed -i "s/^NODAMAGE=.*/NODAMAGE=1/" VRKT.ini
+HOME=$work/home wine "$build/stagecycles.exe" "${CYCLES:-20}" "${FRAMES:-300}" 2>/dev/null | tr -d '\r'
