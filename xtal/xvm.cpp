@@ -702,22 +702,25 @@ std::string ExceptionMessage(VM& vm, const Value& exc)
     return FormatMessage(MessageText(vm.messages, MSG_UNCAUGHT), shown);
 }
 
-Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count)
+namespace {
+
+[[noreturn]] XTAL_COLD void RaiseNativeArgCount(VM& vm, const NativeObj* n, int count)
 {
-    // A loop of library calls costs as much as its back jumps show: count them too.
-    if (--vm.budget < 0) {
-        RaiseFatal(vm, MSG_BUDGET);
+    RaiseArgCount(vm, n->name ? n->name->data : "function", n->minArgs, n->maxArgs, count);
+}
+
+// A method called on a value of another class: to_s converts every value, the rest raise.
+XTAL_COLD Value ForeignReceiver(VM& vm, const NativeObj* n, const Value& self)
+{
+    if (n->name == vm.sToS) {
+        return Value::Object(T_STRING, NewString(vm, ToStr(vm, self)));
     }
-    if (count < n->minArgs || (n->maxArgs >= 0 && count > n->maxArgs)) {
-        RaiseArgCount(vm, n->name ? n->name->data : "function", n->minArgs, n->maxArgs, count);
-    }
-    // A method of a class runs only on that class's values (not on the class object, not on null).
-    if (n->owner && n->owner != vm.anyClass && n->owner != vm.classOf[self.tag] && !IsSubclass(ClassOf(vm, self), n->owner)) {
-        if (n->name == vm.sToS) {
-            return Value::Object(T_STRING, NewString(vm, ToStr(vm, self)));   // every value converts
-        }
-        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name ? n->name->data : "?");
-    }
+    Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name ? n->name->data : "?");
+}
+
+// The getters and setters of record and instance variables.
+XTAL_NOINLINE Value CallAccessor(VM& vm, NativeObj* n, const Value& self, Value* args)
+{
     switch (n->kind) {
     case NK_FIELD_GET:
         return ReadField(vm, n, self);
@@ -725,14 +728,32 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
         return WriteField(vm, n, self, args[0]);
     case NK_IVAR_GET:
         return self.Inst()->ivars[static_cast<uint32_t>(IvarStart(self.Inst()->klass, n->owner)) + n->offset];
-    case NK_IVAR_SET:
+    default:   // NK_IVAR_SET
         self.Inst()->ivars[static_cast<uint32_t>(IvarStart(self.Inst()->klass, n->owner)) + n->offset] = args[0];
         return args[0];
-    default: {
-        CallArgs call{ vm, n, self, args, count };
-        return n->fn(call);
     }
+}
+
+} // namespace
+
+Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count)
+{
+    // A loop of library calls costs as much as its back jumps show: count them too.
+    if (--vm.budget < 0) {
+        RaiseFatal(vm, MSG_BUDGET);
     }
+    if (count < n->minArgs || (n->maxArgs >= 0 && count > n->maxArgs)) {
+        RaiseNativeArgCount(vm, n, count);
+    }
+    // A method of a class runs only on that class's values (not on the class object, not on null).
+    if (n->owner && n->owner != vm.anyClass && n->owner != vm.classOf[self.tag] && !IsSubclass(ClassOf(vm, self), n->owner)) {
+        return ForeignReceiver(vm, n, self);
+    }
+    if (n->kind != NK_FUNCTION) {
+        return CallAccessor(vm, n, self, args);
+    }
+    CallArgs call{ vm, n, self, args, count };
+    return n->fn(call);
 }
 
 namespace {
