@@ -1827,7 +1827,7 @@ Value Execute(VM& vm, int entry)
                 const Value* b = RB;
                 if (a->tag == T_ARRAY && b->tag == T_INT && b->i >= 0 &&
                     static_cast<size_t>(b->i) < a->Arr()->items.size()) {
-                    a->Arr()->items[static_cast<size_t>(b->i)] = *RC;
+                    CopyValue(a->Arr()->items[static_cast<size_t>(b->i)], *RC);
                     VMNEXT();
                 }
                 SAVEPC();
