@@ -35,6 +35,14 @@ inline float NumF(const Value& v)
     return v.tag == T_INT ? static_cast<float>(v.i) : v.f;
 }
 
+// A Float result straight into its register: a whole Value would first pass through an
+// integer register.
+inline void SetFloat(Value* r, float x)
+{
+    r->tag = T_FLOAT;
+    r->f = x;
+}
+
 inline double NumD(const Value& v)
 {
     return v.tag == T_INT ? static_cast<double>(v.i) : static_cast<double>(v.f);
@@ -1256,12 +1264,12 @@ Value Execute(VM& vm, int entry)
         const Value* b = RB;                                                              \
         const Value* c = (operand);                                                       \
         if (b->tag == T_FLOAT && c->tag == T_FLOAT) {                                     \
-            *RA = Value::Float(b->f sym c->f);                                            \
+            SetFloat(RA, b->f sym c->f);                                                  \
         } else if (b->tag == T_INT && c->tag == T_INT) {                                  \
             uint32_t r = static_cast<uint32_t>(b->i) sym static_cast<uint32_t>(c->i);     \
             *RA = Value::Int(static_cast<int32_t>(r));                                    \
         } else if (b->IsNumber() && c->IsNumber()) {                                      \
-            *RA = Value::Float(NumF(*b) sym NumF(*c));                                    \
+            SetFloat(RA, NumF(*b) sym NumF(*c));                                          \
         } else {                                                                          \
             SAVEPC();                                                                     \
             *RA = ArithAt(vm, op, *b, *c, cl->proto, pc);                                 \
