@@ -45,7 +45,7 @@ inline bool Both(const Value* a, const Value* b, Tag t)
 }
 
 // A Float result straight into its register: a whole Value would first pass through an
-// integer register.
+// integer register. The rest of the payload keeps what it held; nothing reads it of a Float.
 inline void SetFloat(Value* r, float x)
 {
     r->tag = T_FLOAT;
@@ -1255,7 +1255,7 @@ Value Execute(VM& vm, int entry)
             RaiseFatal(vm, MSG_BUDGET);        \
         }                                      \
     } while (0)
-// The jump back to a counting loop's body, known to be a back jump.
+// A counting loop's jump to its body: always backward, so always counted.
 #define JUMP_BACK(off)                 \
     do {                               \
         pc += (off);                   \
