@@ -92,6 +92,15 @@ struct Value {
     ArgsObj* Argv() const { return reinterpret_cast<ArgsObj*>(o); }
 };
 
+// A copy field by field. A plain copy loads the value in one piece, and a value just
+// stored as a tag and a payload (what arithmetic makes) cannot be forwarded to that load
+// from the two stores: it waits until they reach the cache.
+inline void CopyValue(Value& dst, const Value& src)
+{
+    dst.tag = src.tag;
+    dst.o = src.o;
+}
+
 struct Obj {
     Obj* gcNext;
     Tag type;

@@ -19,9 +19,11 @@ namespace xtal {
 #if defined(__GNUC__)
 #define XTAL_COLD __attribute__((noinline, cold))
 #define XTAL_NOINLINE __attribute__((noinline))
+#define XTAL_LIKELY(x) __builtin_expect(!!(x), 1)
 #else
 #define XTAL_COLD
 #define XTAL_NOINLINE
+#define XTAL_LIKELY(x) (x)
 #endif
 
 namespace {
@@ -33,6 +35,21 @@ const int kIvarLine = 2;
 inline float NumF(const Value& v)
 {
     return v.tag == T_INT ? static_cast<float>(v.i) : v.f;
+}
+
+// Both operands have tag t: how the interpreter's fast paths start. Taken to be likely,
+// so that the compiler lays those paths out straight.
+inline bool Both(const Value* a, const Value* b, Tag t)
+{
+    return XTAL_LIKELY(a->tag == t) && XTAL_LIKELY(b->tag == t);
+}
+
+// A Float result straight into its register: a whole Value would first pass through an
+// integer register. The rest of the payload keeps what it held; nothing reads it of a Float.
+inline void SetFloat(Value* r, float x)
+{
+    r->tag = T_FLOAT;
+    r->f = x;
 }
 
 inline double NumD(const Value& v)
@@ -702,22 +719,25 @@ std::string ExceptionMessage(VM& vm, const Value& exc)
     return FormatMessage(MessageText(vm.messages, MSG_UNCAUGHT), shown);
 }
 
-Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count)
+namespace {
+
+[[noreturn]] XTAL_COLD void RaiseNativeArgCount(VM& vm, const NativeObj* n, int count)
 {
-    // A loop of library calls costs as much as its back jumps show: count them too.
-    if (--vm.budget < 0) {
-        RaiseFatal(vm, MSG_BUDGET);
+    RaiseArgCount(vm, n->name ? n->name->data : "function", n->minArgs, n->maxArgs, count);
+}
+
+// A method called on a value of another class: to_s converts every value, the rest raise.
+XTAL_COLD Value ForeignReceiver(VM& vm, const NativeObj* n, const Value& self)
+{
+    if (n->name == vm.sToS) {
+        return Value::Object(T_STRING, NewString(vm, ToStr(vm, self)));
     }
-    if (count < n->minArgs || (n->maxArgs >= 0 && count > n->maxArgs)) {
-        RaiseArgCount(vm, n->name ? n->name->data : "function", n->minArgs, n->maxArgs, count);
-    }
-    // A method of a class runs only on that class's values (not on the class object, not on null).
-    if (n->owner && n->owner != vm.anyClass && n->owner != vm.classOf[self.tag] && !IsSubclass(ClassOf(vm, self), n->owner)) {
-        if (n->name == vm.sToS) {
-            return Value::Object(T_STRING, NewString(vm, ToStr(vm, self)));   // every value converts
-        }
-        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name ? n->name->data : "?");
-    }
+    Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, n->name ? n->name->data : "?");
+}
+
+// The getters and setters of record and instance variables.
+XTAL_NOINLINE Value CallAccessor(VM& vm, NativeObj* n, const Value& self, Value* args)
+{
     switch (n->kind) {
     case NK_FIELD_GET:
         return ReadField(vm, n, self);
@@ -725,14 +745,32 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
         return WriteField(vm, n, self, args[0]);
     case NK_IVAR_GET:
         return self.Inst()->ivars[static_cast<uint32_t>(IvarStart(self.Inst()->klass, n->owner)) + n->offset];
-    case NK_IVAR_SET:
+    default:   // NK_IVAR_SET
         self.Inst()->ivars[static_cast<uint32_t>(IvarStart(self.Inst()->klass, n->owner)) + n->offset] = args[0];
         return args[0];
-    default: {
-        CallArgs call{ vm, n, self, args, count };
-        return n->fn(call);
     }
+}
+
+} // namespace
+
+Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count)
+{
+    // A loop of library calls costs as much as its back jumps show: count them too.
+    if (--vm.budget < 0) {
+        RaiseFatal(vm, MSG_BUDGET);
     }
+    if (count < n->minArgs || (n->maxArgs >= 0 && count > n->maxArgs)) {
+        RaiseNativeArgCount(vm, n, count);
+    }
+    // A method of a class runs only on that class's values (not on the class object, not on null).
+    if (n->owner && n->owner != vm.anyClass && n->owner != vm.classOf[self.tag] && !IsSubclass(ClassOf(vm, self), n->owner)) {
+        return ForeignReceiver(vm, n, self);
+    }
+    if (n->kind != NK_FUNCTION) {
+        return CallAccessor(vm, n, self, args);
+    }
+    CallArgs call{ vm, n, self, args, count };
+    return n->fn(call);
 }
 
 namespace {
@@ -1167,6 +1205,14 @@ XTAL_COLD bool RareSend(VM& vm, ClosureObj* cl, uint32_t i, Value* base, const V
 #define XTAL_COMPUTED_GOTO 1
 #endif
 
+// The step of a counting loop whose counter or limit is no Int: the counter's op_inc
+// (or op_add(1)), then whether it is still below the limit.
+XTAL_NOINLINE bool ForStep(VM& vm, Value* counter, const Value& limit, bool inclusive)
+{
+    *counter = Arith(vm, I_ADD, *counter, Value::Int(1), SITE_STEP);
+    return inclusive ? LessEqual(vm, *counter, limit) : Less(vm, *counter, limit);
+}
+
 struct DepthGuard {
     explicit DepthGuard(VM& vm) : m_vm(vm)
     {
@@ -1209,6 +1255,15 @@ Value Execute(VM& vm, int entry)
             RaiseFatal(vm, MSG_BUDGET);        \
         }                                      \
     } while (0)
+// A counting loop's jump to its body: always backward, so always counted.
+#define JUMP_BACK(off)                 \
+    do {                               \
+        pc += (off);                   \
+        if (--vm.budget < 0) {         \
+            SAVEPC();                  \
+            RaiseFatal(vm, MSG_BUDGET); \
+        }                              \
+    } while (0)
 // After an instruction stored what it made: every live value is in a register.
 #define CHECK_GC()                      \
     do {                                \
@@ -1234,17 +1289,21 @@ Value Execute(VM& vm, int entry)
     VMCASE(label) {                                                                       \
         const Value* b = RB;                                                              \
         const Value* c = (operand);                                                       \
-        if (b->tag == T_FLOAT && c->tag == T_FLOAT) {                                     \
-            *RA = Value::Float(b->f sym c->f);                                            \
-        } else if (b->tag == T_INT && c->tag == T_INT) {                                  \
+        if (Both(b, c, T_FLOAT)) {                                                        \
+            SetFloat(RA, b->f sym c->f);                                                  \
+            VMNEXT();                                                                     \
+        }                                                                                 \
+        if (Both(b, c, T_INT)) {                                                          \
             uint32_t r = static_cast<uint32_t>(b->i) sym static_cast<uint32_t>(c->i);     \
             *RA = Value::Int(static_cast<int32_t>(r));                                    \
-        } else if (b->IsNumber() && c->IsNumber()) {                                      \
-            *RA = Value::Float(NumF(*b) sym NumF(*c));                                    \
-        } else {                                                                          \
-            SAVEPC();                                                                     \
-            *RA = ArithAt(vm, op, *b, *c, cl->proto, pc);                                 \
+            VMNEXT();                                                                     \
         }                                                                                 \
+        if (b->IsNumber() && c->IsNumber()) {                                             \
+            SetFloat(RA, NumF(*b) sym NumF(*c));                                          \
+            VMNEXT();                                                                     \
+        }                                                                                 \
+        SAVEPC();                                                                         \
+        *RA = ArithAt(vm, op, *b, *c, cl->proto, pc);                                     \
         VMNEXT();                                                                         \
     }
 // A positive Int divisor can neither be zero nor overflow.
@@ -1252,7 +1311,7 @@ Value Execute(VM& vm, int entry)
     VMCASE(label) {                                            \
         const Value* b = RB;                                   \
         const Value* c = (operand);                            \
-        if (b->tag == T_INT && c->tag == T_INT && c->i > 0) {  \
+        if (Both(b, c, T_INT) && c->i > 0) {                   \
             *RA = Value::Int(b->i sym c->i);                   \
             VMNEXT();                                          \
         }                                                      \
@@ -1271,9 +1330,9 @@ Value Execute(VM& vm, int entry)
         const Value* a = RA;                                       \
         const Value* b = (operand);                                \
         bool r;                                                    \
-        if (a->tag == T_INT && b->tag == T_INT) {                  \
+        if (Both(a, b, T_INT)) {                                   \
             r = a->i sym b->i;                                     \
-        } else if (a->tag == T_FLOAT && b->tag == T_FLOAT) {       \
+        } else if (Both(a, b, T_FLOAT)) {                          \
             r = a->f sym b->f;                                     \
         } else {                                                   \
             SAVEPC();                                              \
@@ -1281,6 +1340,29 @@ Value Execute(VM& vm, int entry)
         }                                                          \
         COND_JUMP(r);                                              \
         VMNEXT();                                                  \
+    }
+
+// A counting loop's step: R[A] += 1, then the following jump while R[A] < (or <=) the
+// limit. Ints count here, anything else in ForStep.
+#define FOR_CASE(label, sym, inclusive)                                           \
+    VMCASE(label) {                                                               \
+        Value* ra = RA;                                                           \
+        const Value* lim = GetC(i) ? &k[GetB(i)] : RB;                            \
+        bool go;                                                                  \
+        if (Both(ra, lim, T_INT)) {                                               \
+            ra->i = static_cast<int32_t>(static_cast<uint32_t>(ra->i) + 1u);      \
+            go = ra->i sym lim->i;                                                \
+        } else {                                                                  \
+            SAVEPC();                                                             \
+            go = ForStep(vm, ra, *lim, inclusive);                                \
+        }                                                                         \
+        if (go) {                                                                 \
+            uint32_t j_ = *pc++;                                                  \
+            JUMP_BACK(GetSJ(j_));                                                 \
+        } else {                                                                  \
+            ++pc;                                                                 \
+        }                                                                         \
+        VMNEXT();                                                                 \
     }
 
 #ifdef XTAL_COMPUTED_GOTO
@@ -1604,27 +1686,8 @@ Value Execute(VM& vm, int entry)
                 JUMP_BY(GetSJ(i));
                 VMNEXT();
             }
-            VMCASE(I_FORLT)
-            VMCASE(I_FORLE) {
-                Value* ra = RA;
-                const Value* lim = GetC(i) ? &k[GetB(i)] : RB;
-                bool go;
-                if (ra->tag == T_INT && lim->tag == T_INT) {
-                    ra->i = static_cast<int32_t>(static_cast<uint32_t>(ra->i) + 1u);
-                    go = GetOp(i) == I_FORLT ? ra->i < lim->i : ra->i <= lim->i;
-                } else {
-                    SAVEPC();
-                    *ra = Arith(vm, I_ADD, *ra, Value::Int(1), SITE_STEP);
-                    go = GetOp(i) == I_FORLT ? Less(vm, *ra, *lim) : LessEqual(vm, *ra, *lim);
-                }
-                if (go) {
-                    uint32_t j = *pc++;
-                    JUMP_BY(GetSJ(j));
-                } else {
-                    ++pc;
-                }
-                VMNEXT();
-            }
+            FOR_CASE(I_FORLT, <, false)
+            FOR_CASE(I_FORLE, <=, true)
             VMCASE(I_CALL) {
                 Value* fn = RA;
                 int nargs = GetB(i);
@@ -1792,8 +1855,8 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_GETINDEX) {
                 const Value* b = RB;
                 const Value* c = RC;
-                if (b->tag == T_ARRAY && c->tag == T_INT && c->i >= 0 &&
-                    static_cast<size_t>(c->i) < b->Arr()->items.size()) {
+                if (XTAL_LIKELY(b->tag == T_ARRAY && c->tag == T_INT && c->i >= 0 &&
+                    static_cast<size_t>(c->i) < b->Arr()->items.size())) {
                     *RA = b->Arr()->items[static_cast<size_t>(c->i)];
                     VMNEXT();
                 }
@@ -1804,9 +1867,9 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_SETINDEX) {
                 const Value* a = RA;
                 const Value* b = RB;
-                if (a->tag == T_ARRAY && b->tag == T_INT && b->i >= 0 &&
-                    static_cast<size_t>(b->i) < a->Arr()->items.size()) {
-                    a->Arr()->items[static_cast<size_t>(b->i)] = *RC;
+                if (XTAL_LIKELY(a->tag == T_ARRAY && b->tag == T_INT && b->i >= 0 &&
+                    static_cast<size_t>(b->i) < a->Arr()->items.size())) {
+                    CopyValue(a->Arr()->items[static_cast<size_t>(b->i)], *RC);
                     VMNEXT();
                 }
                 SAVEPC();
