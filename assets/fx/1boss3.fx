@@ -50,6 +50,34 @@ struct PIXEL
     float height : TEXCOORD5;
 };
 
+// A zero vector (no light set, two opposite keys blended, the eye on the surface) stays
+// zero instead of turning every pixel into NaN.
+float3 SafeNormalize(float3 v)
+{
+    float len2 = dot(v, v);
+    return len2 > 1e-12 ? v * rsqrt(len2) : float3(0.0, 0.0, 0.0);
+}
+
+// The surface's tangent frame at a pixel: the mesh's own tangents when it has them, else
+// one worked out from how the position and the texture coordinates change across the
+// pixel, so that a mesh loaded without tangents is still normal-mapped.
+float3x3 TangentFrame(PIXEL i)
+{
+    float3 n = SafeNormalize(i.normal);
+    float3 dp1 = -ddx(i.toEye);
+    float3 dp2 = -ddy(i.toEye);
+    float2 duv1 = ddx(i.uv);
+    float2 duv2 = ddy(i.uv);
+    float3 dp2perp = cross(dp2, n);
+    float3 dp1perp = cross(n, dp1);
+    float3 t = dp2perp * duv1.x + dp1perp * duv2.x;
+    float3 b = dp2perp * duv1.y + dp1perp * duv2.y;
+    bool given = dot(i.tangent, i.tangent) > 1e-12 && dot(i.binormal, i.binormal) > 1e-12;
+    t = given ? i.tangent : t;
+    b = given ? i.binormal : b;
+    return float3x3(SafeNormalize(t), SafeNormalize(b), n);
+}
+
 PIXEL BaseVS(float4 pos : POSITION, float3 tangent : TANGENT, float3 binormal : BINORMAL,
              float3 normal : NORMAL, float2 uv : TEXCOORD0, out float4 clip : POSITION)
 {
@@ -68,13 +96,12 @@ PIXEL BaseVS(float4 pos : POSITION, float3 tangent : TANGENT, float3 binormal : 
 float4 BasePS(PIXEL i) : COLOR0
 {
     float3 bump = tex2D(NormalSampler, i.uv).xyz * 2.0 - 1.0;
-    float3 n = normalize(normalize(i.tangent) * bump.x + normalize(i.binormal) * bump.y +
-                         normalize(i.normal) * bump.z);
-    float3 e = normalize(i.toEye);
-    float3 l1 = normalize(g_light_dir1.xyz);
-    float3 l2 = normalize(g_light_dir2.xyz);
+    float3 n = SafeNormalize(mul(bump, TangentFrame(i)));
+    float3 e = SafeNormalize(i.toEye);
+    float3 l1 = SafeNormalize(g_light_dir1.xyz);
+    float3 l2 = SafeNormalize(g_light_dir2.xyz);
     float diffuse = saturate(dot(n, l1)) + saturate(dot(n, l2)) * 0.6;
-    float specular = pow(saturate(dot(n, normalize(l1 + e))), max(g_power, 1.0));
+    float specular = pow(saturate(dot(n, SafeNormalize(l1 + e))), max(g_power, 1.0));
     float4 base = tex2D(ColorSampler, i.uv) * g_diffuse_clr;
     float3 color = base.rgb * (diffuse + g_ambient_clr.rgb) + g_specular_clr.rgb * specular;
 

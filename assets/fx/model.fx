@@ -34,6 +34,14 @@ struct PIXEL
     float3 toEye : TEXCOORD2;
 };
 
+// A zero vector (no light set, two opposite keys blended, the eye on the surface) stays
+// zero instead of turning every pixel into NaN.
+float3 SafeNormalize(float3 v)
+{
+    float len2 = dot(v, v);
+    return len2 > 1e-12 ? v * rsqrt(len2) : float3(0.0, 0.0, 0.0);
+}
+
 PIXEL BasicVS(float4 pos : POSITION, float3 normal : NORMAL, float2 uv : TEXCOORD0,
               out float4 clip : POSITION)
 {
@@ -48,12 +56,12 @@ PIXEL BasicVS(float4 pos : POSITION, float3 normal : NORMAL, float2 uv : TEXCOOR
 
 float4 BasicPS(PIXEL i) : COLOR0
 {
-    float3 n = normalize(i.normal);
-    float3 e = normalize(i.toEye);
-    float3 l1 = normalize(g_light_dir1.xyz);
-    float3 l2 = normalize(g_light_dir2.xyz);
+    float3 n = SafeNormalize(i.normal);
+    float3 e = SafeNormalize(i.toEye);
+    float3 l1 = SafeNormalize(g_light_dir1.xyz);
+    float3 l2 = SafeNormalize(g_light_dir2.xyz);
     float diffuse = saturate(dot(n, l1)) + saturate(dot(n, l2)) * 0.6;
-    float specular = pow(saturate(dot(n, normalize(l1 + e))), max(g_power, 1.0));
+    float specular = pow(saturate(dot(n, SafeNormalize(l1 + e))), max(g_power, 1.0));
     float4 base = tex2D(ColorSampler, i.uv) * g_diffuse_clr;
     float3 color = base.rgb * (diffuse + g_ambient_clr.rgb) + g_specular_clr.rgb * specular;
     return float4(color, base.a);
