@@ -40,14 +40,16 @@ sampler NormalSampler = sampler_state
     AddressV = WRAP;
 };
 
+// The height up the hull rides in the texture coordinates' register: a lone float output is
+// packed into another register's spare component by some compilers, and not every runtime
+// reads such a packing back.
 struct PIXEL
 {
-    float2 uv : TEXCOORD0;
+    float3 uvHeight : TEXCOORD0;  // xy the texture coordinates, z the height
     float3 tangent : TEXCOORD1;
     float3 binormal : TEXCOORD2;
     float3 normal : TEXCOORD3;
     float3 toEye : TEXCOORD4;
-    float height : TEXCOORD5;
 };
 
 // A zero vector (no light set, two opposite keys blended, the eye on the surface) stays
@@ -66,8 +68,8 @@ float3x3 TangentFrame(PIXEL i)
     float3 n = SafeNormalize(i.normal);
     float3 dp1 = -ddx(i.toEye);
     float3 dp2 = -ddy(i.toEye);
-    float2 duv1 = ddx(i.uv);
-    float2 duv2 = ddy(i.uv);
+    float2 duv1 = ddx(i.uvHeight.xy);
+    float2 duv2 = ddy(i.uvHeight.xy);
     float3 dp2perp = cross(dp2, n);
     float3 dp1perp = cross(n, dp1);
     float3 t = dp2perp * duv1.x + dp1perp * duv2.x;
@@ -84,29 +86,28 @@ PIXEL BaseVS(float4 pos : POSITION, float3 tangent : TANGENT, float3 binormal : 
     PIXEL o;
     float4 world = mul(pos, g_world);
     clip = mul(mul(world, g_view), g_proj);
-    o.uv = uv;
+    o.uvHeight = float3(uv, pos.y);
     o.tangent = mul(tangent, (float3x3)g_world);
     o.binormal = mul(binormal, (float3x3)g_world);
     o.normal = mul(normal, (float3x3)g_world);
     o.toEye = g_camera_pos.xyz - world.xyz;
-    o.height = pos.y;
     return o;
 }
 
 float4 BasePS(PIXEL i) : COLOR0
 {
-    float3 bump = tex2D(NormalSampler, i.uv).xyz * 2.0 - 1.0;
+    float3 bump = tex2D(NormalSampler, i.uvHeight.xy).xyz * 2.0 - 1.0;
     float3 n = SafeNormalize(mul(bump, TangentFrame(i)));
     float3 e = SafeNormalize(i.toEye);
     float3 l1 = SafeNormalize(g_light_dir1.xyz);
     float3 l2 = SafeNormalize(g_light_dir2.xyz);
     float diffuse = saturate(dot(n, l1)) + saturate(dot(n, l2)) * 0.6;
     float specular = pow(saturate(dot(n, SafeNormalize(l1 + e))), max(g_power, 1.0));
-    float4 base = tex2D(ColorSampler, i.uv) * g_diffuse_clr;
+    float4 base = tex2D(ColorSampler, i.uvHeight.xy) * g_diffuse_clr;
     float3 color = base.rgb * (diffuse + g_ambient_clr.rgb) + g_specular_clr.rgb * specular;
 
     // A band climbing the hull once every two seconds, over a slow pulse and a rim light.
-    float band = pow(saturate(sin(i.height * 0.2 - g_Time * 0.105)), 8.0);
+    float band = pow(saturate(sin(i.uvHeight.z * 0.2 - g_Time * 0.105)), 8.0);
     float pulse = 0.5 + 0.5 * sin(g_Time * 0.05);
     float rim = pow(1.0 - saturate(dot(n, e)), 3.0);
     color += GlowColor * (band * 0.8 + rim * (0.3 + 0.4 * pulse));
