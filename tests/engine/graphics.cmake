@@ -21,3 +21,9 @@ if(WIN32)
     endif()
   endforeach()
 endif()
+
+# The shader test loads the game's compiled model effect from the game folder.
+if(TARGET engine_wtest_Shader AND TARGET game_assets)
+  add_dependencies(engine_wtest_Shader game_assets)
+  target_compile_definitions(engine_wtest_Shader PRIVATE ZV_GAME_DIR="Z:${CMAKE_BINARY_DIR}/game")
+endif()

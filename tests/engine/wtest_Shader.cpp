@@ -1,5 +1,6 @@
-// Shader objects on their failure paths: the effect compiler under Wine rejects every
-// effect file, so the loaded paths only run on Windows.
+// Shader objects: an effect that cannot load leaves an inert object; the game's compiled
+// model effect loads, and every setter reaches its parameter.
+#include "FxTestFiles.h"
 #include "GraphicTestSupport.h"
 
 #include "MirqShader.h"
@@ -185,10 +186,12 @@ TEST_F(MirqShader, MissingFileIsLoggedAndLeavesAnInertObject)
     EXPECT_EQ(zvtest::ReadFile(m_log, false), Line(0x00110001, "missing.fx"));
 }
 
-TEST_F(MirqShader, EffectWineCannotCompileIsLoggedWithItsName)
+TEST_F(MirqShader, AnEffectThatCannotCompileIsLoggedWithItsName)
 {
-    std::string file = zvtest::DataPath("graphics/model.fx");
-    ASSERT_TRUE(zvtest::FileExists(file));
+    // Its pass names an entry point that the file does not have: no compiler takes it.
+    std::string file = zvtest::FreshDir() + "/broken.fx";
+    zvtest::WriteFile(file, "float4 g_tint;\ntechnique BasicTech\n{\n    pass P0\n    {\n"
+                            "        PixelShader = compile ps_2_0 Missing();\n    }\n}\n");
     CMirqShaderEnv shader(m_graphic);
     EXPECT_EQ(shader.ReadShaderFile(file.c_str(), "BasicTech"), 0);
     EXPECT_EQ(zvtest::ReadFile(m_log, false), Line(0x00110001, file.c_str()));
@@ -197,6 +200,99 @@ TEST_F(MirqShader, EffectWineCannotCompileIsLoggedWithItsName)
     IDirect3DTexture9* none = nullptr;
     shader.SetEnvTexture(&none);
     EXPECT_EQ(shader.GetEnvTextureHandle(), nullptr);
+}
+
+TEST_F(MirqShader, ACompiledEffectLoadsAndEverySetterReachesItsParameter)
+{
+    CMirqShaderBase shader(m_graphic);
+    {
+        zvfx::InFolder fx(std::string(ZV_GAME_DIR) + "/fx");
+        ASSERT_EQ(shader.ReadShaderFile(".\\model.fx", "BasicTech"), 1);
+    }
+    EXPECT_EQ(zvtest::ReadFile(m_log, false), Line(0x00110101, ".\\model.fx"));
+    ASSERT_TRUE(shader.IsValid());
+    ID3DXEffect* effect = shader.GetEffect();
+    EXPECT_EQ(shader.GetTechnique(), effect->GetTechniqueByName("BasicTech"));
+    EXPECT_EQ(effect->GetCurrentTechnique(), shader.GetTechnique());
+    for (int i = 0; i < MirqShaderParamCount; ++i) {
+        EXPECT_EQ(shader.GetParameterHandle(i), effect->GetParameterByName(nullptr, MirqShaderParamNames[i]))
+            << MirqShaderParamNames[i];
+        EXPECT_NE(shader.GetParameterHandle(i), nullptr) << MirqShaderParamNames[i];
+    }
+
+    D3DXMATRIX world, inverse, view, projection, got;
+    D3DXMatrixTranslation(&world, 1, 2, 3);
+    D3DXMatrixInverse(&inverse, nullptr, &world);
+    D3DXMatrixRotationY(&view, 0.5f);
+    D3DXMatrixPerspectiveFovLH(&projection, 1.0f, 1.25f, 1.0f, 100.0f);
+    shader.SetWorld(&world);
+    shader.SetView(&view);
+    shader.SetProjection(&projection);
+    struct MatrixCase {
+        const char* name;
+        const D3DXMATRIX& want;
+    } matrices[] = { { "g_world", world }, { "g_world_inv", inverse }, { "g_view", view }, { "g_proj", projection } };
+    for (const MatrixCase& c : matrices) {
+        ASSERT_EQ(effect->GetMatrix(c.name, &got), D3D_OK);
+        EXPECT_EQ(got, c.want) << c.name;
+    }
+
+    D3DXMATRIX bones[30];
+    for (int i = 0; i < 30; ++i) {
+        D3DXMatrixTranslation(&bones[i], static_cast<float>(i), 0, 0);
+    }
+    shader.SetBones(bones, 30);  // fills the whole inverse array
+    INT count = 0;
+    effect->GetInt("g_bone_count", &count);
+    EXPECT_EQ(count, 30);
+    D3DXMATRIX read[30];
+    ASSERT_EQ(effect->GetMatrixArray("g_bones_inv", read, 30), D3D_OK);
+    EXPECT_FLOAT_EQ(read[29]._41, -29.0f);
+    ASSERT_EQ(effect->GetMatrixArray("g_bones", read, 30), D3D_OK);
+    EXPECT_FLOAT_EQ(read[29]._41, 29.0f);
+
+    D3DXVECTOR4 one(0.25f, -1, 0.5f, 0), two(-0.5f, 0.5f, 1, 0), third(9, 9, 9, 9);
+    D3DXVECTOR4 diffuse(0.9f, 0.8f, 0.7f, 1), ambient(0.1f, 0.2f, 0.3f, 0), specular(0.5f, 0.5f, 0.4f, 1);
+    D3DXVECTOR4 eye(1, 2, -10, 1), v;
+    shader.SetLightDir(1, &one);
+    shader.SetLightDir(2, &two);
+    shader.SetLightDir(3, &third);  // no third light: both stay
+    shader.SetDiffuse(&diffuse);
+    shader.SetAmbient(&ambient);
+    shader.SetSpecular(&specular);
+    shader.SetCameraPos(&eye);
+    shader.SetPower(24);
+    struct VectorCase {
+        const char* name;
+        const D3DXVECTOR4& want;
+    } vectors[] = { { "g_light_dir1", one },   { "g_light_dir2", two },       { "g_diffuse_clr", diffuse },
+                    { "g_ambient_clr", ambient }, { "g_specular_clr", specular }, { "g_camera_pos", eye } };
+    for (const VectorCase& c : vectors) {
+        ASSERT_EQ(effect->GetVector(c.name, &v), D3D_OK);
+        EXPECT_EQ(v, c.want) << c.name;
+    }
+    float power = 0;
+    effect->GetFloat("g_power", &power);
+    EXPECT_EQ(power, 24.0f);
+
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_graphic->GetDevice()->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3D_OK);
+    shader.SetTexture(&texture);
+    IDirect3DBaseTexture9* bound = nullptr;
+    effect->GetTexture("g_texture", &bound);
+    EXPECT_EQ(bound, texture);
+    IDirect3DTexture9* none = nullptr;
+    shader.SetTexture(&none);
+    effect->GetTexture("g_texture", &bound);
+    EXPECT_EQ(bound, nullptr);
+
+    EXPECT_EQ(shader.Begin(), 1);
+    EXPECT_EQ(shader.BeginPass(), 1);
+    shader.CommitChanges();
+    EXPECT_EQ(shader.EndPass(), 1);
+    EXPECT_EQ(shader.End(), 1);
+    texture->Release();
 }
 
 TEST_F(MirqShader, NullNameIsLoggedAsNull)
