@@ -238,9 +238,46 @@ case $name in
     esac
     save -size 64x64 gradient:'#ffffff-#9098a8' -fill none -stroke '#404858' -strokewidth 1 \
       -draw "$(for ((v = 0; v < 64; v += seam)); do printf 'line 0,%d 63,%d line %d,0 %d,63 ' "$v" "$v" "$v" "$v"; done)" ;;
-  enemy_env)
-    # The environment the shader kinds reflect: a pale sky over a dark floor.
-    save -size 128x128 gradient:'#c0d8ff-#101828' -fill '#ffffff' -draw "circle 40,30 40,22" -blur 0x3 ;;
+  enemy_mid_normal|enemy_boss_normal)
+    # Normals of the two normal-mapped hulls. Every side and box face maps the whole
+    # picture; every triangle of a cap maps its upper-left half, from the corner at (0, 0)
+    # to the cap's outer edge along the diagonal. Each pixel sums tilts along u (red) and
+    # v (green) and is normalised, so flat is (128, 128, 255) and B stays high.
+    case $name in
+      enemy_mid_normal)
+        # The mid enemy's hull caps are fans from its nose: four plates a tile with seams
+        # between them, eight rivets round each plate, and a rounded rim on the diagonal.
+        tilt='fu = 2 * pu - floor(2 * pu); fv = 2 * pv - floor(2 * pv);
+              tx = fu < 0.05 ? -0.9 : (fu > 0.95 ? 0.9 : 0);
+              ty = fv < 0.05 ? -0.9 : (fv > 0.95 ? 0.9 : 0);
+              pe = pu + pv - 1; rim = abs(pe) < 0.07;
+              tx = rim ? -1.3 * pe / 0.07 : tx; ty = rim ? -1.3 * pe / 0.07 : ty;
+              cu = fu < 0.32 ? 0.14 : (fu < 0.68 ? 0.5 : 0.86);
+              cv = fv < 0.32 ? 0.14 : (fv < 0.68 ? 0.5 : 0.86);
+              du = fu - cu; dv = fv - cv;
+              rivet = hypot(du, dv) < 0.05 && (cu != 0.5 || cv != 0.5) && abs(pe) > 0.1;
+              tx = rivet ? 40 * du : tx; ty = rivet ? 40 * dv : ty;' ;;
+      enemy_boss_normal)
+        # The boss's star is twelve such triangles round its centre, so lines across the
+        # diagonal ring it: four armour bands stepping down outwards, a row of rivets on
+        # each, seams between the triangles and a round hub in the middle.
+        tilt='pt = pu + pv; ft = 4 * pt - floor(4 * pt);
+              tx = ft > 0.8 ? 1.4 * (ft - 0.8) / 0.2 : 0; ty = tx;
+              tx = pu < 0.04 ? -0.9 : (pu > 0.96 ? 0.9 : tx);
+              ty = pv < 0.04 ? -0.9 : (pv > 0.96 ? 0.9 : ty);
+              pr = hypot(pu, pv);
+              tx = pr < 0.16 ? (pr > 0.12 ? 1.2 * pu / pr : 0) : tx;
+              ty = pr < 0.16 ? (pr > 0.12 ? 1.2 * pv / pr : 0) : ty;
+              pa = pu - pv; ac = 0.125 * (floor(pa / 0.125) + 0.5); tc = 0.25 * floor(4 * pt) + 0.1;
+              du = (pt - tc + pa - ac) / 2; dv = (pt - tc - pa + ac) / 2;
+              rivet = hypot(du, dv) < 0.022 && pr > 0.2 && min(pu, pv) > 0.06 && max(pu, pv) < 0.94;
+              tx = rivet ? 80 * du : tx; ty = rivet ? 80 * dv : ty;' ;;
+    esac
+    tilt="pu = (i + 0.5) / w; pv = (j + 0.5) / h; $tilt nl = sqrt(tx * tx + ty * ty + 1);"
+    save -size 128x128 xc:'rgb(128,128,255)' -colorspace sRGB \
+      -channel R -fx "$tilt 0.5 + 0.5 * tx / nl" \
+      -channel G -fx "$tilt 0.5 + 0.5 * ty / nl" \
+      -channel B -fx "$tilt 0.5 + 0.5 / nl" +channel ;;
   stage1_cable_normal)
     # Normals of a braided cable: ridges across the cable, twisted a little, four a tile.
     # Flat is (128, 128, 255); red and green lean the normal along u and v.

@@ -81,7 +81,7 @@ void VRKTDeleteLock()
 
 CVRKT::CVRKT()
     : m_graphic(nullptr), m_sprite(nullptr), m_sound(nullptr), m_input(nullptr), m_shaderList(nullptr),
-      m_textFont(nullptr), m_scene(nullptr), m_buttons(0), m_previousButtons(0), m_score(0),
+      m_textFont(nullptr), m_scene(nullptr), m_buttons(0), m_previousButtons(0), m_shaderOn(false), m_score(0),
       m_destroyedEnemies(0), m_enemyBullets(0), m_itemsCollected(0), m_modelMapShader(nullptr),
       m_bgMapShader(nullptr), m_modelShader(nullptr), m_bgShader(nullptr), m_postShader(nullptr),
       m_renderTargets(nullptr), m_light(nullptr), m_script(nullptr), m_effect(nullptr), m_bgm(nullptr),
@@ -179,7 +179,8 @@ bool CVRKT::Init(bool fullScreen)
 
     m_frameTimer = new CMirqFrameTimer(60);
     m_shaderList = new CMirqList();
-    if (m_settings.Shader != 0) {
+    m_shaderOn = m_settings.Shader != 0;
+    if (m_shaderOn) {
         SetUpShaders();
     }
 

@@ -119,6 +119,9 @@ public:
     const uint8_t* GetKeyState() const { return m_keyState; }
     const uint8_t* GetPreviousKeyState() const { return m_previousKeyState; }
     VRKTSettings& GetSettings() { return m_settings; }
+    // Whether the shaders were set up at start. Fixed for the run: a SHADER changed on the
+    // title reaches the ini and takes effect at the next start.
+    bool IsShaderOn() const { return m_shaderOn; }
     CMirqRenderTargetPair* GetRenderTargetPair() const { return m_renderTargets; }
     CMirqLight* GetLight() const { return m_light; }
     CMirqScript* GetScript() const { return m_script; }
@@ -171,6 +174,7 @@ protected:
     uint8_t m_keyState[256];
     uint8_t m_previousKeyState[256];
     VRKTSettings m_settings;
+    bool m_shaderOn;
     int64_t m_score;
     int64_t m_destroyedEnemies;
     int32_t m_enemyBullets;

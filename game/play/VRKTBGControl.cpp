@@ -246,7 +246,7 @@ int CVRKTBGControl::Update()
 void CVRKTBGControl::DrawCables()
 {
     CMirqShaderEnv* shader = nullptr;
-    if (m_app->GetSettings().Shader != 0) {
+    if (m_app->IsShaderOn()) {
         shader = static_cast<CMirqShaderEnv*>(m_app->FindShader("BG_MAP"));
     }
     if (shader && m_camera) {

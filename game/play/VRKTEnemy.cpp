@@ -232,7 +232,7 @@ int CVRKTEnemy::Render()
     }
     UpdateWorldMatrix();
     *m_model->GetWorld() = m_world;
-    bool shaders = m_app && m_app->GetSettings().Shader != 0;
+    bool shaders = m_app && m_app->IsShaderOn();
     bool withShader = shaders && m_shader && DrawsWithShader(m_shaderKind);
     if (withShader) {
         CMirqShaderEnv* env = static_cast<CMirqShaderEnv*>(m_shader);

@@ -547,9 +547,8 @@ int CVRKTMyShip::Render()
     if (m_model) {
         m_model->UpdateAnimation(static_cast<float>(Sequence) / 60.0f);
         if (!(m_state == VRKTShipDeath && m_stateTimer > 0)) {
-            const VRKTSettings& s = m_app->GetSettings();
             CMirqShaderBase* shader = nullptr;
-            if (s.Shader != 0 && s.SkinShader == 0) {
+            if (m_app->IsShaderOn() && m_app->GetSettings().SkinShader == 0) {
                 shader = static_cast<CMirqShaderBase*>(m_app->FindShader("MODEL"));
             }
             m_model->Render(shader);

@@ -203,7 +203,7 @@ int CVRKTStage::Load()
 
 void CVRKTStage::LoadBossShader(int stage)
 {
-    if (stage != 1 || m_app->GetSettings().Shader == 0) {
+    if (stage != 1 || !m_app->IsShaderOn()) {
         return;
     }
     {
@@ -449,7 +449,7 @@ void CVRKTStage::SetLights()
     D3DXVECTOR4 dirA = TurnDirection(LightKey.directionA, &rotation);
     D3DXVECTOR4 dirB = TurnDirection(LightKey.directionB, &rotation);
 
-    bool shaders = m_app->GetSettings().Shader != 0;
+    bool shaders = m_app->IsShaderOn();
     CMirqShaderBase* targets[3] = {
         static_cast<CMirqShaderBase*>(m_app->FindShader("MODEL")),
         static_cast<CMirqShaderBase*>(m_app->FindShader("MODEL_MAP")),

@@ -1,7 +1,8 @@
 // The title scene with a module of the test's: the page and the cursors kept per page,
-// what the export and import carry, and Initialize on every page change.
+// what the export and import carry, the shader switch, and Initialize on every page change.
 #include "ScriptAppSupport.h"
 
+#include "MirqInf.h"
 #include "VRKTScriptData.h"
 #include "VRKTTitle.h"
 
@@ -22,6 +23,7 @@ fun Update(d){
     if(plan["page"] !== undefined){ d.SceneID = plan["page"]; }
     if(plan["se"] !== undefined){ d.SysSEVolume = plan["se"]; }
     if(plan["shot"] !== undefined){ d.InputShot = plan["shot"]; }
+    if(plan["shader"] !== undefined){ d.SysShaderFlag = plan["shader"]; }
     plan = [:];
 }
 fun Render(d){
@@ -139,6 +141,28 @@ TEST(Title, SettingsChangedInUpdateStayAndInRenderAreLost)
     EXPECT_EQ(Seen()[4], 7);
     EXPECT_EQ(Seen()[1], 0) << "the cursor Render set is lost too";
     title.Release();
+}
+
+TEST(Title, TheShaderSwitchChangesTheSettingsButNotTheRun)
+{
+    VRKTSettings& s = App().GetSettings();
+    ASSERT_FALSE(App().IsShaderOn());  // started with SHADER=0
+    CVRKTTitle title(&App(), 0);
+    title.Init();
+    for (int flag : { 1, 0, 1 }) {
+        Plan("shader", flag);
+        title.Update();
+        EXPECT_EQ(s.Shader, flag);
+        EXPECT_FALSE(App().IsShaderOn()) << "the shaders stay as the start set them";
+        // What the exit writes back, for the next start.
+        CMirqInf inf;
+        VRKTWriteSettings(inf, s);
+        int32_t written = -1;
+        EXPECT_TRUE(inf.GetInt(&written, "SHADER"));
+        EXPECT_EQ(written, flag);
+    }
+    title.Release();
+    s.Shader = 0;
 }
 
 TEST(Title, AReloadRunsInitializeAgain)

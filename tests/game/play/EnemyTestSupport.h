@@ -86,6 +86,7 @@ class CTestApp : public CVRKT {
 public:
     using CVRKT::m_effect;
     using CVRKT::m_settings;
+    using CVRKT::m_shaderOn;
 };
 
 // count effects, each one particle of life 6, in the current folder.

@@ -150,6 +150,7 @@ public:
     using CVRKT::m_currentSceneId;
     using CVRKT::m_scene;
     using CVRKT::m_settings;
+    using CVRKT::m_shaderOn;
 };
 
 // One emitter line: kind 1, a life of 1000 frames, the colour given.

@@ -153,6 +153,7 @@ public:
     using CVRKT::m_effect;
     using CVRKT::m_settings;
     using CVRKT::m_shaderList;
+    using CVRKT::m_shaderOn;
 };
 
 // A fresh folder as the current directory, with the stage script and placement table of

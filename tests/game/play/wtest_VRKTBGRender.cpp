@@ -21,6 +21,7 @@ namespace {
 class CBGApp : public CVRKT {
 public:
     using CVRKT::m_settings;
+    using CVRKT::m_shaderOn;
 };
 
 class CLitStage : public CVRKTStage {
@@ -62,6 +63,7 @@ protected:
         zvfx::WriteBitmap("graphics_org/stage1_cable_normal.png", 128, 128, 255);
         zvfx::WriteBitmap("graphics_org/stage1_struct1_normal.png", 128, 255, 128);
         app->m_settings.Shader = 0;
+        app->m_shaderOn = false;
         stage = std::make_unique<CLitStage>(app);
         bg = std::make_unique<CVRKTBGControl>(app, stage.get());
     }
@@ -200,12 +202,16 @@ TEST_F(BGRender, TheBackgroundShaderGetsTheLightTheCameraAndTheNormalPictures)
     bg->Init();
     bg->Update();
 
-    // With the setting off the shader is not used.
+    // With shaders off at start the shader is not used, even with the setting switched on
+    // since, as the title's CONFIG does.
+    app->m_settings.Shader = 1;
     Draw();
     EXPECT_EQ(Vector(effect, "g_light_dir1"), D3DXVECTOR4(0, 0, 0, 0));
     EXPECT_EQ(Texture(effect, "g_texture_env"), nullptr);
 
-    app->m_settings.Shader = 1;
+    // On at start, it is used however the setting changes later.
+    app->m_shaderOn = true;
+    app->m_settings.Shader = 0;
     zvgfx::Picture32 frame = Draw();
     // Directions as the light key has them, not turned, with w = 1.
     EXPECT_EQ(Vector(effect, "g_light_dir1"), D3DXVECTOR4(1, 2, 3, 1));

@@ -1,13 +1,18 @@
 // Enemies on a real device, each place with a box model, under a projection that puts a
 // world point's x and y on the same screen pixels: what the script sees, the death rules
 // and their score, leaving the screen, the sword's cut effect, spawns by type and the
-// random draws of a small wave.
+// random draws of a small wave, and which enemies draw through their shader.
 #include "EnemyTestSupport.h"
+#include "FxBinary.h"
 
+#include "MirqLight.h"
+#include "MirqList.h"
 #include "MirqRandom.h"
 #include "MirqScript.h"
+#include "MirqShader.h"
 #include "VRKTEnemy.h"
 #include "VRKTEnemyData.h"
+#include "engine/FxTestDevice.h"
 #include "game/ScriptAppSupport.h"
 
 #include <filesystem>
@@ -102,6 +107,18 @@ protected:
     CEnemyStage* stage = nullptr;
     CVRKTEnemyControl* pool = nullptr;
     xtal::Runtime* runtime = nullptr;
+};
+
+// The stage with its two lights, which an enemy drawn without its shader turns off while
+// shaders are on.
+class CLitEnemyStage : public CEnemyStage {
+public:
+    using CEnemyStage::CEnemyStage;
+    void MakeLight()
+    {
+        m_light = new CMirqLight(m_app->GetGraphic());
+        m_light->Create(2);
+    }
 };
 
 } // namespace
@@ -324,4 +341,63 @@ TEST_F(Enemies, AWavesRandomDrawsComeFromTheGeneratorInPoolOrder)
         EXPECT_EQ(draws.At(static_cast<int>(i)).ToFloat(), want[i]) << i;
     }
     EXPECT_EQ(random->NextUInt(), next);
+}
+
+TEST_F(Enemies, ShadersDrawAsTheStartDecidedWhateverTheSettingSaysSince)
+{
+    // A compiled effect under MODEL_MAP, which Wine loads and runs.
+    zvtest::WriteFile("normalmap_model.fx",
+                      zvfx::FxBinary({ zvfx::FxMatrix("g_world"), zvfx::FxTexture("g_texture"),
+                                       zvfx::FxTexture("g_texture_env") },
+                                     "BasicTech"));
+    CMirqShaderEnv shader(g_app->GetGraphic());
+    ASSERT_EQ(shader.ReadShaderFile("normalmap_model.fx", "BasicTech"), 1);
+    ID3DXEffect* effect = shader.GetEffect();
+    D3DXHANDLE world = effect->GetParameterByName(nullptr, "g_world");
+    D3DXHANDLE env = effect->GetParameterByName(nullptr, "g_texture_env");
+    zvfx::WriteBitmap("graphics_org/normal.bmp", 128, 128, 255);
+    zvtest::WriteFile("lit.txt", "1,box.x,MODEL_MAP,normal.bmp\n1,box.x,MODEL,normal.bmp\n");
+    g_app->GetShaderList()->Add("MODEL_MAP", &shader);
+    IDirect3DDevice9* device = g_app->GetGraphic()->GetDevice();
+
+    // The title's CONFIG turns the setting the other way after the start.
+    struct Case { bool atStart; int32_t live; };
+    const Case cases[] = { { false, 1 }, { true, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atStart ? "on at start" : "off at start");
+        g_app->m_shaderOn = c.atStart;
+        g_app->m_settings.Shader = c.live;
+        CLitEnemyStage lit(g_app);
+        lit.MakeParts();
+        lit.MakeLight();
+        ASSERT_EQ(lit.LoadEnemies("lit.txt"), 0);
+        const float none[16] = {};
+        const D3DXMATRIX zero(none);
+        effect->SetMatrix(world, &zero);
+        effect->SetTexture(env, nullptr);
+
+        g_app->GetGraphic()->RenderBegin();
+        lit.GetLight()->Enable();
+        lit.GetEnemyControl()->GetEnemy(0)->Render();
+        BOOL lightOn = FALSE;
+        device->GetLightEnable(0, &lightOn);
+        EXPECT_TRUE(lightOn) << "an enemy drawn through its shader leaves the lights";
+        lit.GetEnemyControl()->GetEnemy(1)->Render();
+        device->GetLightEnable(0, &lightOn);
+        g_app->GetGraphic()->RenderEnd();
+
+        D3DXMATRIX drawn = zero;
+        effect->GetMatrix(world, &drawn);
+        IDirect3DBaseTexture9* picture = nullptr;
+        effect->GetTexture(env, &picture);
+        if (picture) {
+            picture->Release();  // only whether it was set counts
+        }
+        EXPECT_EQ(drawn._44 == 1.0f, c.atStart) << "the box drew through the shader";
+        EXPECT_EQ(picture != nullptr, c.atStart) << "the normal picture went to the shader";
+        EXPECT_EQ(lightOn == FALSE, c.atStart) << "only with shaders on does a plain enemy draw unlit";
+    }
+    g_app->GetShaderList()->Remove("MODEL_MAP");
+    g_app->m_shaderOn = false;
+    g_app->m_settings.Shader = 0;
 }

@@ -1,10 +1,13 @@
 // The ship's frame step driven by button words, frame by frame: the three shot units, the
 // laser volley, the sword gauge, movement, hits and the death sequence, the extend pieces,
-// and the sample models it loads.
+// the sample models it loads and whether it draws through the model shader.
+#include "FxBinary.h"
 #include "ShipTestSupport.h"
 
 #include "MirqDirectory.h"
+#include "MirqList.h"
 #include "MirqModel.h"
+#include "MirqShader.h"
 #include "VRKTButtonBits.h"
 #include "VRKTEnemyLock.h"
 #include "VRKTLaser.h"
@@ -439,4 +442,34 @@ TEST_F(ShipFrames, SampleModelsLoadWithTheirTextures)
         }
         EXPECT_GT(textured, 0);
     }
+}
+
+TEST_F(ShipFrames, TheShipDrawsThroughTheModelShaderAsTheStartDecided)
+{
+    // A compiled effect under MODEL, which Wine loads and runs.
+    zvtest::WriteFile("model.fx", zvfx::FxBinary({ zvfx::FxMatrix("g_world"), zvfx::FxTexture("g_texture") },
+                                                 "BasicTech"));
+    CMirqShaderBase shader(app.GetGraphic());
+    ASSERT_EQ(shader.ReadShaderFile("model.fx", "BasicTech"), 1);
+    ID3DXEffect* effect = shader.GetEffect();
+    D3DXHANDLE world = effect->GetParameterByName(nullptr, "g_world");
+    app.GetShaderList()->Add("MODEL", &shader);
+
+    // The title's CONFIG turns the setting the other way after the start.
+    struct Case { bool atStart; int32_t live; };
+    const Case cases[] = { { false, 1 }, { true, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atStart ? "on at start" : "off at start");
+        app.m_shaderOn = c.atStart;
+        app.m_settings.Shader = c.live;
+        const float none[16] = {};
+        D3DXMATRIX drawn(none);
+        effect->SetMatrix(world, &drawn);
+        app.GetGraphic()->RenderBegin();
+        ship->Render();
+        app.GetGraphic()->RenderEnd();
+        effect->GetMatrix(world, &drawn);
+        EXPECT_EQ(drawn._44 == 1.0f, c.atStart);
+    }
+    app.GetShaderList()->Remove("MODEL");
 }

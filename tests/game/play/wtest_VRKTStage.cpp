@@ -286,9 +286,9 @@ TEST_F(StageFrame, BossShaderIsEnteredUnderBossOnlyWithShadersOn)
     app.m_shaderList->Add("BOSS", &other);
     StartStage(kCountingScript);
     stage->LoadBossShader(1);
-    EXPECT_EQ(app.m_shaderList->Find("BOSS"), &other);  // SHADER is 0
+    EXPECT_EQ(app.m_shaderList->Find("BOSS"), &other);  // shaders off at start
 
-    app.m_settings.Shader = 1;
+    app.m_shaderOn = true;
     stage->LoadBossShader(2);
     EXPECT_EQ(app.m_shaderList->Find("BOSS"), &other);  // only stage 1 has one
     stage->LoadBossShader(1);

@@ -1,10 +1,14 @@
 // The stage's 3D pass on a real device: its fixed states, the projection, the lights
-// from the light key turned with the background camera, and the screen axes that the
-// ship and the bullets move by.
+// from the light key turned with the background camera, the screen axes that the ship and
+// the bullets move by, and the shaders as the start decided them.
+#include "FxBinary.h"
 #include "StageTestSupport.h"
 
 #include "MirqGraphic.h"
+#include "MirqList.h"
+#include "MirqShader.h"
 
+using zvstage::CStageApp;
 using zvstage::CTestStage;
 using zvstage::Journal;
 
@@ -42,7 +46,7 @@ public:
 };
 
 // One application on one window and device for the whole test process.
-CVRKT* g_app;
+CStageApp* g_app;
 
 class AppRelease : public ::testing::Environment {
 public:
@@ -58,11 +62,11 @@ public:
     }
 };
 
-CVRKT& App()
+CStageApp& App()
 {
     if (!g_app) {
         VRKTInitLock();
-        g_app = new CVRKT;
+        g_app = new CStageApp;
         g_app->SetInstance(GetModuleHandleA(nullptr), nullptr, nullptr, SW_SHOWNORMAL);
         g_app->CreateMainWindow("VRKTStageTest", "stage test", 800, 600, 101);
         ShowWindow(g_app->GetWindow(), SW_SHOWNORMAL);
@@ -205,4 +209,50 @@ TEST_F(StageDevice, ScreenAxesAreTenPixelsOnThePlayingPlane)
     stage->ProjectToScreen(to, &right, stage->GetCamera()->GetViewMatrix());
     EXPECT_NEAR(to[0] - at[0], 10.0f, 0.05f);
     EXPECT_NEAR(to[1] - at[1], 0.0f, 0.05f);
+}
+
+TEST_F(StageDevice, ShadersStayAsTheStartDecidedOverGames)
+{
+    // A compiled effect under MODEL, which Wine loads, for the frame's light directions.
+    zvtest::WriteFile("model.fx", zvfx::FxBinary({ zvfx::FxMatrix("g_view"), zvfx::FxMatrix("g_proj"),
+                                                   zvfx::FxVector("g_light_dir1"), zvfx::FxVector("g_light_dir2"),
+                                                   zvfx::FxVector("g_camera_pos") },
+                                                 "BasicTech"));
+    CStageApp& app = App();
+    CMirqShaderBase shader(app.GetGraphic());
+    ASSERT_EQ(shader.ReadShaderFile("model.fx", "BasicTech"), 1);
+    ID3DXEffect* effect = shader.GetEffect();
+    D3DXHANDLE light = effect->GetParameterByName(nullptr, "g_light_dir1");
+    CMirqList* list = app.GetShaderList();
+    list->Add("MODEL", &shader);  // first, as the start-up enters it
+    int entries = list->GetCount();
+
+    // The title's CONFIG turns the setting the other way after the start; two games follow.
+    struct Case { bool atStart; int32_t live; };
+    const Case cases[] = { { false, 1 }, { true, 0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atStart ? "on at start" : "off at start");
+        app.m_shaderOn = c.atStart;
+        app.m_settings.Shader = c.live;
+        for (int game = 0; game < 2; ++game) {
+            stage->Release();
+            stage->Init();
+            app.SetLoading(false);
+            stage->Load();
+            EXPECT_EQ(app.FindShader("BOSS") != nullptr, c.atStart) << game;
+            D3DXVECTOR4 direction(0, 0, 0, 0);
+            effect->SetVector(light, &direction);
+            stage->Update();
+            stage->Render();
+            effect->GetVector(light, &direction);
+            EXPECT_EQ(direction != D3DXVECTOR4(0, 0, 0, 0), c.atStart) << game;
+            stage->Release();
+            // Nothing left behind, in particular no entry on the freed boss shader.
+            EXPECT_EQ(list->GetCount(), entries) << game;
+            EXPECT_EQ(app.FindShader("BOSS"), nullptr) << game;
+        }
+    }
+    list->Remove("MODEL");
+    app.m_shaderOn = false;
+    app.m_settings.Shader = 0;
 }
