@@ -1,4 +1,4 @@
-// Boss enemies: the normal-mapped model shader with an energy glow that runs up the hull
+// Boss enemies: the normal-mapped model shader with an energy glow that runs along the hull
 // and pulses with g_Time, the frames since the enemy spawned. Technique BaseTech, pass 0.
 float4x4 g_world;
 float4x4 g_world_inv;
@@ -40,12 +40,12 @@ sampler NormalSampler = sampler_state
     AddressV = WRAP;
 };
 
-// The height up the hull rides in the texture coordinates' register: a lone float output is
-// packed into another register's spare component by some compilers, and not every runtime
-// reads such a packing back.
+// The place along the hull rides in the texture coordinates' register: a lone float output
+// is packed into another register's spare component by some compilers, and not every
+// runtime reads such a packing back.
 struct PIXEL
 {
-    float3 uvHeight : TEXCOORD0;  // xy the texture coordinates, z the height
+    float3 uvHull : TEXCOORD0;  // xy the texture coordinates, z the place along the hull
     float3 tangent : TEXCOORD1;
     float3 binormal : TEXCOORD2;
     float3 normal : TEXCOORD3;
@@ -68,8 +68,8 @@ float3x3 TangentFrame(PIXEL i)
     float3 n = SafeNormalize(i.normal);
     float3 dp1 = -ddx(i.toEye);
     float3 dp2 = -ddy(i.toEye);
-    float2 duv1 = ddx(i.uvHeight.xy);
-    float2 duv2 = ddy(i.uvHeight.xy);
+    float2 duv1 = ddx(i.uvHull.xy);
+    float2 duv2 = ddy(i.uvHull.xy);
     float3 dp2perp = cross(dp2, n);
     float3 dp1perp = cross(n, dp1);
     float3 t = dp2perp * duv1.x + dp1perp * duv2.x;
@@ -86,7 +86,8 @@ PIXEL BaseVS(float4 pos : POSITION, float3 tangent : TANGENT, float3 binormal : 
     PIXEL o;
     float4 world = mul(pos, g_world);
     clip = mul(mul(world, g_view), g_proj);
-    o.uvHeight = float3(uv, pos.y);
+    // Along z, across the face the stage camera sees: the hull's thickness is y.
+    o.uvHull = float3(uv, pos.z);
     o.tangent = mul(tangent, (float3x3)g_world);
     o.binormal = mul(binormal, (float3x3)g_world);
     o.normal = mul(normal, (float3x3)g_world);
@@ -96,18 +97,18 @@ PIXEL BaseVS(float4 pos : POSITION, float3 tangent : TANGENT, float3 binormal : 
 
 float4 BasePS(PIXEL i) : COLOR0
 {
-    float3 bump = tex2D(NormalSampler, i.uvHeight.xy).xyz * 2.0 - 1.0;
+    float3 bump = tex2D(NormalSampler, i.uvHull.xy).xyz * 2.0 - 1.0;
     float3 n = SafeNormalize(mul(bump, TangentFrame(i)));
     float3 e = SafeNormalize(i.toEye);
     float3 l1 = SafeNormalize(g_light_dir1.xyz);
     float3 l2 = SafeNormalize(g_light_dir2.xyz);
     float diffuse = saturate(dot(n, l1)) + saturate(dot(n, l2)) * 0.6;
     float specular = pow(saturate(dot(n, SafeNormalize(l1 + e))), max(g_power, 1.0));
-    float4 base = tex2D(ColorSampler, i.uvHeight.xy) * g_diffuse_clr;
+    float4 base = tex2D(ColorSampler, i.uvHull.xy) * g_diffuse_clr;
     float3 color = base.rgb * (diffuse + g_ambient_clr.rgb) + g_specular_clr.rgb * specular;
 
-    // A band climbing the hull once every two seconds, over a slow pulse and a rim light.
-    float band = pow(saturate(sin(i.uvHeight.z * 0.2 - g_Time * 0.105)), 8.0);
+    // A band running along the hull about once a second, over a slow pulse and a rim light.
+    float band = pow(saturate(sin(i.uvHull.z * 0.2 - g_Time * 0.105)), 8.0);
     float pulse = 0.5 + 0.5 * sin(g_Time * 0.05);
     float rim = pow(1.0 - saturate(dot(n, e)), 3.0);
     color += GlowColor * (band * 0.8 + rim * (0.3 + 0.4 * pulse));

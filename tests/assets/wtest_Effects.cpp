@@ -59,7 +59,9 @@ struct Scene {
 
 enum Kind { Model, NormalMapped, Background, Boss };
 
-// The colour a pixel of the quad gets, as the effect's pixel shader works it out.
+// The colour a pixel of the quad gets, as the effect's pixel shader works it out. The quad
+// lies in the model's x-z plane, as the stage camera sees the enemies' hulls, turned to
+// face the camera: its z runs up the screen.
 uint32_t Expected(Kind kind, const Scene& s, int px, int py)
 {
     // Direct3D 9 samples a pixel at its whole-number screen position.
@@ -91,8 +93,8 @@ uint32_t Expected(Kind kind, const Scene& s, int px, int py)
     }
     if (kind == Boss) {
         const double glow[3] = { 1.0, 0.35, 0.15 };
-        double height = y * kHalf;
-        double band = std::pow(Saturate(std::sin(height * 0.2 - s.time * 0.105)), 8.0);
+        double hull = y * kHalf;
+        double band = std::pow(Saturate(std::sin(hull * 0.2 - s.time * 0.105)), 8.0);
         double pulse = 0.5 + 0.5 * std::sin(s.time * 0.05);
         double rim = std::pow(1.0 - Saturate(Dot(n, e)), 3.0);
         for (int c = 0; c < 3; ++c) {
@@ -142,10 +144,11 @@ Picture32 Draw(CMirqShaderBase& shader, const Scene& s)
     IDirect3DVertexDeclaration9* declaration = nullptr;
     d->CreateVertexDeclaration(MirqTangentFrameDecl, &declaration);
 
-    D3DXMATRIX world, scale, view, projection;
+    D3DXMATRIX world, scale, turn, view, projection;
     D3DXMatrixScaling(&scale, 1 / kHalf, 1 / kHalf, 1 / kHalf);
+    D3DXMatrixRotationX(&turn, -D3DX_PI / 2);  // the model's z up the screen, its y to the camera
     D3DXMatrixTranslation(&world, 0, 0, 5);
-    world = scale * world;
+    world = scale * turn * world;
     D3DXMatrixIdentity(&view);
     D3DXMatrixOrthoLH(&projection, 2, 2, 0.1f, 10);
     D3DXVECTOR4 l1 = Vec(s.light1, 0), l2 = Vec(s.light2, 0), eye = Vec(s.camera, 1);
@@ -165,10 +168,10 @@ Picture32 Draw(CMirqShaderBase& shader, const Scene& s)
 
     float t = s.tangents ? 1.0f : 0.0f;
     Vertex quad[4] = {
-        { { -kHalf, kHalf, 0 }, { t, 0, 0 }, { 0, -t, 0 }, { 0, 0, -1 }, { 0, 0 } },
-        { { kHalf, kHalf, 0 }, { t, 0, 0 }, { 0, -t, 0 }, { 0, 0, -1 }, { 1, 0 } },
-        { { -kHalf, -kHalf, 0 }, { t, 0, 0 }, { 0, -t, 0 }, { 0, 0, -1 }, { 0, 1 } },
-        { { kHalf, -kHalf, 0 }, { t, 0, 0 }, { 0, -t, 0 }, { 0, 0, -1 }, { 1, 1 } },
+        { { -kHalf, 0, kHalf }, { t, 0, 0 }, { 0, 0, -t }, { 0, 1, 0 }, { 0, 0 } },
+        { { kHalf, 0, kHalf }, { t, 0, 0 }, { 0, 0, -t }, { 0, 1, 0 }, { 1, 0 } },
+        { { -kHalf, 0, -kHalf }, { t, 0, 0 }, { 0, 0, -t }, { 0, 1, 0 }, { 0, 1 } },
+        { { kHalf, 0, -kHalf }, { t, 0, 0 }, { 0, 0, -t }, { 0, 1, 0 }, { 1, 1 } },
     };
     EffectDevice().graphic->RenderClear(0xFF000000, 1.0f, 0);
     EffectDevice().graphic->RenderBegin();
@@ -383,7 +386,7 @@ TEST_F(GameEffects, NoLightsAtAllGiveTheUnlitColourNotNaN)
     }
 }
 
-TEST_F(GameEffects, TheBossBandClimbsTheHullWithTime)
+TEST_F(GameEffects, TheBossBandRunsAlongTheHullWithTime)
 {
     std::unique_ptr<CMirqShaderBase> shader = Load(kEffects[3]);
     // The brightest row of the band's glow, seen in the red channel of the left column.
@@ -407,6 +410,6 @@ TEST_F(GameEffects, TheBossBandClimbsTheHullWithTime)
         rows[i] = bandRow(frame);
     }
     // Ten frames later the band stands 10 * 0.105 / 0.2 = 5.25 hull units, about 8 rows,
-    // higher up.
+    // farther along.
     EXPECT_NEAR(rows[0] - rows[1], 8, 2);
 }
