@@ -4,10 +4,20 @@
 # held and the ship swept from side to side until the boss comes down; the screen then
 # shows the background, the boss, bullets and the HUD. The stage frame is read from the
 # replay file that the game records. Played on, the stage clears and the title returns.
+# The second argument is the SHADER setting (0 when not given); with shaders the effects
+# load without a single error in the log, sound plays into ALSA's file device so that no
+# missing sound device is logged either, and the screen shows them drawing.
 source "$(dirname "$0")/lib.sh"
-setup_game "$1" play
+SHADER=${2:-0}
+setup_game "$1" "play$([ "$SHADER" = 1 ] && echo _shaders)"
 set_ini DEBUG 0
 set_ini NODAMAGE 1
+set_ini SHADER "$SHADER"
+if [ "$SHADER" = 1 ]; then
+  mkdir -p "$GAME/home"
+  echo 'pcm.!default { type file slave.pcm "null" file "/dev/null" format "raw" }' > "$GAME/home/.asoundrc"
+  export HOME=$GAME/home
+fi
 # The boss's frame, as the stage's placement table has it.
 BOSS_FRAME=$(awk -F, '$4 == "enemy_boss" { print $2; exit }' "$GAME/data/placement01.txt")
 [ -n "$BOSS_FRAME" ] || fail "no boss in the placement table"
@@ -26,6 +36,14 @@ skip_opening 1 || fail "the opening did not lead to the title"
 title_choose 0 || fail "the title's menu never showed"
 wait_log 'Xファイル[leona.x]の読込に成功しました。' 60
 wait_log 'Xファイル[item.x]の読込に成功しました。' 60
+if [ "$SHADER" = 1 ]; then
+  for effect in normalmap_model model normalmap_bg 1boss3; do
+    log_text | grep -qF "Info:シェーダーファイルの読み込みに成功しました。[.\\$effect.fx]" ||
+      fail "the effect $effect.fx did not load"
+  done
+  errors=$(log_text | grep -E '^(Err|Warn)')
+  [ -z "$errors" ] || fail "errors in the log: $errors"
+fi
 
 # Shot held all the way; the ship sweeps left and right, about 1.5 s each way.
 dir=Left
