@@ -53,6 +53,17 @@ size_t NumberEnd(const std::string& s, size_t i)
 
 } // namespace
 
+bool FxSameWord(const char* a, const std::string& b)
+{
+    size_t i = 0;
+    for (; a[i] != '\0'; ++i) {
+        if (i >= b.size() || std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return i == b.size();
+}
+
 bool FxTokenize(const std::string& s, std::vector<FxToken>* tokens, int* errorLine, std::string* error)
 {
     tokens->clear();

@@ -21,6 +21,9 @@ struct FxToken {
     size_t end = 0;
 };
 
+// Effect files name states, values and object types without regard to case.
+bool FxSameWord(const char* a, const std::string& b);
+
 // The tokens of the source, ending with one FxTokenEnd. A string or comment left open
 // ends the list there; error then names its line.
 bool FxTokenize(const std::string& source, std::vector<FxToken>* tokens, int* errorLine, std::string* error);

@@ -3,24 +3,10 @@
 #include "FxLexer.h"
 #include "FxStates.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
-
-bool FxIsTexture(uint32_t type)
-{
-    return type >= FxTypeTexture && type <= FxTypeTextureCube;
-}
-
-bool FxIsSampler(uint32_t type)
-{
-    return type >= FxTypeSampler && type <= FxTypeSamplerCube;
-}
-
-bool FxIsNumeric(const FxType& type)
-{
-    return type.cls != FxClassObject;
-}
 
 namespace {
 
@@ -36,19 +22,6 @@ const ObjectTypeName kObjectTypes[] = {
     { "samplerCUBE", FxTypeSamplerCube }, { "string", FxTypeString },
 };
 
-bool SameWord(const char* a, const std::string& b)
-{
-    if (std::strlen(a) != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < b.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // "float", "float3" or "float4x4" and the like: base type, then rows and columns.
 bool NumericType(const std::string& name, FxType* type)
 {
@@ -62,7 +35,6 @@ bool NumericType(const std::string& name, FxType* type)
             continue;
         }
         std::string rest = name.substr(n);
-        type->type = base.second;
         if (rest.empty()) {
             *type = { base.second, FxClassScalar, 1, 1 };
             return true;
@@ -421,6 +393,9 @@ bool Parser::ParseDeclarator(const FxType& type, bool shared, const FxToken& nam
             }
             Blank(equals.begin, m_tokens[m_pos - 1].end);
         } else if (type.type == FxTypeString) {
+            if (p.elements) {
+                return Fail(equals, "arrays of strings with values are not written by the effect build");
+            }
             if (Peek().kind != FxTokenString) {
                 return Fail(Peek(), "a string's value is a quoted text, not " + Shown(Peek()));
             }
@@ -568,7 +543,12 @@ bool Parser::ParseNumber(uint32_t base, std::vector<uint32_t>* values)
     } else if (base == FxTypeBool) {
         values->push_back(value != 0 ? 1 : 0);
     } else {
-        values->push_back(static_cast<uint32_t>(static_cast<int32_t>(value)));
+        // A word: from the lowest int up to the highest unsigned value (colours are written
+        // in hexadecimal).
+        if (!(value >= -2147483648.0 && value <= 4294967295.0)) {
+            return Fail(t, Shown(t) + " does not fit in 32 bits");
+        }
+        values->push_back(static_cast<uint32_t>(static_cast<int64_t>(value)));
     }
     return true;
 }
@@ -733,7 +713,7 @@ bool FxLookupType(const std::string& name, FxType* type)
         return true;
     }
     for (const ObjectTypeName& o : kObjectTypes) {
-        if (SameWord(o.name, name)) {
+        if (FxSameWord(o.name, name)) {
             *type = { o.type, FxClassObject, 0, 0 };
             return true;
         }

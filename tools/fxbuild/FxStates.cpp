@@ -1,6 +1,6 @@
 #include "FxStates.h"
 
-#include <cctype>
+#include "FxLexer.h"
 
 namespace {
 
@@ -165,21 +165,10 @@ const FxStateInfo kSamplerStates[] = {
     { nullptr, 0, FxStateInt, nullptr },
 };
 
-bool SameName(const char* a, const std::string& b)
-{
-    size_t i = 0;
-    for (; a[i] != '\0'; ++i) {
-        if (i >= b.size() || std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return i == b.size();
-}
-
 const FxStateInfo* Find(const FxStateInfo* table, const std::string& name)
 {
     for (const FxStateInfo* s = table; s->name; ++s) {
-        if (SameName(s->name, name)) {
+        if (FxSameWord(s->name, name)) {
             return s;
         }
     }
@@ -201,7 +190,7 @@ const FxStateInfo* FxFindSamplerState(const std::string& name)
 bool FxFindConstant(const FxStateInfo& state, const std::string& name, uint32_t* value)
 {
     for (const FxConstant* c = state.constants; c && c->name; ++c) {
-        if (SameName(c->name, name)) {
+        if (FxSameWord(c->name, name)) {
             *value = c->value;
             return true;
         }

@@ -100,9 +100,14 @@ uint32_t Writer::ObjectValue(const FxType& type, uint32_t elements, const std::s
     return Words(ids);
 }
 
+// One block of states an element; only a sampler that is no array has states.
 uint32_t Writer::SamplerValue(const FxParameter& p, uint32_t parameterIndex)
 {
-    std::vector<uint32_t> value = { static_cast<uint32_t>(p.states.size()) };
+    std::vector<uint32_t> value;
+    for (uint32_t e = 1; e < p.elements; ++e) {
+        value.push_back(0);
+    }
+    value.push_back(static_cast<uint32_t>(p.states.size()));
     for (size_t i = 0; i < p.states.size(); ++i) {
         const FxState& s = p.states[i];
         uint32_t typeAt = Type(s.type, "", "", 0);

@@ -43,6 +43,7 @@ sampler ColorSampler = sampler_state
     magfilter = point;
     AddressU = Clamp;
     MipMapLodBias = -1;
+    BorderColor = 0xFF000000;
 };
 sampler2D Plain;
 
@@ -171,7 +172,7 @@ TEST_F(FxParserTest, AnnotationsCarryTheirTypesAndValues)
 TEST_F(FxParserTest, SamplerStatesAreReadByNameWithoutRegardToCase)
 {
     const std::vector<FxState>& s = Parameter("ColorSampler").states;
-    ASSERT_EQ(s.size(), 5u);
+    ASSERT_EQ(s.size(), 6u);
     EXPECT_EQ(s[0].operation, FxFindSamplerState("Texture")->operation);
     EXPECT_EQ(s[0].kind, FxValueReference);
     EXPECT_EQ(s[0].reference, "g_texture");
@@ -179,8 +180,9 @@ TEST_F(FxParserTest, SamplerStatesAreReadByNameWithoutRegardToCase)
     struct Case {
         const char* state;
         uint32_t value;
-    } numbers[] = { { "MinFilter", 2 }, { "MagFilter", 1 }, { "AddressU", 3 }, { "MipMapLodBias", Bits(-1) } };
-    for (size_t i = 0; i < 4; ++i) {
+    } numbers[] = { { "MinFilter", 2 }, { "MagFilter", 1 }, { "AddressU", 3 }, { "MipMapLodBias", Bits(-1) },
+                    { "BorderColor", 0xFF000000u } };
+    for (size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(numbers[i].state);
         EXPECT_EQ(s[i + 1].operation, FxFindSamplerState(numbers[i].state)->operation);
         EXPECT_EQ(s[i + 1].kind, FxValueNumbers);
@@ -267,6 +269,9 @@ TEST(FxParser, ErrorsNameTheLineAndWhatIsWrong)
         { "float f;\nsampler s = sampler_state { Texture = <f>; };\n", 2, "not a texture parameter" },
         { "sampler s = sampler_state { Texture = <later>; };\ntexture later;\n", 1, "declared before it" },
         { "sampler s[2] = sampler_state { };\n", 1, "arrays of samplers" },
+        { "string s[2] = \"a\";\n", 1, "arrays of strings" },
+        { "technique T { pass P { AlphaRef = 5000000000; } }\n", 1, "'5000000000' does not fit in 32 bits" },
+        { "int i = -3000000000;\n", 1, "does not fit in 32 bits" },
         { "technique10 T { }\n", 1, "fx_2_0" },
         { "technique T\n{\n    pass P\n    {\n        Lighting[1] = TRUE;\n    }\n}\n", 5, "takes no index" },
         { "technique T { pass P { ColorOp = 1; } }\n", 1, "'ColorOp' is not a pass state" },

@@ -26,6 +26,7 @@ bool g_flag = true;
 string g_name = "model";
 texture g_texture;
 texture2D g_maps[2];
+sampler2D g_plain[2];
 
 sampler ColorSampler = sampler_state
 {
@@ -157,7 +158,7 @@ TEST_F(FxBuildEffect, ParametersReadBackWithTheirTypesSemanticsFlagsAndValues)
 {
     D3DXEFFECT_DESC desc;
     ASSERT_EQ(m_effect->GetDesc(&desc), D3D_OK);
-    EXPECT_EQ(desc.Parameters, 9u);
+    EXPECT_EQ(desc.Parameters, 10u);
     EXPECT_EQ(desc.Techniques, 2u);
 
     struct Case {
@@ -177,6 +178,7 @@ TEST_F(FxBuildEffect, ParametersReadBackWithTheirTypesSemanticsFlagsAndValues)
         { "g_name", nullptr, D3DXPC_OBJECT, D3DXPT_STRING, 0, 0, 0, 0, 0, 0 },
         { "g_texture", nullptr, D3DXPC_OBJECT, D3DXPT_TEXTURE, 0, 0, 0, 0, 0, 0 },
         { "g_maps", nullptr, D3DXPC_OBJECT, D3DXPT_TEXTURE2D, 0, 0, 2, 0, 0, 0 },
+        { "g_plain", nullptr, D3DXPC_OBJECT, D3DXPT_SAMPLER2D, 0, 0, 2, 0, 0, 0 },
         { "ColorSampler", nullptr, D3DXPC_OBJECT, D3DXPT_SAMPLER, 0, 0, 0, 0, 0, 0 },
     };
     for (UINT i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
@@ -222,6 +224,7 @@ TEST_F(FxBuildEffect, ParametersReadBackWithTheirTypesSemanticsFlagsAndValues)
     ASSERT_EQ(m_effect->GetString("g_name", &name), D3D_OK);
     EXPECT_STREQ(name, "model");
     EXPECT_NE(m_effect->GetParameterElement("g_maps", 1), nullptr);
+    EXPECT_NE(m_effect->GetParameterElement("g_plain", 1), nullptr);
 }
 
 TEST_F(FxBuildEffect, AnnotationsReadBackOnParametersTechniquesAndPasses)
