@@ -23,6 +23,8 @@ for ((round = 0; round < ${ROUNDS:-3}; round++)); do
     sed -i "s/^SHADER=.*/SHADER=$shader/; s/^NODAMAGE=.*/NODAMAGE=1/" "$work/game$shader/VRKT.ini"
     fps=$(cd "$work/game$shader" && HOME=$work/home wine "$build/shaderfps.exe" "${FRAMES:-1200}" 2>/dev/null | tr -d '\r')
     [ -n "$fps" ] || { echo "shaderfps: the run with SHADER=$shader failed"; exit 1; }
+    loaded=$(iconv -f CP932 -t UTF-8 "$work/game$shader/VRKT.log" | grep -c 'シェーダーファイルの読み込みに成功')
+    [ "$loaded" = $((shader * 5)) ] || { echo "shaderfps: SHADER=$shader loaded $loaded effects"; exit 1; }
     if [ "$shader" = 0 ]; then
       best0=$(awk -v a="$best0" -v b="$fps" 'BEGIN { print (a == "" || b + 0 > a + 0) ? b : a }')
     else

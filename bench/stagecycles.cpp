@@ -6,6 +6,7 @@
 // set. A leak shows in the heap; growth in the private bytes alone lies below the Windows
 // heaps (the GL driver and the Unix C library under Wine). Run in the game folder
 // (bench/stagecycles.sh does, with NODAMAGE=1).
+#include "BenchApp.h"
 #include "MirqLog.h"
 #include "MirqScript.h"
 #include "VRKT.h"
@@ -21,18 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-
-class CCyclingApp : public CVRKT {
-public:
-    int ReadInput() override
-    {
-        m_previousButtons = m_buttons;
-        m_buttons = held;
-        return 1;
-    }
-    uint32_t held = 0;
-};
 
 size_t HeapBytesInUse()
 {
@@ -53,36 +42,15 @@ size_t HeapBytesInUse()
     return busy;
 }
 
-void Frames(CCyclingApp* app, int n)
-{
-    for (int i = 0; i < n; ++i) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&msg);
-        }
-        app->Update();
-        app->Render();
-    }
-}
-
-// Frames until the scene is up and no load runs.
-void Enter(CCyclingApp* app, int32_t scene)
-{
-    app->SetNextScene(scene);
-    do {
-        Frames(app, 1);
-    } while (app->IsLoading() || app->GetCurrentSceneId() != scene);
-}
-
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
 {
     int cycles = __argc > 1 ? std::atoi(__argv[1]) : 20;
     int frames = __argc > 2 ? std::atoi(__argv[2]) : 300;
-    MirqLogOpen(".\\VRKT.log", 0);
+    BenchOpenLog();
     VRKTInitLock();
-    CCyclingApp* app = new CCyclingApp;
+    CBenchApp* app = new CBenchApp;
     app->SetInstance(instance, nullptr, nullptr, SW_SHOWNORMAL);
     app->CreateMainWindow("VRKTStageCycles", "stage cycles", 800, 600, 101);
     ShowWindow(app->GetWindow(), SW_SHOWNORMAL);
@@ -92,14 +60,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
     }
     std::printf("%5s %12s %14s %12s %12s\n", "cycle", "heap_kb", "script_objs", "private_kb", "working_kb");
     for (int c = 0; c < cycles; ++c) {
-        Enter(app, VRKTSceneStageRecord);
+        BenchEnter(app, VRKTSceneStageRecord);
         app->held = VRKTButtonShot;
-        Frames(app, frames);
+        BenchFrames(app, frames);
         app->held = 0;
-        Enter(app, VRKTSceneTrialEnd);
-        Frames(app, 30);
-        Enter(app, VRKTSceneTerminal);
-        Frames(app, 10);
+        BenchEnter(app, VRKTSceneTrialEnd);
+        BenchFrames(app, 30);
+        BenchEnter(app, VRKTSceneTerminal);
+        BenchFrames(app, 10);
         xtal::Runtime* runtime = app->GetScript() ? app->GetScript()->GetRuntime() : nullptr;
         if (runtime) {
             runtime->CollectGarbage();
