@@ -21,6 +21,24 @@
 
 namespace zvstage {
 
+// A background whose camera looks from the given eye at the origin.
+class CCameraBackground : public CVRKTBGControl {
+public:
+    CCameraBackground(CVRKT* app, CVRKTStage* stage, const D3DXVECTOR3& eye, const D3DXVECTOR3& up)
+        : CVRKTBGControl(app, stage)
+    {
+        m_camera = new CMirqCamera(app->GetGraphic());
+        D3DXVECTOR3 origin(0.0f, 0.0f, 0.0f);
+        m_camera->Set(&eye, &origin, &up);
+        m_camera->UpdateView();
+    }
+    ~CCameraBackground() override
+    {
+        delete m_camera;
+        m_camera = nullptr;
+    }
+};
+
 struct Journal {
     std::string text;
     void Add(const char* what)

@@ -18,22 +18,7 @@ const D3DXVECTOR3 kStageEye(0.0f, 500.0f, 10.0f);
 const D3DXVECTOR3 kOrigin(0.0f, 0.0f, 0.0f);
 const D3DXVECTOR3 kStageUp(0.0f, 0.0f, -1.0f);
 
-// A background whose camera looks from the given eye at the origin.
-class CCameraBackground : public CVRKTBGControl {
-public:
-    CCameraBackground(CVRKT* app, CVRKTStage* stage, const D3DXVECTOR3& eye, const D3DXVECTOR3& up)
-        : CVRKTBGControl(app, stage)
-    {
-        m_camera = new CMirqCamera(app->GetGraphic());
-        m_camera->Set(&eye, &kOrigin, &up);
-        m_camera->UpdateView();
-    }
-    ~CCameraBackground() override
-    {
-        delete m_camera;
-        m_camera = nullptr;
-    }
-};
+using zvstage::CCameraBackground;
 
 class CDeviceStage : public CTestStage {
 public:

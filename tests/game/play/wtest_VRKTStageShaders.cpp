@@ -4,6 +4,7 @@
 // the values are read both from the effect and from the device's shader constants and
 // samplers for that very draw (the effect's End puts the device back as Begin found it).
 #include "EnemyTestSupport.h"
+#include "StageTestSupport.h"
 
 #include "MirqAllocateHierarchy.h"
 #include "MirqCamera.h"
@@ -107,22 +108,7 @@ const char* const kLightKey = "0,0.6,0,0.8,0.9,0.5,0.25,0,-2,0,0.1,0.2,0.3\n";
 
 const D3DXVECTOR3 kBackgroundEye(300.0f, 100.0f, -400.0f);
 
-// A background whose camera looks from the given eye at the origin.
-class CCameraBackground : public CVRKTBGControl {
-public:
-    CCameraBackground(CVRKT* app, CVRKTStage* stage, const D3DXVECTOR3& eye, const D3DXVECTOR3& up)
-        : CVRKTBGControl(app, stage)
-    {
-        m_camera = new CMirqCamera(app->GetGraphic());
-        m_camera->Set(&eye, &kOrigin, &up);
-        m_camera->UpdateView();
-    }
-    ~CCameraBackground() override
-    {
-        delete m_camera;
-        m_camera = nullptr;
-    }
-};
+using zvstage::CCameraBackground;
 
 // The ship with its model open to the test.
 class CShaderShip : public CVRKTMyShip {
