@@ -3,6 +3,7 @@
 // the bullets move by, and the shaders as the start decided them.
 #include "FxBinary.h"
 #include "StageTestSupport.h"
+#include "game/ScriptAppSupport.h"
 
 #include "MirqGraphic.h"
 #include "MirqList.h"
@@ -33,20 +34,6 @@ public:
 // One application on one window and device for the whole test process.
 CStageApp* g_app;
 
-class AppRelease : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        g_app->Release();
-        DestroyWindow(g_app->GetWindow());
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&msg);
-        }
-        VRKTDeleteLock();
-    }
-};
-
 CStageApp& App()
 {
     if (!g_app) {
@@ -56,7 +43,7 @@ CStageApp& App()
         g_app->CreateMainWindow("VRKTStageTest", "stage test", 800, 600, 101);
         ShowWindow(g_app->GetWindow(), SW_SHOWNORMAL);
         EXPECT_TRUE(g_app->Init(false));
-        ::testing::AddGlobalTestEnvironment(new AppRelease);
+        ::testing::AddGlobalTestEnvironment(new zvgame::ScriptAppRelease<CStageApp>(g_app));
     }
     return *g_app;
 }

@@ -5,6 +5,7 @@
 // samplers for that very draw (the effect's End puts the device back as Begin found it).
 #include "EnemyTestSupport.h"
 #include "StageTestSupport.h"
+#include "game/ScriptAppSupport.h"
 
 #include "MirqAllocateHierarchy.h"
 #include "MirqCamera.h"
@@ -419,20 +420,6 @@ public:
 
 CShaderApp* g_app;
 
-class AppRelease : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        g_app->Release();
-        DestroyWindow(g_app->GetWindow());
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&msg);
-        }
-        VRKTDeleteLock();
-    }
-};
-
 // The application as a start with shaders on makes it, in a folder holding the game's
 // compiled effects: its model shaders are the game's own.
 CShaderApp& App()
@@ -450,7 +437,7 @@ CShaderApp& App()
         g_app->CreateMainWindow("VRKTStageShaderTest", "stage shader test", 800, 600, 101);
         ShowWindow(g_app->GetWindow(), SW_SHOWNORMAL);
         EXPECT_TRUE(g_app->Init(false));
-        ::testing::AddGlobalTestEnvironment(new AppRelease);
+        ::testing::AddGlobalTestEnvironment(new zvgame::ScriptAppRelease<CShaderApp>(g_app));
     }
     return *g_app;
 }
