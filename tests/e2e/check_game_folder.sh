@@ -183,18 +183,22 @@ else
   fail "$cam missing"
 fi
 
-# Effect files: the technique and every parameter the program binds by name.
+# Effects: compiled (the version tag of a compiled effect first), naming the technique and
+# every parameter the program binds by name.
 params="g_world g_world_inv g_bones g_bones_inv g_bone_count g_view g_proj g_texture g_light_dir1 g_light_dir2
         g_diffuse_clr g_ambient_clr g_specular_clr g_power g_camera_pos"
 for fx in model:BasicTech normalmap_model:BasicTech normalmap_bg:BasicTech 1boss3:BaseTech; do
   f=fx/${fx%%:*}.fx
   [ -f "$f" ] || { fail "$f missing"; continue; }
-  grep -q "^technique ${fx#*:}\b" "$f" || fail "$f has no technique ${fx#*:}"
+  [ "$(head -c 4 "$f" | od -An -tx4 | tr -d ' ')" = feff0901 ] || fail "$f is not a compiled effect"
+  # Names are stored whole between zero bytes.
+  names=$(tr '\0' '\n' < "$f")
+  grep -qx "${fx#*:}" <<<"$names" || fail "$f has no technique ${fx#*:}"
   want=$params
   case $f in fx/normalmap_* | fx/1boss3.fx) want="$want g_texture_env" ;; esac
   [ "$f" = fx/1boss3.fx ] && want="$want g_Time"
   for p in $want; do
-    grep -Eq "^(float|float4|float4x4|int|texture) $p(\[[0-9]+\])?;" "$f" || fail "$f does not declare $p"
+    grep -qx "$p" <<<"$names" || fail "$f does not name $p"
   done
 done
 

@@ -426,7 +426,8 @@ CShaderApp& App()
 {
     if (!g_app) {
         VRKTInitLock();
-        std::filesystem::path folder = std::filesystem::current_path() / "app";
+        // The process's own: ctest runs this program's tests side by side in one folder.
+        std::filesystem::path folder = std::filesystem::current_path() / ("app_" + std::to_string(GetCurrentProcessId()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         std::filesystem::copy(std::string(ZV_GAME_FOLDER) + "/fx", folder / "fx");
