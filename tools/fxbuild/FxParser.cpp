@@ -138,8 +138,10 @@ private:
     bool ParseDeclaration();
     bool ParseDeclarator(const FxType& type, bool shared, const FxToken& name);
     bool ParseSamplerStates(FxParameter* p);
+    bool ParseStateBlock(bool sampler, std::vector<FxState>* states);
     bool ParseAnnotations(std::vector<FxAnnotation>* annotations);
     bool ParseNumbers(uint32_t base, std::vector<uint32_t>* values);
+    bool ParseNumberList(uint32_t base, const char* close, std::vector<uint32_t>* values);
     bool ParseNumber(uint32_t base, std::vector<uint32_t>* values);
     bool ParseTechnique();
     bool ParsePass(FxPass* pass);
@@ -426,15 +428,21 @@ bool Parser::ParseSamplerStates(FxParameter* p)
         return Fail(Peek(), "a sampler's value is a sampler_state block, not " + Shown(Peek()));
     }
     Next();
+    return ParseStateBlock(true, &p->states);
+}
+
+// '{', states up to '}', and the '}'.
+bool Parser::ParseStateBlock(bool sampler, std::vector<FxState>* states)
+{
     if (!Expect("{")) {
         return false;
     }
     while (!Is("}")) {
         FxState state;
-        if (!ParseState(true, &state)) {
+        if (!ParseState(sampler, &state)) {
             return false;
         }
-        p->states.push_back(state);
+        states->push_back(state);
     }
     Next();
     return true;
@@ -488,35 +496,29 @@ bool Parser::ParseNumbers(uint32_t base, std::vector<uint32_t>* values)
 {
     if (Is("{")) {
         Next();
-        while (!Is("}")) {
-            if (!ParseNumbers(base, values)) {
-                return false;
-            }
-            if (!Is(",")) {
-                break;
-            }
-            Next();
-        }
-        return Expect("}");
+        return ParseNumberList(base, "}", values);
     }
     FxType constructed;
     if (Peek().kind == FxTokenIdentifier && FxLookupType(Peek().text, &constructed) && FxIsNumeric(constructed)) {
         Next();
-        if (!Expect("(")) {
-            return false;
-        }
-        while (!Is(")")) {
-            if (!ParseNumbers(base, values)) {
-                return false;
-            }
-            if (!Is(",")) {
-                break;
-            }
-            Next();
-        }
-        return Expect(")");
+        return Expect("(") && ParseNumberList(base, ")", values);
     }
     return ParseNumber(base, values);
+}
+
+// Values separated by commas (one may end the list) up to the closing mark, and the mark.
+bool Parser::ParseNumberList(uint32_t base, const char* close, std::vector<uint32_t>* values)
+{
+    while (!Is(close)) {
+        if (!ParseNumbers(base, values)) {
+            return false;
+        }
+        if (!Is(",")) {
+            break;
+        }
+        Next();
+    }
+    return Expect(close);
 }
 
 bool Parser::ParseNumber(uint32_t base, std::vector<uint32_t>* values)
@@ -591,18 +593,7 @@ bool Parser::ParsePass(FxPass* pass)
     if (Is("<") && !ParseAnnotations(&pass->annotations)) {
         return false;
     }
-    if (!Expect("{")) {
-        return false;
-    }
-    while (!Is("}")) {
-        FxState state;
-        if (!ParseState(false, &state)) {
-            return false;
-        }
-        pass->states.push_back(state);
-    }
-    Next();
-    return true;
+    return ParseStateBlock(false, &pass->states);
 }
 
 bool Parser::ParseState(bool sampler, FxState* state)
