@@ -14,6 +14,21 @@ configure_cross() {
     -DPROJECT_DEPS="$build/deps" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 }
 
+# Builds a configured folder (further arguments go to cmake --build) with its whole output
+# kept in DIR/build.log. Quiet when it builds; on a failure prints the compiler's messages in
+# full (the log without its progress lines) and names the log.
+build_logged() {
+  local dir=$1
+  shift
+  local log=$dir/build.log
+  if cmake --build "$dir" -j"$jobs" "$@" >"$log" 2>&1; then
+    return 0
+  fi
+  grep -vE '^\[ *[0-9]+%\] (Building|Linking|Built target|Generating)' "$log"
+  echo "build failed in $dir; the whole output is in $log"
+  return 1
+}
+
 # Starts Xvfb on a free display unless one is given; sets DISPLAY and xvfb_pid.
 xvfb_pid=
 start_xvfb() {
