@@ -74,7 +74,8 @@ public:
     bool IsLoadFinished() const { return m_loadFinished.load(std::memory_order_acquire); }
     void SetLoadFinished(bool flag) { m_loadFinished.store(flag, std::memory_order_release); }
     static DWORD WINAPI LoaderThread(LPVOID app);
-    // Makes the scene of an id; virtual so that tests can put their own scenes in.
+    // Makes the scene of an id; virtual so that tests can put their own scenes in. Defined by
+    // the scene table (VRKTSceneTable.cpp), where the application reaches the gameplay.
     virtual CVRKTSceneBase* CreateScene(int32_t id);
 
     // The frame pipeline. Input is virtual so that a test can feed its own button words.
@@ -153,6 +154,8 @@ public:
     void SetItemsCollected(int32_t count) { m_itemsCollected = count; }
 
 protected:
+    // Debug key L in the stage: the ship gets six lives.
+    void RefillShipLife();
     void EndThreadedLoad();
     void EndDelayedSwitch();
     void WaitForLoader();

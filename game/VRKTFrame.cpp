@@ -12,10 +12,8 @@
 #include "MirqText.h"
 #include "VRKTButtonBits.h"
 #include "VRKTLoading.h"
-#include "VRKTMyShip.h"
 #include "VRKTSceneBase.h"
 #include "VRKTScreenEffects.h"
-#include "VRKTStage.h"
 
 #include <cstdio>
 #include <cstring>
@@ -234,10 +232,7 @@ int CVRKT::ReadInput()
             m_scene->SetSequence(0);
         }
         if (m_keyState[DIK_L] == 0x80 && m_currentSceneId == VRKTSceneStageRecord) {
-            CVRKTStage* stage = dynamic_cast<CVRKTStage*>(m_scene);
-            if (stage && stage->GetMyShip()) {
-                stage->GetMyShip()->SetLife(6);
-            }
+            RefillShipLife();
         }
         static const int kPassKeys[VRKTPassSwitchCount] = { DIK_1, DIK_2, DIK_3, DIK_4, DIK_5 };
         for (int i = 0; i < VRKTPassSwitchCount; ++i) {

@@ -2,15 +2,8 @@
 #include "VRKT.h"
 
 #include "MirqLog.h"
-#include "VRKTCards.h"
-#include "VRKTCircleLogo.h"
 #include "VRKTLoading.h"
-#include "VRKTOpening.h"
 #include "VRKTSceneBase.h"
-#include "VRKTStage.h"
-#include "VRKTTestScene.h"
-#include "VRKTTestTerminal.h"
-#include "VRKTTitle.h"
 
 #include <cstdio>
 #include <new>
@@ -38,34 +31,6 @@ void CVRKT::SetNextSceneDelayed(int32_t id, int32_t frames)
     m_fadeOut = 0;
     // A length of 0 or less ends at the next Update's fade step.
     m_fadeLength = m_fadeCounter = frames;
-}
-
-CVRKTSceneBase* CVRKT::CreateScene(int32_t id)
-{
-    switch (id) {
-    case VRKTSceneLogo:
-        return new (std::nothrow) CVRKTCircleLogo(this, 0);
-    case VRKTSceneTrialEnd:
-        return new (std::nothrow) CVRKTTrialEnd(this);
-    case VRKTSceneGameOver:
-        return new (std::nothrow) CVRKTGameOver(this);
-    case VRKTSceneTest:
-        return new (std::nothrow) CVRKTTestScene(this);
-    case VRKTSceneTerminal:
-        return new (std::nothrow) CVRKTTestTerminal(this);
-    case VRKTSceneOpening:
-        return new (std::nothrow) CVRKTOpening(this, 0);
-    case VRKTSceneStageRecord:
-    case VRKTSceneStageReplay: {
-        CVRKTStage* stage = new (std::nothrow) CVRKTStage(this, 0);
-        if (stage) {
-            stage->SetReplayMode(id == VRKTSceneStageRecord ? VRKTReplayRecordRequested : VRKTReplayPlayRequested);
-        }
-        return stage;
-    }
-    default:
-        return new (std::nothrow) CVRKTTitle(this, 0);
-    }
 }
 
 void CVRKT::ChangeScene()

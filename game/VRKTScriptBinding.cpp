@@ -246,11 +246,6 @@ const xtal::ClassSymbol VRKTScriptDataSymbol = { "CVRKTScriptData", VRKTDefineRe
 const xtal::ClassSymbol VRKTMainScriptSymbol = { "CVRKTMainScript", VRKTDefineRecordConstructor<CVRKTMainScript>, DefineMainScriptMembers };
 const xtal::ClassSymbol VRKTOpeningSymbol = { "CVRKTOpening", nullptr, nullptr };
 
-xtal::Handle GetEnemyDataClass()
-{
-    return ClassOf(VRKTEnemyDataSymbol);
-}
-
 xtal::Handle GetOpeningClass()
 {
     return ClassOf(VRKTOpeningSymbol);
@@ -270,19 +265,6 @@ xtal::Handle WrapScriptData(CVRKTScriptData* record)
 {
     xtal::Runtime* runtime = xtal::Current();
     return runtime ? runtime->WrapBorrowed(VRKTScriptDataSymbol, record) : xtal::Handle();
-}
-
-void VRKTDefineClassNames(xtal::Runtime& runtime, const xtal::Handle& module, VRKTClassNameOrder order)
-{
-    runtime.Define(module, "CVRKTEnemyData", runtime.Class(VRKTEnemyDataSymbol));
-    if (order == VRKTClassNamesLoad) {
-        runtime.Define(module, "CVRKTOpening", runtime.Class(VRKTOpeningSymbol));
-        runtime.Define(module, "CVRKTScriptData", runtime.Class(VRKTScriptDataSymbol));
-    } else {
-        runtime.Define(module, "CVRKTScriptData", runtime.Class(VRKTScriptDataSymbol));
-        runtime.Define(module, "CVRKTOpening", runtime.Class(VRKTOpeningSymbol));
-    }
-    runtime.Define(module, "CVRKTMainScript", runtime.Class(VRKTMainScriptSymbol));
 }
 
 void VRKTCallScript(CVRKT* app, CVRKTScriptData* record, const char* function)

@@ -11,11 +11,9 @@ class CVRKTScriptData;
 
 extern const xtal::ClassSymbol VRKTScriptDataSymbol;
 extern const xtal::ClassSymbol VRKTMainScriptSymbol;
-extern const xtal::ClassSymbol VRKTEnemyDataSymbol;
 extern const xtal::ClassSymbol VRKTOpeningSymbol;
 
 // The class objects of the current runtime.
-xtal::Handle GetEnemyDataClass();
 xtal::Handle GetOpeningClass();
 xtal::Handle GetScriptDataClass();
 xtal::Handle GetMainScriptClass();
@@ -32,7 +30,8 @@ void VRKTDefineRecordConstructor(xtal::ClassBuilder& builder)
 // A by-reference object for a game-owned record; the caller revokes it after the call.
 xtal::Handle WrapScriptData(CVRKTScriptData* record);
 
-// The orders in which a load and a reload define the four class names on a module.
+// The orders in which a load and a reload define the four class names on a module; the
+// scene table defines them, as one is the gameplay's enemy record.
 enum VRKTClassNameOrder {
     VRKTClassNamesLoad,
     VRKTClassNamesReload,

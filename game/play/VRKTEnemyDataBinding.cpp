@@ -311,6 +311,12 @@ void DefineEnemyDataMembers(xtal::ClassBuilder& b)
 const xtal::ClassSymbol VRKTEnemyDataSymbol = { "CVRKTEnemyData", VRKTDefineRecordConstructor<CVRKTEnemyData>,
                                                 DefineEnemyDataMembers };
 
+xtal::Handle GetEnemyDataClass()
+{
+    xtal::Runtime* runtime = xtal::Current();
+    return runtime ? runtime->Class(VRKTEnemyDataSymbol) : xtal::Handle();
+}
+
 xtal::Handle WrapEnemyData(CVRKTEnemyData* record)
 {
     xtal::Runtime* runtime = xtal::Current();

@@ -4,5 +4,10 @@
 
 class CVRKTEnemyData;
 
+extern const xtal::ClassSymbol VRKTEnemyDataSymbol;
+
+// The class object of the current runtime.
+xtal::Handle GetEnemyDataClass();
+
 // A by-reference object for an enemy's own record; the caller revokes it after the call.
 xtal::Handle WrapEnemyData(CVRKTEnemyData* record);
