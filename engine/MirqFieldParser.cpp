@@ -1,5 +1,6 @@
 #include "MirqFieldParser.h"
 
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 
@@ -78,7 +79,9 @@ int CMirqFieldParser::ReadFloat(const char* text, float* out)
     }
     char numeral[NUMERAL_MAX];
     int taken = GatherNumeral(text, numeral, true, true);
-    *out = static_cast<float>(std::atof(numeral));
+    // A numeral of up to 127 characters fits a double but not always a float.
+    double value = std::atof(numeral);
+    *out = static_cast<float>(value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : value);
     return taken;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <string>
 
 namespace {
@@ -48,6 +49,25 @@ TEST(MirqFieldParser, LongNumeralsStayInTheWorkingCopy)
     std::string number = "2." + std::string(400, '5');
     EXPECT_EQ(parser.ReadFloat(number.c_str(), &f), 402);
     EXPECT_NEAR(f, 2.5555f, 1e-3);
+}
+
+TEST(MirqFieldParser, FloatsBeyondTheRangeAreClamped)
+{
+    const std::string big = "1" + std::string(39, '0');
+    const std::string negative = "-" + big + ".5";
+    const std::string longest(127, '9');
+    const FloatCase cases[] = {
+        { big.c_str(), FLT_MAX, 40 },
+        { negative.c_str(), -FLT_MAX, 43 },
+        { longest.c_str(), FLT_MAX, 127 },
+        { "340282346638528859811704183484516925440", FLT_MAX, 39 },  // the largest float
+        { "340282357000000000000000000000000000000", FLT_MAX, 39 },  // just past it
+    };
+    for (const FloatCase& c : cases) {
+        float v = 0.0f;
+        EXPECT_EQ(parser.ReadFloat(c.text, &v), c.count) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
 }
 
 TEST(MirqFieldParser, Vectors)
