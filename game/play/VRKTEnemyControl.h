@@ -1,6 +1,7 @@
 // The enemy pool: every enemy of the stage, built by type from the enemy list, spawned
 // into free places, updated and drawn in pool order, and the weapons' hit tests.
 #pragma once
+#include "VRKTEnemyLine.h"
 #include "VRKTSceneBase.h"
 
 #include <cstdint>
@@ -9,18 +10,6 @@ class CVRKTStage;
 class CVRKTEnemy;
 struct VRKTPlacementRecord;
 
-const int VRKT_ENEMY_TEXT = 256;         // text fields of up to 255 characters
-const int32_t VRKT_ENEMY_PLACES = 4096;  // a line's count and the pool are cut to this
-
-// One line of the enemy list: how many places of the line's type, and what they load.
-struct VRKTEnemyLine {
-    int32_t count;
-    char model[VRKT_ENEMY_TEXT];
-    char shader[VRKT_ENEMY_TEXT];
-    char texture[VRKT_ENEMY_TEXT];
-};
-// A field that would be empty or lacks its delimiter ends the line; the count stands.
-void VRKTParseEnemyLine(const char* line, VRKTEnemyLine* out);
 
 class CVRKTEnemyControl : public CVRKTSceneBase {
 public:
