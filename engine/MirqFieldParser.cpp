@@ -1,6 +1,5 @@
 #include "MirqFieldParser.h"
 
-#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,8 +79,7 @@ int CMirqFieldParser::ReadFloat(const char* text, float* out)
     char numeral[NUMERAL_MAX];
     int taken = GatherNumeral(text, numeral, true, true);
     // A numeral of up to 127 characters fits a double but not always a float.
-    double value = std::atof(numeral);
-    *out = static_cast<float>(value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : value);
+    *out = MirqFloatInRange(std::atof(numeral));
     return taken;
 }
 

@@ -1,7 +1,15 @@
 // Readers of one comma-separated field at a position of a text line. Each returns the
 // number of characters it took; 0 means no field there (the caller uses its default).
 #pragma once
+#include <cfloat>
 #include <cstddef>
+
+// A double as a float; beyond the float range, the largest float of its sign (a plain
+// conversion would be undefined there).
+inline float MirqFloatInRange(double value)
+{
+    return static_cast<float>(value > FLT_MAX ? FLT_MAX : value < -FLT_MAX ? -FLT_MAX : value);
+}
 
 class CMirqFieldParser {
 public:
