@@ -9,7 +9,6 @@
 #include "MirqText.h"
 #include "VRKT.h"
 #include "VRKTStage.h"
-#include "VRKTTableFile.h"
 #include "VRKTTestScene.h"
 
 #include <cmath>
@@ -25,7 +24,6 @@ const char* const kCableFiles[VRKT_CABLE_COUNT] = {
 };
 const int kLatticeLines = 13;
 const float kLatticeSpacing = 2000.0f;
-const int kKeyFields = 10;
 
 D3DXVECTOR3 Vector(const float* v)
 {
@@ -116,72 +114,16 @@ int CVRKTBGControl::Release()
     return 0;
 }
 
-const char* CVRKTBGControl::ReadFloatField(float* out, const char* text)
-{
-    if (!out || !text || *text == '\0' || *text == '\n') {
-        return nullptr;
-    }
-    // A field can be as long as the longest line; a longer text keeps its first part.
-    char field[VRKT_CAMERA_LINE];
-    size_t n = 0;
-    const char* p = text;
-    while (*p != '\0' && *p != ',' && *p != '\n') {
-        if (n + 1 < sizeof(field)) {
-            field[n++] = *p;
-        }
-        ++p;
-    }
-    field[n] = '\0';
-    *out = static_cast<float>(std::atof(field));
-    return p;
-}
-
-bool CVRKTBGControl::ReadKeyLine(const char* line, VRKTCameraKey* key) const
-{
-    float v[kKeyFields];
-    const char* p = line;
-    for (int i = 0; i < kKeyFields; ++i) {
-        const char* end = ReadFloatField(&v[i], p);
-        if (!end) {
-            return false;
-        }
-        // Never past the end of the line: a short last line would read what an earlier,
-        // longer line left in the buffer.
-        p = VRKTSkipSeparator(end);
-    }
-    key->fov = v[0];
-    for (int a = 0; a < 3; ++a) {
-        float scale = (&m_scale.x)[a];
-        key->eye[a] = v[1 + a] / scale;
-        key->up[a] = v[4 + a];
-        key->lookAt[a] = key->eye[a] + v[7 + a] / scale;
-    }
-    return true;
-}
-
 bool CVRKTBGControl::LoadCameraTrack(const char* file)
 {
-    std::FILE* f = file ? std::fopen(file, "r") : nullptr;
-    if (!f) {
+    VRKTCameraKey* keys = nullptr;
+    int32_t count = 0;
+    if (!VRKTReadCameraTrack(file, &m_scale.x, &keys, &count)) {
         return false;
     }
-    char line[VRKT_CAMERA_LINE];
-    int lines = 0;
-    while (std::fgets(line, sizeof(line), f)) {
-        ++lines;
-    }
     delete[] m_keys;
-    m_keys = lines > 0 ? new VRKTCameraKey[lines]() : nullptr;
-    m_keyCount = lines;
-    std::rewind(f);
-    // A line that does not read gives its key to the next line.
-    int filled = 0;
-    while (filled < lines && std::fgets(line, sizeof(line), f)) {
-        if (ReadKeyLine(line, &m_keys[filled])) {
-            ++filled;
-        }
-    }
-    std::fclose(f);
+    m_keys = keys;
+    m_keyCount = count;
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The stage background: five cable models and an endless line lattice, seen through a
 // camera that follows a track of one key per frame.
 #pragma once
+#include "VRKTCameraTrack.h"
 #include "VRKTObjBase.h"
 
 #include <cstddef>
@@ -11,16 +12,8 @@ class CMirqModel;
 class CVRKTStage;
 class CVRKTTestScene;
 
-struct VRKTCameraKey {
-    float fov;  // degrees
-    float eye[3];
-    float lookAt[3];
-    float up[3];
-};
-
 const int VRKT_CABLE_COUNT = 5;
 const float VRKT_LATTICE_STEP = 6000.0f;  // the lattice repeats every step along each axis
-const int VRKT_CAMERA_LINE = 1023;         // camera lines of up to 1022 characters
 
 // The debug text of the background camera: frame, time at 60 frames a second, eye,
 // look-at point and up vector.
@@ -42,9 +35,6 @@ public:
     CMirqCamera* GetCamera() const { return m_camera; }
     bool LoadCameraTrack(const char* file);
 
-    // The value of the number that starts the text, and where its field ends (the comma,
-    // newline or NUL after it); null when there is no number to read.
-    static const char* ReadFloatField(float* out, const char* text);
     // The lattice cell of a coordinate: the multiple of step that the coordinate is cut
     // back to, 0 from -step to step.
     static float WrapToCell(float coordinate, float step);
@@ -59,7 +49,6 @@ public:
     IDirect3DTexture9* GetStructNormal() const { return m_structNormal; }
 
 protected:
-    bool ReadKeyLine(const char* line, VRKTCameraKey* key) const;
     void DrawCables();
 
     CVRKTStage* m_stage;

@@ -9,6 +9,7 @@
 #include "VRKTTestScene.h"
 #include "support/TestSupport.h"
 
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -110,12 +111,14 @@ TEST(BGFields, ReadFloatFieldStopsAtCommaNewlineOrEnd)
         { "-7\n", true, -7.0f, 2 },
         { "3e2", true, 300.0f, 3 },  // the end of the text
         { "x9,1", true, 0.0f, 2 },   // what atof gives
+        { "1e39,0", true, FLT_MAX, 4 },  // beyond the float range: the largest float
+        { "-1e39", true, -FLT_MAX, 5 },
         { "", false, 0.0f, 0 },
         { "\n4", false, 0.0f, 0 },
     };
     for (const Case& c : cases) {
         float value = -1.0f;
-        const char* end = CVRKTBGControl::ReadFloatField(&value, c.text);
+        const char* end = VRKTReadCameraField(&value, c.text);
         if (!c.read) {
             EXPECT_EQ(end, nullptr) << c.text;
             EXPECT_EQ(value, -1.0f) << c.text;
@@ -125,8 +128,8 @@ TEST(BGFields, ReadFloatFieldStopsAtCommaNewlineOrEnd)
         EXPECT_FLOAT_EQ(value, c.value) << c.text;
     }
     float value = 0.0f;
-    EXPECT_EQ(CVRKTBGControl::ReadFloatField(nullptr, "1"), nullptr);
-    EXPECT_EQ(CVRKTBGControl::ReadFloatField(&value, nullptr), nullptr);
+    EXPECT_EQ(VRKTReadCameraField(nullptr, "1"), nullptr);
+    EXPECT_EQ(VRKTReadCameraField(&value, nullptr), nullptr);
 }
 
 TEST(BGFields, AFieldAsLongAsALineIsCopiedWholeAndALongerOneWithinItsBuffer)
@@ -136,12 +139,12 @@ TEST(BGFields, AFieldAsLongAsALineIsCopiedWholeAndALongerOneWithinItsBuffer)
     std::string line = std::string(1022 - 22, '0') + "45,0,0,0,0,1,0,0,0,100";
     ASSERT_EQ(line.size(), 1022u);
     float value = 0.0f;
-    EXPECT_EQ(CVRKTBGControl::ReadFloatField(&value, line.c_str()), line.c_str() + 1002);
+    EXPECT_EQ(VRKTReadCameraField(&value, line.c_str()), line.c_str() + 1002);
     EXPECT_FLOAT_EQ(value, 45.0f);
     // Longer than any line of the file: the field still ends where its comma is, and only
     // the part that fits is converted.
     std::string longer = std::string(5000, '1') + ",2";
-    EXPECT_EQ(CVRKTBGControl::ReadFloatField(&value, longer.c_str()), longer.c_str() + 5000);
+    EXPECT_EQ(VRKTReadCameraField(&value, longer.c_str()), longer.c_str() + 5000);
     EXPECT_GT(value, 1e30f);
 }
 

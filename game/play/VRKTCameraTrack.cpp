@@ -1,0 +1,80 @@
+#include "VRKTCameraTrack.h"
+
+#include "MirqFieldParser.h"
+#include "VRKTTableFile.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const int kKeyFields = 10;
+
+} // namespace
+
+const char* VRKTReadCameraField(float* out, const char* text)
+{
+    if (!out || !text || *text == '\0' || *text == '\n') {
+        return nullptr;
+    }
+    // A field can be as long as the longest line; a longer text keeps its first part.
+    char field[VRKT_CAMERA_LINE];
+    size_t n = 0;
+    const char* p = text;
+    while (*p != '\0' && *p != ',' && *p != '\n') {
+        if (n + 1 < sizeof(field)) {
+            field[n++] = *p;
+        }
+        ++p;
+    }
+    field[n] = '\0';
+    *out = MirqFloatInRange(std::atof(field));
+    return p;
+}
+
+bool VRKTReadCameraKey(const char* line, const float* scale, VRKTCameraKey* key)
+{
+    float v[kKeyFields];
+    const char* p = line;
+    for (int i = 0; i < kKeyFields; ++i) {
+        const char* end = VRKTReadCameraField(&v[i], p);
+        if (!end) {
+            return false;
+        }
+        // Never past the end of the line: a short last line would read what an earlier,
+        // longer line left in the buffer.
+        p = VRKTSkipSeparator(end);
+    }
+    key->fov = v[0];
+    for (int a = 0; a < 3; ++a) {
+        key->eye[a] = v[1 + a] / scale[a];
+        key->up[a] = v[4 + a];
+        key->lookAt[a] = key->eye[a] + v[7 + a] / scale[a];
+    }
+    return true;
+}
+
+bool VRKTReadCameraTrack(const char* file, const float* scale, VRKTCameraKey** keys, int32_t* count)
+{
+    std::FILE* f = file ? std::fopen(file, "r") : nullptr;
+    if (!f) {
+        return false;
+    }
+    char line[VRKT_CAMERA_LINE];
+    int lines = 0;
+    while (std::fgets(line, sizeof(line), f)) {
+        ++lines;
+    }
+    *keys = lines > 0 ? new VRKTCameraKey[lines]() : nullptr;
+    *count = lines;
+    std::rewind(f);
+    // A line that does not read gives its key to the next line.
+    int filled = 0;
+    while (filled < lines && std::fgets(line, sizeof(line), f)) {
+        if (VRKTReadCameraKey(line, scale, &(*keys)[filled])) {
+            ++filled;
+        }
+    }
+    std::fclose(f);
+    return true;
+}
