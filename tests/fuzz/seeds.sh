@@ -1,12 +1,43 @@
 #!/usr/bin/env bash
 # Writes the seeds of one loader's fuzz target into a folder: seeds.sh TARGET DIR
+# They come from the sample data and the tests' data; the generated tables are cut to
+# their first lines.
 set -u
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 target=$1
 out=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 case $target in
   ini)
     cp "$top"/assets/VRKT.ini "$out"/
+    ;;
+  placement)
+    python3 -B "$top"/assets/make_placement.py "$work"/placement.txt || exit 1
+    head -n 40 "$work"/placement.txt >"$out"/placement.txt
+    ;;
+  light)
+    cp "$top"/assets/data/light01.txt "$out"/
+    ;;
+  camera)
+    python3 -B "$top"/assets/make_camera.py "$work"/camera.txt || exit 1
+    head -n 20 "$work"/camera.txt >"$out"/camera.txt
+    ;;
+  enemylist)
+    cp "$top"/assets/data/enemy01.txt "$out"/
+    ;;
+  effect)
+    for f in "$top"/assets/effect/*.txt; do cp "$f" "$out"/asset_"$(basename "$f")"; done
+    for f in "$top"/tests/data/effect/*.txt; do cp "$f" "$out"/test_"$(basename "$f")"; done
+    ;;
+  replay)
+    # A seed, then the previous and current buttons of a few frames, one short.
+    printf '\x78\x56\x34\x12\0\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\0\0\x10\0\0\0\x10\0' >"$out"/replay.rep
+    ;;
+  scriptlist)
+    cp "$top"/assets/data/script01.txt "$out"/
+    for f in "$top"/tests/data/script/*.txt; do cp "$f" "$out"/test_"$(basename "$f")"; done
     ;;
   *)
     echo "seeds.sh: no seeds for $target" >&2

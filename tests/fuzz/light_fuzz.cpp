@@ -1,0 +1,31 @@
+// libFuzzer target: the light track's loader, then its blend at, between and around the
+// frames of its keys.
+#include "FuzzFile.h"
+#include "VRKTLightTrack.h"
+
+#include <climits>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzFile file(data, size);
+    CVRKTLightTrack track;
+    if (track.Load(file.Path()) != 0) {
+        return 0;
+    }
+    VRKTLightKey key;
+    const int32_t edges[] = { INT_MIN, -1, 0, 1, 600, INT_MAX };
+    for (int32_t frame : edges) {
+        track.Interpolate(frame, &key);
+    }
+    // Each key's frame and its neighbours, read back through the blend itself.
+    for (int i = 0; i < track.GetKeyCount() && i < 64; ++i) {
+        for (int32_t frame = 0; frame < 3; ++frame) {
+            track.Interpolate(frame * 1200, &key);
+        }
+        if (track.Interpolate(i, &key) && key.frame > INT_MIN && key.frame < INT_MAX) {
+            track.Interpolate(key.frame - 1, &key);
+            track.Interpolate(key.frame + 1, &key);
+        }
+    }
+    return 0;
+}
