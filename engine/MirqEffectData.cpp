@@ -101,11 +101,14 @@ int32_t AtLeastOne(int32_t value)
     return value < 1 ? 1 : value;
 }
 
-// Integer draw between two values: only a positive range is drawn.
+// Integer draw between two values: only a positive range is drawn. The range in 64 bits:
+// one wider than a draw takes is drawn over its first 2^31 - 1 values.
 int32_t DrawInt(CMirqRandom* random, int32_t smallest, int32_t largest)
 {
-    if (largest - smallest > 0) {
-        return smallest + random->RandomInt(largest - smallest + 1);
+    int64_t range = static_cast<int64_t>(largest) - smallest;
+    if (range > 0) {
+        int64_t n = range < INT32_MAX ? range + 1 : INT32_MAX;
+        return static_cast<int32_t>(smallest + random->RandomInt(static_cast<int32_t>(n)));
     }
     return largest;
 }

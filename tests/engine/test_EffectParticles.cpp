@@ -4,6 +4,7 @@
 #include "support/TestSupport.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -167,6 +168,37 @@ TEST(MirqParticles, DelayAndLife)
         }
         fx.Update();
         EXPECT_EQ(fx.Count(), 0) << "delay " << c.delay;
+    }
+}
+
+// Draws between the extremes of the file's integers: each falls in its range and none
+// overflows working it out.
+TEST(MirqParticles, DelayAndLifeDrawnOverTheWidestRanges)
+{
+    struct Case {
+        int32_t smallest;
+        int32_t largest;
+    };
+    const Case cases[] = {
+        { 0, INT32_MAX }, { -1, INT32_MAX }, { INT32_MIN, INT32_MAX }, { INT32_MIN, 0 },
+        { INT32_MIN, -1 }, { 1, INT32_MAX }, { INT32_MAX, INT32_MIN }, { INT32_MAX - 1, INT32_MAX },
+    };
+    for (const Case& c : cases) {
+        std::string smallest = std::to_string(c.smallest);
+        std::string largest = std::to_string(c.largest);
+        Effects fx({ { With(Base(), { { kDelayMin, smallest }, { kDelayMax, largest }, { kLifeMin, smallest },
+                                      { kLifeMax, largest } }) } },
+                   1);
+        for (int draw = 0; draw < 20; ++draw) {
+            MirqParticleClearAll(fx.pool.data(), 1);
+            fx.Spawn(0);
+            const MirqParticle& p = fx.pool[0];
+            int32_t low = c.smallest < c.largest ? c.smallest : c.largest;
+            EXPECT_GE(p.delay, low) << smallest << " " << largest;
+            EXPECT_LE(p.delay, c.largest) << smallest << " " << largest;
+            EXPECT_GE(p.life, low) << smallest << " " << largest;
+            EXPECT_LE(p.life, c.largest) << smallest << " " << largest;
+        }
     }
 }
 
