@@ -484,7 +484,10 @@ void MirqParticleUpdate(const CMirqEffectData* data, CMirqRandom* random, MirqPa
         if (p.kind <= 0) {
             continue;
         }
-        --p.delay;
+        // Counted down only while it waits: a delay from the file may be the int minimum.
+        if (p.delay > 0) {
+            --p.delay;
+        }
         if (p.delay > 0) {
             continue;
         }

@@ -153,7 +153,7 @@ TEST(MirqParticles, DelayAndLife)
         int delay;
         int waitingUpdates;
     };
-    for (const Case& c : { Case{ 0, 0 }, Case{ 1, 0 }, Case{ 3, 2 } }) {
+    for (const Case& c : { Case{ 0, 0 }, Case{ 1, 0 }, Case{ 3, 2 }, Case{ -5, 0 }, Case{ INT32_MIN, 0 } }) {
         std::string d = std::to_string(c.delay);
         Effects fx({ { With(Base(), { { kDelayMin, d }, { kDelayMax, d } }) } }, 2);
         fx.Spawn(0);
