@@ -36,6 +36,21 @@ const Value* Keyed(const char* key, size_t len, const Value* args, int count, St
     return nullptr;
 }
 
+// One conversion, as long as its width and precision make it.
+template <typename T>
+void Append(VM& vm, std::string& out, const char* piece, T value)
+{
+    int n = std::snprintf(nullptr, 0, piece, value);
+    if (n < 0) {
+        RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+    }
+    ChargeText(vm, out.size() + static_cast<size_t>(n), 0);
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(n) + 1);
+    std::snprintf(&out[at], static_cast<size_t>(n) + 1, piece, value);
+    out.resize(at + static_cast<size_t>(n));
+}
+
 } // namespace
 
 std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, StringObj* const* names,
@@ -103,17 +118,15 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
             }
             arg = &args[next++];
         }
-        char buf[512];
+        size_t before = out.size();
         switch (kind) {
         case 'd': case 'i': case 'x': case 'X': case 'o': case 'c':
             piece += kind;
-            std::snprintf(buf, sizeof(buf), piece.c_str(), ToInt(vm, *arg, "format"));
-            out += buf;
+            Append(vm, out, piece.c_str(), ToInt(vm, *arg, "format"));
             break;
         case 'f': case 'e': case 'E': case 'g': case 'G':
             piece += kind;
-            std::snprintf(buf, sizeof(buf), piece.c_str(), static_cast<double>(ToFloat(vm, *arg, "format")));
-            out += buf;
+            Append(vm, out, piece.c_str(), static_cast<double>(ToFloat(vm, *arg, "format")));
             break;
         default: {
             piece += 's';
@@ -121,13 +134,12 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
             if (piece == "%s") {
                 out += s;
             } else {
-                std::snprintf(buf, sizeof(buf), piece.c_str(), s.c_str());
-                out += buf;
+                Append(vm, out, piece.c_str(), s.c_str());
             }
             break;
         }
         }
-        ChargeMemory(vm, out.size());
+        ChargeText(vm, out.size(), out.size() - before);
         i = j;
     }
     return out;

@@ -3,6 +3,7 @@
 // everything, cycles included.
 #include "xvm.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,21 +12,20 @@ namespace xtal {
 
 namespace {
 
-// Bytes a running script allocates count against its budget, one step a block: a loop
-// whose every pass copies a growing string would otherwise run for minutes within it.
-const size_t kBytesPerBudgetStep = 256;
+void CollectAtLimit(VM& vm);
 
-void Account(VM& vm, size_t size)
+// Every allocation is charged by its size, small ones included: a loop that makes many
+// small objects or copies a growing string costs what it does. Before the limit is given
+// as out of memory, the garbage goes.
+void Account(VM& vm, size_t size, uint64_t units)
 {
-    if (vm.memoryLimit && !vm.shuttingDown && vm.bytes + size > vm.memoryLimit) {
-        RaiseFatal(vm, MSG_OUT_OF_MEMORY);
-    }
-    if (vm.nativeDepth > 0) {
-        vm.budget -= static_cast<int64_t>(size / kBytesPerBudgetStep);
-        if (vm.budget < 0) {
-            RaiseFatal(vm, MSG_BUDGET);
+    if (!vm.shuttingDown && ((vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0))) {
+        CollectAtLimit(vm);
+        if (vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
+            RaiseFatal(vm, MSG_OUT_OF_MEMORY);
         }
     }
+    ChargeWork(vm, units + size * kUnitsPerByte);
 }
 
 void MarkObj(VM& vm, Obj* o)
@@ -264,7 +264,7 @@ Value* MaxStackTop(VM& vm)
 
 void* AllocObject(VM& vm, Tag type, size_t size)
 {
-    Account(vm, size);
+    Account(vm, size, kUnitsPerObject);
     void* mem = std::calloc(1, size);
     if (!mem) {
         RaiseFatal(vm, MSG_OUT_OF_MEMORY);
@@ -276,17 +276,29 @@ void* AllocObject(VM& vm, Tag type, size_t size)
     vm.objects = o;
     vm.bytes += size;
     ++vm.objectCount;
+    ++vm.allocSerial;
     return mem;
 }
 
 void ChargeMemory(VM& vm, size_t bytes)
 {
-    Account(vm, bytes);
+    Account(vm, bytes, 0);
+}
+
+void ChargeText(VM& vm, size_t total, size_t appended)
+{
+    if (vm.memoryLimit && !vm.shuttingDown && total > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
+        CollectAtLimit(vm);
+        if (total > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
+            RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+        }
+    }
+    ChargeWork(vm, appended * kUnitsPerByte);
 }
 
 void GrowObject(VM& vm, Obj* o, size_t bytes)
 {
-    Account(vm, bytes);
+    Account(vm, bytes, 0);
     o->bytes += static_cast<uint32_t>(bytes);
     vm.bytes += bytes;
 }
@@ -557,7 +569,10 @@ void CheckGC(VM& vm)
     }
 }
 
-void Collect(VM& vm)
+// atLimit: a collection between safe points. What C++ may hold without a root is kept:
+// objects made since the last safe point, and the registers above the top (the result
+// of a call just returned).
+void CollectFrom(VM& vm, bool atLimit)
 {
     if (vm.shuttingDown) {
         return;
@@ -566,6 +581,13 @@ void Collect(VM& vm)
     vm.gray.reserve(vm.objectCount);
     // roots
     Value* top = MaxStackTop(vm);
+    if (atLimit) {
+        top = std::max(top, vm.stackHigh);
+        uint64_t recent = vm.allocSerial - vm.pinSerial;
+        for (Obj* o = vm.objects; o && recent > 0; o = o->gcNext, --recent) {
+            MarkObj(vm, o);
+        }
+    }
     for (Value* v = vm.stack; v < top; ++v) {
         MarkValue(vm, *v);
     }
@@ -638,12 +660,43 @@ void Collect(VM& vm)
     if (tableDied) {
         ++vm.epoch;
     }
+    // A script that keeps much alive while it makes garbage pays for each collection by
+    // what stayed alive; the next budget check ends it.
+    if (vm.nativeDepth > 0) {
+        vm.budget -= static_cast<int64_t>(vm.bytes * kUnitsPerByte / kUnitsPerStep);
+    }
     // A minimum of 0 keeps the threshold at 0: a collection at every safe point.
     if (vm.minThreshold == 0) {
         vm.threshold = 0;
     } else {
         vm.threshold = vm.bytes * 2 > vm.minThreshold ? vm.bytes * 2 : vm.minThreshold;
+        // Under a limit, the next collection comes when half the room left is used:
+        // the collector runs before the limit is reached.
+        if (vm.memoryLimit) {
+            size_t room = vm.bytes < vm.memoryLimit ? (vm.memoryLimit - vm.bytes) / 2 : 0;
+            vm.threshold = std::min(vm.threshold, vm.bytes + room);
+        }
     }
+    if (!atLimit) {
+        vm.pinSerial = vm.allocSerial;
+    }
+}
+
+namespace {
+
+void CollectAtLimit(VM& vm)
+{
+    // Only while a script runs: the compiler and the host hold objects no root knows.
+    if (vm.nativeDepth > 0) {
+        CollectFrom(vm, true);
+    }
+}
+
+} // namespace
+
+void Collect(VM& vm)
+{
+    CollectFrom(vm, false);
 }
 
 void FreeAll(VM& vm)

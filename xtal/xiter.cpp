@@ -3,6 +3,7 @@
 // the library methods every iterable shares.
 #include "xvm.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace xtal {
@@ -74,6 +75,12 @@ bool InRange(VM& vm, const RangeObj* r, const Value& v)
 {
     if (!(v.IsNumber() && r->lo.IsNumber() && r->hi.IsNumber()) && !(v.tag == T_STRING && r->lo.tag == T_STRING)) {
         return false;
+    }
+    // NaN is in no range, and no range with a NaN end holds anything.
+    for (const Value* x : { &v, &r->lo, &r->hi }) {
+        if (x->tag == T_FLOAT && std::isnan(x->f)) {
+            return false;
+        }
     }
     bool aboveLo = (r->kind & RK_LEFT_OPEN) ? Compare(vm, r->lo, v) < 0 : Compare(vm, r->lo, v) <= 0;
     bool belowHi = (r->kind & RK_RIGHT_OPEN) ? Compare(vm, v, r->hi) < 0 : Compare(vm, v, r->hi) <= 0;
@@ -194,6 +201,8 @@ Value MakeIterFrom(VM& vm, const Value& v, int depth)
 
 int IterStep(VM& vm, IterObj* it, Value* out, int n)
 {
+    // Each step is charged: a library loop over a long iterable costs what it walks.
+    ChargeWork(vm, kUnitsPerStepOfLoop);
     switch (it->kind) {
     case IK_ARRAY: {
         ArrayObj* arr = it->source.Arr();
@@ -329,7 +338,7 @@ int IterStep(VM& vm, IterObj* it, Value* out, int n)
         if (k == 0) {
             return 0;
         }
-        ++it->pos;
+        it->pos = static_cast<int32_t>(static_cast<uint32_t>(it->pos) + 1u);   // Ints wrap
         return Deliver(got, k + 1 < kMaxStepValues ? k + 1 : kMaxStepValues, out, n);
     }
     case IK_TAKE:
@@ -521,8 +530,9 @@ Value ItJoin(CallArgs& c)
             s += sep;
         }
         first = false;
+        size_t before = s.size();
         s += ToStr(c.vm, v);
-        ChargeMemory(c.vm, s.size());
+        ChargeText(c.vm, s.size(), s.size() - before);
     }
     return Value::Object(T_STRING, NewString(c.vm, s));
 }

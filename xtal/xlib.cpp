@@ -14,6 +14,7 @@ namespace xtal {
 namespace {
 
 const int kMaxPrintDepth = 32;
+const int kMaxCompareDepth = 200;
 
 StringObj* S(VM& vm, const char* text)
 {
@@ -62,8 +63,10 @@ std::string Joined(VM& vm, Value list, const char* open, const char* close, int 
             s += ", ";
         }
         Value item = list.tag == T_ARRAY ? list.Arr()->items[i] : list.Vals()->items[i];
+        size_t before = s.size();
         s += ToStrDepth(vm, item, depth + 1);
-        ChargeMemory(vm, s.size());   // a text many times the heap's size stays within its limit
+        // a text many times the heap's size stays within its limit
+        ChargeText(vm, s.size(), s.size() - before + kUnitsPerElement);
     }
     return s + close;
 }
@@ -90,14 +93,16 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
         TempRoot root(vm, v);
         std::string s = "(";
         for (size_t i = 0; i < v.Argv()->pos.size(); ++i) {
+            size_t before = s.size();
             s += (i ? ", " : "") + ToStrDepth(vm, v.Argv()->pos[i], depth + 1);
-            ChargeMemory(vm, s.size());
+            ChargeText(vm, s.size(), s.size() - before + kUnitsPerElement);
         }
         for (size_t i = 0; i < v.Argv()->named.size(); ++i) {
             StringObj* n = v.Argv()->names[i];
+            size_t before = s.size();
             s += (i || !v.Argv()->pos.empty() ? ", " : "") + std::string(n->data, n->length) + ": " +
                 ToStrDepth(vm, v.Argv()->named[i], depth + 1);
-            ChargeMemory(vm, s.size());
+            ChargeText(vm, s.size(), s.size() - before + kUnitsPerElement);
         }
         return s + ")";
     }
@@ -122,10 +127,11 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
             // Either conversion may empty the map and collect: the pair stays rooted, the key goes first.
             TempRoot key(vm, e.key);
             TempRoot value(vm, e.value);
+            size_t before = s.size();
             s += ToStrDepth(vm, e.key, depth + 1);
             s += ": ";
             s += ToStrDepth(vm, e.value, depth + 1);
-            ChargeMemory(vm, s.size());
+            ChargeText(vm, s.size(), s.size() - before + kUnitsPerElement);
         }
         return s + (first ? ":]" : "]");
     }
@@ -174,14 +180,17 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
         return false;
     }
     if (a.tag == T_STRING) {
+        if (a.o != b.o && a.Str()->length == b.Str()->length) {
+            ChargeWork(vm, a.Str()->length * kUnitsPerByte);
+        }
         return KeyEquals(a, b);
     }
     if (a.tag == T_ARRAY || a.tag == T_VALUES) {
         if (a.o == b.o) {
             return true;
         }
-        if (depth > kMaxPrintDepth) {
-            return false;
+        if (depth > kMaxCompareDepth) {
+            Raise(vm, vm.runtimeErrorClass, MSG_NESTED_TOO_DEEP);
         }
         const Value* x = a.tag == T_ARRAY ? a.Arr()->items.data() : a.Vals()->items;
         const Value* y = b.tag == T_ARRAY ? b.Arr()->items.data() : b.Vals()->items;
@@ -191,6 +200,8 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
             return false;
         }
         for (size_t i = 0; i < nx; ++i) {
+            // Each visit is charged: arrays that share their parts are compared part by part.
+            ChargeWork(vm, kUnitsPerElement);
             if (!EqualsDepth(vm, x[i], y[i], depth + 1)) {
                 return false;
             }
@@ -263,7 +274,7 @@ Value IntTimes(CallArgs& c)
 {
     IterObj* it = NewIter(c.vm, IK_RANGE, Value::Null());
     it->pos = 0;
-    it->end = c.self.i - 1;
+    it->end = c.self.i > 0 ? c.self.i - 1 : 0;
     it->step = c.self.i > 0 ? 1 : 0;
     return Value::Object(T_ITER, it);
 }
@@ -288,6 +299,7 @@ Value StrLength(CallArgs& c)
     StringObj* s = Self(c);
     const ChCodeLib& cc = *c.vm.setting.chCodeLib;
     int32_t n = 0;
+    ChargeWork(c.vm, s->length * kUnitsPerCharByte);
     for (uint32_t i = 0; i < s->length; ++n) {
         uint32_t len = static_cast<uint32_t>(cc.CharLength(static_cast<unsigned char>(s->data[i])));
         i += len < 1 ? 1 : len;
@@ -300,9 +312,12 @@ Value StrSize(CallArgs& c)
     return Value::Int(static_cast<int32_t>(Self(c)->length));
 }
 
+// A numeral beyond the Int range gives the nearest Int, whatever the width of long.
 Value StrToI(CallArgs& c)
 {
-    return Value::Int(static_cast<int32_t>(std::strtol(Self(c)->data, nullptr, 10)));
+    long long n = std::strtoll(Self(c)->data, nullptr, 10);
+    n = std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, n));
+    return Value::Int(static_cast<int32_t>(n));
 }
 
 Value StrToF(CallArgs& c)
@@ -333,12 +348,14 @@ size_t CharAt(VM& vm, const StringObj* s, size_t at)
 // Shift-JIS trail byte never matches); s->length when it does not.
 size_t FindText(VM& vm, const StringObj* s, size_t from, const StringObj* pat)
 {
-    for (size_t at = from; at + pat->length <= s->length; at += CharAt(vm, s, at)) {
+    size_t at = from;
+    for (; at + pat->length <= s->length; at += CharAt(vm, s, at)) {
         if (std::memcmp(s->data + at, pat->data, pat->length) == 0) {
-            return at;
+            break;
         }
     }
-    return s->length;
+    ChargeWork(vm, (at - from) * (kUnitsPerCharByte + pat->length * kUnitsPerByte));
+    return at + pat->length <= s->length ? at : s->length;
 }
 
 // The pieces between each sep (the characters when sep is empty), as an Array.
@@ -390,7 +407,7 @@ Value Replace(CallArgs& c, bool all)
             break;
         }
         out.append(with->data, with->length);
-        ChargeMemory(c.vm, out.size());
+        ChargeText(c.vm, out.size(), found - at + with->length);
         at = found + pat->length;
         if (!all) {
             out.append(s->data + at, s->length - at);
@@ -439,8 +456,15 @@ Value ArrPushBack(CallArgs& c)
     return c.self;
 }
 
+// Moving every element up or down is work in proportion to the array.
+void ChargeMove(VM& vm, size_t elements)
+{
+    ChargeWork(vm, elements * sizeof(Value) * kUnitsPerByte);
+}
+
 Value ArrPushFront(CallArgs& c)
 {
+    ChargeMove(c.vm, Arr(c)->items.size());
     GrowArray(c.vm, Arr(c), 1);
     Arr(c)->items.insert(Arr(c)->items.begin(), c.args[0]);
     return c.self;
@@ -464,6 +488,7 @@ Value ArrPopFront(CallArgs& c)
     if (a->items.empty()) {
         Raise(c.vm, c.vm.runtimeErrorClass, MSG_EMPTY_ARRAY, "pop_front");
     }
+    ChargeMove(c.vm, a->items.size());
     Value v = a->items.front();
     a->items.erase(a->items.begin());
     ShrinkArray(c.vm, a, 1);
@@ -490,6 +515,7 @@ Value ArrInsert(CallArgs& c)
 {
     ArrayObj* a = Arr(c);
     size_t at = Position(c, c.args[0], a->items.size(), true);
+    ChargeMove(c.vm, a->items.size() - at);
     GrowArray(c.vm, a, 1);
     a->items.insert(a->items.begin() + static_cast<ptrdiff_t>(at), c.args[1]);
     return c.self;
@@ -504,6 +530,7 @@ Value ArrErase(CallArgs& c)
     if (count > a->items.size() - at) {
         count = a->items.size() - at;
     }
+    ChargeMove(c.vm, a->items.size() - at);
     a->items.erase(a->items.begin() + static_cast<ptrdiff_t>(at), a->items.begin() + static_cast<ptrdiff_t>(at + count));
     ShrinkArray(c.vm, a, count);
     return c.self;

@@ -254,6 +254,10 @@ void Runtime::SetInstructionBudget(int64_t perCall)
 void Runtime::SetMemoryLimit(size_t bytes)
 {
     m_vm->memoryLimit = bytes;
+    // The collector runs before the limit is reached.
+    if (bytes && m_vm->threshold > bytes / 2) {
+        m_vm->threshold = bytes / 2;
+    }
 }
 
 void Runtime::SetAssertions(bool on)
@@ -333,7 +337,14 @@ Handle Runtime::CompileSource(const std::string& source, const char* name)
     CompileError err;
     ModuleObj* module = nullptr;
     try {
-        module = CompileModule(vm, source, file, err);
+        if (source.size() > kMaxSourceBytes) {
+            err.id = MSG_SOURCE_TOO_LARGE;
+            err.line = 1;
+            err.a1 = std::to_string(source.size());
+            err.a2 = std::to_string(kMaxSourceBytes);
+        } else {
+            module = CompileModule(vm, source, file, err);
+        }
     } catch (const ScriptThrow&) {
         vm.pendingFile = file;
         ReportPending(vm);
@@ -389,6 +400,7 @@ Handle Runtime::Call(const Handle& f, const Handle* args, int count)
     try {
         if (outermost) {
             CheckGC(vm);
+            SafePoint(vm);
         }
         Value r = CallValue(vm, f.Get(), Value::Null(), values, count);
         return Handle(m_vm, r);

@@ -51,7 +51,7 @@ public:
 private:
     friend class Runtime;
     friend struct VM;
-    friend void Collect(VM& vm);
+    friend void CollectFrom(VM& vm, bool atLimit);
     Handle(VM* vm, const Value& v);
     void Link(VM* vm);
     void Unlink();

@@ -1,6 +1,7 @@
 // xtalrun [--collect-always] FILE: compiles and runs one script; errors go to standard
 // error with file and line, and make the exit status 1. --collect-always runs the
-// collector at every safe point, so that a value left unrooted is freed while in use.
+// collector at every safe point and between them, before every fourth allocation, so that a value left
+// unrooted is freed while in use.
 #include "xtal.h"
 #include "xvm.h"
 
@@ -41,6 +42,7 @@ int main(int argc, char** argv)
         if (collectAlways) {
             rt.GetVM()->minThreshold = 0;
             rt.GetVM()->threshold = 0;
+            rt.GetVM()->collectAtLimitAlways = true;
         }
         xtal::Handle module = rt.CompileFile(path);
         if (!module) {

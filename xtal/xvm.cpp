@@ -333,8 +333,11 @@ bool Identical(const Value& a, const Value& b)
 XTAL_NOINLINE bool Contains(VM& vm, const Value& item, const Value& container)
 {
     if (container.tag == T_ARRAY) {
-        for (const Value& v : container.Arr()->items) {
-            if (ValueEquals(vm, item, v)) {
+        // By position: a comparison may raise, and the array stays as it is while it runs.
+        const std::vector<Value>& items = container.Arr()->items;
+        for (size_t i = 0; i < items.size(); ++i) {
+            ChargeWork(vm, kUnitsPerElement);
+            if (ValueEquals(vm, item, items[i])) {
                 return true;
             }
         }
@@ -677,6 +680,12 @@ void RaiseFatal(VM& vm, MessageId id)
 
 void ThrowValue(VM& vm, const Value& v)
 {
+    PendValue(vm, v);
+    throw ScriptThrow();
+}
+
+void PendValue(VM& vm, const Value& v)
+{
     Value exc = v;
     if (v.tag == T_STRING) {
         exc = MakeException(vm, vm.runtimeErrorClass, std::string(v.Str()->data, v.Str()->length));
@@ -694,7 +703,6 @@ void ThrowValue(VM& vm, const Value& v)
             }
         }
     }
-    throw ScriptThrow();
 }
 
 std::string ExceptionMessage(VM& vm, const Value& exc)
@@ -759,6 +767,7 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
     if (--vm.budget < 0) {
         RaiseFatal(vm, MSG_BUDGET);
     }
+    SafePoint(vm);
     if (count < n->minArgs || (n->maxArgs >= 0 && count > n->maxArgs)) {
         RaiseNativeArgCount(vm, n, count);
     }
@@ -845,6 +854,7 @@ void BudgetAndGC(VM& vm)
     if (vm.bytes > vm.threshold) {
         Collect(vm);
     }
+    SafePoint(vm);
 }
 
 // A send's member when the cache does not answer: looked up, its visibility checked,
@@ -920,6 +930,8 @@ XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const 
         table = &target.Cls()->members;
     } else if (target.tag == T_MODULE) {
         table = &target.Mod()->members;
+    } else if (target.tag == T_CLASS) {
+        Raise(vm, vm.typeErrorClass, MSG_CLOSED_CLASS, TypeName(vm, target));
     } else {
         Raise(vm, vm.typeErrorClass, MSG_NO_MEMBER, TypeName(vm, target), std::string(name->data, name->length));
     }
@@ -1030,8 +1042,11 @@ XTAL_COLD void ArrangeNamed(VM& vm, ProtoObj* p, Value* args, int npos, int nnam
             rest->named.push_back(named[static_cast<size_t>(j)]);
             continue;
         }
-        if (at < 0 || at < npos || args[at].tag != T_EMPTY) {
+        if (at < 0) {
             Raise(vm, vm.argumentErrorClass, MSG_UNKNOWN_NAMED_ARG, ProtoName(p), std::string(name->data, name->length));
+        }
+        if (at < npos || args[at].tag != T_EMPTY) {
+            Raise(vm, vm.argumentErrorClass, MSG_NAMED_ARG_TWICE, ProtoName(p), std::string(name->data, name->length));
         }
         args[at] = named[static_cast<size_t>(j)];
     }
@@ -1075,7 +1090,10 @@ XTAL_COLD int SpreadArgs(VM& vm, Value* base, int npos, std::vector<StringObj*>&
         Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, v), "Arguments");
     }
     size_t named = a ? a->named.size() : 0;
-    if (npos + count + named > 200 || base + npos + count + named + 1 > vm.stackEnd) {
+    if (npos + count + named > kMaxSpreadArgs) {
+        Raise(vm, vm.argumentErrorClass, MSG_TOO_MANY_ARGS, std::to_string(npos + count + named), std::to_string(kMaxSpreadArgs));
+    }
+    if (base + npos + count + named + 1 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
     }
     Value* out = base + npos;
@@ -1271,6 +1289,7 @@ Value Execute(VM& vm, int entry)
             SAVEPC();                   \
             Collect(vm);                \
         }                               \
+        SafePoint(vm);                  \
     } while (0)
 // Compare-and-branch: the next instruction is the jump taken when cond equals k.
 #define COND_JUMP(cond)                             \
@@ -2048,6 +2067,17 @@ Value Execute(VM& vm, int entry)
             }
             VMCASE(I_THROW) {
                 SAVEPC();
+                // Caught in this activation: no C++ unwinding, about the cost of a call.
+                if (!vm.handlers.empty() && vm.handlers.back().frame >= entry && vm.handlers.back().frame < vm.nframes) {
+                    if (--vm.budget < 0) {
+                        RaiseFatal(vm, MSG_BUDGET);
+                    }
+                    PendValue(vm, *RA);
+                    Recover(vm, entry, pc);
+                    RELOAD();
+                    CHECK_GC();
+                    VMNEXT();
+                }
                 ThrowValue(vm, *RA);
             }
             VMCASE(I_GETMEMBERN)
@@ -2137,6 +2167,12 @@ Value Execute(VM& vm, int entry)
             if (!Recover(vm, entry, pc)) {
                 throw;
             }
+            // Unwinding C++ frames costs far more than a step; the handler starts at a safe point.
+            vm.budget -= kStepsPerUnwind;
+            if (vm.bytes > vm.threshold) {
+                Collect(vm);
+            }
+            SafePoint(vm);
         } catch (const std::bad_alloc&) {
             PendFatal(vm, MSG_OUT_OF_MEMORY);
             Recover(vm, entry, pc);
@@ -2165,6 +2201,12 @@ Value Execute(VM& vm, int entry)
 
 Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, int count)
 {
+    // A call from the library (a callback of map, a to_s, an operator method) costs
+    // what entering the interpreter from C++ does.
+    vm.budget -= kStepsPerCallback;
+    if (vm.budget < 0) {
+        RaiseFatal(vm, MSG_BUDGET);
+    }
     Value* top = StackTop(vm);
     if (top + count + 2 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);

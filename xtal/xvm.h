@@ -13,6 +13,8 @@ namespace xtal {
 const int kMaxFrames = 1000;         // script call depth
 const int kMaxNativeDepth = 120;     // nested entries into the interpreter from C++
 const size_t kStackSize = 1 << 15;   // registers of all frames together
+const size_t kMaxSpreadArgs = 200;   // arguments one call may take from a spread list
+const size_t kMaxSourceBytes = 256 << 10;   // one module's source: the compiler needs many times its size
 
 enum FrameFlags : uint32_t {
     FF_ENTRY = 1,         // returning from this frame leaves the interpreter loop
@@ -68,6 +70,9 @@ struct VM {
     size_t minThreshold = 1 << 20;   // tests set 0 to collect at every safe point
     size_t memoryLimit = 0;
     size_t objectCount = 0;
+    uint64_t allocSerial = 0;     // objects made so far
+    uint64_t pinSerial = 0;       // objects made after this many are held by C++: kept by a collection at the limit
+    bool collectAtLimitAlways = false;   // tests: that collection before every fourth allocation
     std::vector<Obj*> gray;
     StringTable strings;
     bool shuttingDown = false;
@@ -83,6 +88,7 @@ struct VM {
     int nativeDepth = 0;
     FiberObj* fiber = nullptr;    // the innermost running fiber
     int64_t budget = 0;
+    uint64_t workUnits = 0;       // work below one step, carried to the next charge
     bool assertions = true;
     int64_t budgetPerCall = 0;
     uint32_t epoch = 1;           // bumped whenever a member table changes or a table object dies
@@ -136,6 +142,42 @@ struct TempRoot {
     size_t m_at;
 };
 
+// The budget: a step is one back jump, call or library call; other work is charged in
+// units, so that a step stands for about the same time whatever it is.
+const uint64_t kUnitsPerStep = 256;
+const uint64_t kUnitsPerByte = 1;          // copied, compared or allocated
+const uint64_t kUnitsPerCharByte = 16;     // walked character by character
+const uint64_t kUnitsPerElement = 128;     // an element compared or converted
+const uint64_t kUnitsPerStepOfLoop = 256;  // a step of a library loop
+const uint64_t kUnitsPerObject = 128;      // an allocation, besides its bytes
+const int64_t kStepsPerUnwind = 200;       // an error caught after unwinding C++ frames
+const int64_t kStepsPerCallback = 16;      // entering the interpreter from the library
+
+[[noreturn]] void RaiseFatal(VM& vm, MessageId id);
+
+// Charges work done for a running script; out of budget ends the call.
+inline void ChargeWork(VM& vm, uint64_t units)
+{
+    if (vm.nativeDepth <= 0) {
+        return;
+    }
+    vm.workUnits += units;
+    if (vm.workUnits >= kUnitsPerStep) {
+        vm.budget -= static_cast<int64_t>(vm.workUnits / kUnitsPerStep);
+        vm.workUnits %= kUnitsPerStep;
+        if (vm.budget < 0) {
+            RaiseFatal(vm, MSG_BUDGET);
+        }
+    }
+}
+
+// A safe point: every value the script holds is rooted, so a collection at the limit
+// may free any object made before it.
+inline void SafePoint(VM& vm)
+{
+    vm.pinSerial = vm.allocSerial;
+}
+
 // heap (xgc.cpp)
 void* AllocObject(VM& vm, Tag type, size_t size);
 StringObj* NewString(VM& vm, const char* bytes, size_t length);
@@ -160,12 +202,15 @@ RangeObj* NewRange(VM& vm, const Value& lo, const Value& hi, uint8_t kind);
 ArgsObj* NewArgs(VM& vm);
 FiberObj* NewFiber(VM& vm, ClosureObj* body);
 void ChargeMemory(VM& vm, size_t bytes);       // checks the limit before an allocation
+// A text being built in C++: its whole size within the limit, what was appended charged.
+void ChargeText(VM& vm, size_t total, size_t appended);
 void GrowObject(VM& vm, Obj* o, size_t bytes);  // growth inside an object: counted, may raise out of memory
 void ShrinkObject(VM& vm, Obj* o, size_t bytes);
 void GrowArray(VM& vm, ArrayObj* a, size_t more);      // before adding items
 void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer);   // after removing items
 void CheckGC(VM& vm);                          // collects at a safe point when due
 void Collect(VM& vm);
+void CollectFrom(VM& vm, bool atLimit);   // atLimit: between safe points, keeping what C++ may hold
 void FreeAll(VM& vm);
 
 // maps (xtable.cpp)
@@ -183,6 +228,7 @@ void PendFatal(VM& vm, MessageId id);   // the same error in flight, for a calle
 // Records the file and line of the error in flight from the innermost frame, once.
 void Locate(VM& vm);
 [[noreturn]] void ThrowValue(VM& vm, const Value& v);
+void PendValue(VM& vm, const Value& v);   // v in flight as ThrowValue would throw it
 Value MakeException(VM& vm, ClassObj* cls, const std::string& message);
 std::string ExceptionMessage(VM& vm, const Value& exc);
 

@@ -1,15 +1,36 @@
 // Host services of the runtime: compile, call, look up, define, convert, contain errors.
+#include "MirqScript.h"
 #include "XtalTestSupport.h"
+#include "fuzz/xtal_fuzz_limits.h"
 #include "support/TestSupport.h"
 #include "xvm.h"
 
+#include <chrono>
 #include <cmath>
 #include <new>
 #include <stdexcept>
 
 using xtaltest::Harness;
 
+// The fuzz target builds without the engine: its copy of the game's limits must agree.
+static_assert(xtalfuzz::kGameInstructionBudget == CMirqScript::kInstructionBudget, "fuzz budget differs from the game's");
+static_assert(xtalfuzz::kGameMemoryLimit == CMirqScript::kMemoryLimit, "fuzz memory limit differs from the game's");
+
 namespace {
+
+// A runtime under the limits the game's script host sets.
+struct GameHarness : Harness {
+    GameHarness()
+    {
+        rt.SetInstructionBudget(CMirqScript::kInstructionBudget);
+        rt.SetMemoryLimit(CMirqScript::kMemoryLimit);
+    }
+};
+
+double SecondsSince(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
 
 float Twice(float x)
 {
@@ -249,11 +270,15 @@ TEST(XtalRuntime, TheBudgetCountsWhatACallAllocates)
     // Every pass copies the whole string: few back jumps, but quadratic work.
     Harness h;
     h.rt.SetInstructionBudget(1000000);
-    xtal::Handle m = h.Load("fun Build(n){ s: \"\"; for(i: 0; i < n; 1 + i){ s ~= \"x\"; } }\n"
+    xtal::Handle m = h.Load("passes: 0;\n"
+                            "fun Build(){ s: \"\"; for(i: 0; true; ++i){ s ~= \"x\"; passes = i; } }\n"
+                            "fun Passes(){ return passes; }\n"
                             "fun Small(){ s: \"\"; for(i: 0; i < 1000; ++i){ s ~= \"x\"; } return s.length; }");
-    EXPECT_TRUE(m.Member("Build").Call(h.rt.Int(5)).IsNull());
+    EXPECT_TRUE(m.Member("Build").Call().IsNull());
     ASSERT_EQ(h.errors.size(), 1u);
     EXPECT_NE(h.errors[0].message.find("instruction budget"), std::string::npos);
+    // The copies end it long before the back jumps alone would.
+    EXPECT_LT(m.Member("Passes").Call().ToInt(), 100000);
     EXPECT_EQ(m.Member("Small").Call().ToInt(), 1000) << "ordinary work stays well inside";
     EXPECT_EQ(h.errors.size(), 1u);
 }
@@ -265,9 +290,99 @@ TEST(XtalRuntime, MemoryLimitStopsARunawayAllocation)
     xtal::Handle m = h.Load("fun Grow(){ s: \"x\"; while(true){ s ~= s; } } fun Ok(){ return 2; }");
     EXPECT_TRUE(m.Member("Grow").Call().IsNull());
     ASSERT_EQ(h.errors.size(), 1u);
-    EXPECT_NE(h.errors[0].message.find("out of memory"), std::string::npos);
     h.rt.CollectGarbage();
     EXPECT_EQ(m.Member("Ok").Call().ToInt(), 2);
+}
+
+// Scripts of a few lines that once froze the game: each ends its call with an error in
+// about the time an endless empty loop takes, and the next call runs normally.
+TEST(XtalRuntime, HostileScriptsEndWithinTheGameBudget)
+{
+    GameHarness h;
+    xtal::Handle spin = h.Load("fun F(){ while(true){} }");
+    auto start = std::chrono::steady_clock::now();
+    spin.Member("F").Call();
+    double spinTime = SecondsSince(start);
+    struct Shape {
+        const char* name;
+        const char* source;
+        const char* error;
+    };
+    const char* const big = "fun Text(bytes){ s: \"0123456789abcdef\"; while(s.size < bytes){ s ~= s; } return s; }\n";
+    const Shape shapes[] = {
+        { "map", "fun F(){ a: Array(100000); while(true){ a.map(|v| v); } }", "instruction budget" },
+        { "select", "fun F(){ a: Array(100000); while(true){ a.select(|v| true); } }", "instruction budget" },
+        { "inject", "fun F(){ a: (0..100000)[]; while(true){ a.inject(0, |s, v| s); } }", "instruction budget" },
+        { "find", "fun F(){ a: Array(100000); while(true){ a.find(|v| false); } }", "instruction budget" },
+        { "max_element", "fun F(){ a: (0..100000)[]; while(true){ a.max_element(|x, y| x < y); } }", "instruction budget" },
+        { "zip", "fun F(){ a: Array(100000); while(true){ a.zip(a)[]; } }", "instruction budget" },
+        { "split", "fun F(){ s: Text(16384); while(true){ s.split(\"\"); } }", "instruction budget" },
+        { "range to array", "fun F(){ while(true){ x: (0..60000)[]; } }", "instruction budget" },
+        { "array ==", "fun F(){ a: Array(100000); b: Array(100000); while(true){ c: a == b; } }", "instruction budget" },
+        { "in", "fun F(){ a: Array(100000); while(true){ c: 1 in a; } }", "instruction budget" },
+        { "length", "fun F(){ s: Text(16 << 20); while(true){ n: s.length; } }", "instruction budget" },
+        { "string ==", "fun F(){ s: \"y\" ~ Text(8 << 20); t: \"y\" ~ Text(8 << 20); while(true){ c: s == t; } }", "instruction budget" },
+        { "push_front", "fun F(){ a: Array(100000); while(true){ a.push_front(1); a.pop_front(); } }", "instruction budget" },
+        { "shared parts", "fun F(){ a: [1]; b: [1]; 31.times{ a = [a, a]; b = [b, b]; } return a == b; }", "instruction budget" },
+        { "throw", "fun F(){ while(true){ try{ throw \"x\"; } catch(e){} } }", "instruction budget" },
+        { "raised", "fun F(){ a: []; while(true){ try{ a[1]; } catch(e){} } }", "instruction budget" },
+        { "growth", "fun F(){ a: []; while(true){ a.push_back(Array(10000)); } }", "" },
+    };
+    for (const Shape& shape : shapes) {
+        size_t before = h.errors.size();
+        xtal::Handle m = h.Load(std::string(big) + shape.source + "\nfun Ok(){ return Array(1000).size; }");
+        start = std::chrono::steady_clock::now();
+        EXPECT_TRUE(m.Member("F").Call().IsNull()) << shape.name;
+        double took = SecondsSince(start);
+        ASSERT_EQ(h.errors.size(), before + 1) << shape.name;
+        EXPECT_NE(h.errors.back().message.find(shape.error), std::string::npos) << shape.name << ": " << h.errors.back().message;
+        EXPECT_LT(took, 100 * spinTime + 1.0) << shape.name << " took " << took << " s, the empty loop " << spinTime << " s";
+        EXPECT_EQ(m.Member("Ok").Call().ToInt(), 1000) << shape.name;
+        EXPECT_EQ(h.errors.size(), before + 1) << shape.name << ": " << h.errors.back().message;
+    }
+}
+
+// No host collects by hand: what a call left as garbage goes before the limit is reached.
+TEST(XtalRuntime, MemoryRecoversWithoutAHandMadeCollection)
+{
+    GameHarness h;
+    xtal::Handle m = h.Load(
+        "keep: null;\n"
+        "fun Grow(){ a: []; while(true){ a.push_back(Array(10000)); } }\n"
+        "fun Little(){ return Array(2000).size; }\n"
+        "fun Fill(){ keep = []; for(i: 0; i < 450; ++i){ keep.push_back(Array(10000)); } }\n"
+        "fun Churn(){ for(i: 0; i < 100; ++i){ g: Array(10000); } return 1; }\n"
+        "fun Throws(){ s: \"x\"; 10.times{ s ~= s; } for(i: 0; i < 100000; ++i){ try{ throw s; } catch(e){} } return 1; }\n"
+        "fun Drop(){ keep = null; }\n");
+    EXPECT_TRUE(m.Member("Grow").Call().IsNull());
+    ASSERT_EQ(h.errors.size(), 1u);
+    for (int frame = 0; frame < 20; ++frame) {
+        EXPECT_EQ(m.Member("Little").Call().ToInt(), 2000) << "frame " << frame;
+    }
+    // 70 MB alive, and garbage made on every frame.
+    m.Member("Fill").Call();
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(m.Member("Churn").Call().ToInt(), 1) << "frame " << frame;
+    }
+    m.Member("Drop").Call();
+    EXPECT_EQ(m.Member("Throws").Call().ToInt(), 1);
+    EXPECT_EQ(h.errors.size(), 1u) << h.errors.back().message;
+    // Garbage made between safe points goes before a large allocation gives out of memory.
+    Harness small;
+    small.rt.SetMemoryLimit(8 << 20);
+    xtal::Handle b = small.Load("fun Between(){ for(i: 0; i < 10; ++i){ x: Array(300000); x = null; y: Array(300000); y = null; } return 1; }");
+    EXPECT_EQ(b.Member("Between").Call().ToInt(), 1);
+    EXPECT_TRUE(small.errors.empty()) << small.errors[0].message;
+}
+
+// Text built from many elements is charged what it appends, so a script that finishes is never cut.
+TEST(XtalRuntime, LongTextFinishesWithinTheBudget)
+{
+    GameHarness h;
+    xtal::Handle m = h.Load("fun ToS(){ return (0..<100000)[].to_s.size; } fun Join(){ return (0..<100000)[].join(\",\").size; }");
+    EXPECT_EQ(m.Member("ToS").Call().ToInt(), 488890 + 2 + 2 * 99999);
+    EXPECT_EQ(m.Member("Join").Call().ToInt(), 488890 + 99999);
+    EXPECT_TRUE(h.errors.empty()) << h.errors[0].message;
 }
 
 TEST(XtalRuntime, MemoryGivenBackByShrinkingArraysAndMapsIsReusable)

@@ -2,8 +2,8 @@
 // functions under a tight instruction budget and memory limit, and one input in four
 // again under the ones the game sets. Any crash, sanitizer finding or leak is a fault;
 // script errors are expected and ignored.
-#include "MirqScript.h"
 #include "xtal.h"
+#include "xtal_fuzz_limits.h"
 #include "xvm.h"
 
 #include <cstddef>
@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         h = (h ^ data[i]) * 16777619u;
     }
     if (h % 4 == 0) {
-        Run(source, CMirqScript::kInstructionBudget, CMirqScript::kMemoryLimit);
+        Run(source, xtalfuzz::kGameInstructionBudget, xtalfuzz::kGameMemoryLimit);
     }
     return 0;
 }
