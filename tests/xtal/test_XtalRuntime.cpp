@@ -352,8 +352,7 @@ TEST(XtalRuntime, MemoryRecoversWithoutAHandMadeCollection)
         "fun Little(){ return Array(2000).size; }\n"
         "fun Fill(){ keep = []; for(i: 0; i < 450; ++i){ keep.push_back(Array(10000)); } }\n"
         "fun Churn(){ for(i: 0; i < 100; ++i){ g: Array(10000); } return 1; }\n"
-        "fun Throws(){ s: \"x\"; 10.times{ s ~= s; } for(i: 0; i < 100000; ++i){ try{ throw s; } catch(e){} } return 1; }\n"
-        "fun Drop(){ keep = null; }\n");
+        );
     EXPECT_TRUE(m.Member("Grow").Call().IsNull());
     ASSERT_EQ(h.errors.size(), 1u);
     for (int frame = 0; frame < 20; ++frame) {
@@ -364,13 +363,16 @@ TEST(XtalRuntime, MemoryRecoversWithoutAHandMadeCollection)
     for (int frame = 0; frame < 10; ++frame) {
         EXPECT_EQ(m.Member("Churn").Call().ToInt(), 1) << "frame " << frame;
     }
-    m.Member("Drop").Call();
-    EXPECT_EQ(m.Member("Throws").Call().ToInt(), 1);
     EXPECT_EQ(h.errors.size(), 1u) << h.errors.back().message;
-    // Garbage made between safe points goes before a large allocation gives out of memory.
+    // Caught throws of a 1 KB text make garbage many times the limit; garbage made between
+    // safe points goes before a large allocation gives out of memory.
     Harness small;
+    small.rt.SetInstructionBudget(CMirqScript::kInstructionBudget);
     small.rt.SetMemoryLimit(8 << 20);
-    xtal::Handle b = small.Load("fun Between(){ for(i: 0; i < 10; ++i){ x: Array(300000); x = null; y: Array(300000); y = null; } return 1; }");
+    xtal::Handle b = small.Load(
+        "fun Throws(){ s: \"x\"; 10.times{ s ~= s; } for(i: 0; i < 30000; ++i){ try{ throw s; } catch(e){} } return 1; }\n"
+        "fun Between(){ for(i: 0; i < 10; ++i){ x: Array(300000); x = null; y: Array(300000); y = null; } return 1; }");
+    EXPECT_EQ(b.Member("Throws").Call().ToInt(), 1);
     EXPECT_EQ(b.Member("Between").Call().ToInt(), 1);
     EXPECT_TRUE(small.errors.empty()) << small.errors[0].message;
 }

@@ -63,8 +63,9 @@ float Twice(float x)
     return x * 2.0f;
 }
 
-// One runtime with these limits: compile, run the top level, call every function.
-void Run(const std::string& source, int64_t budget, size_t memory)
+// One runtime with these limits: compile, run the top level, call every function (once
+// with a lent record, as the game does; three times, also without one, when thorough).
+void Run(const std::string& source, int64_t budget, size_t memory, bool thorough)
 {
     NullStream out;
     xtal::Setting setting;
@@ -91,11 +92,15 @@ void Run(const std::string& source, int64_t budget, size_t memory)
         if (f.Type() != xtal::T_CLOSURE) {
             continue;
         }
-        f.Call();
+        if (thorough) {
+            f.Call();
+        }
         xtal::Handle lent = rt.WrapBorrowed(kRecordSymbol, &record);
         f.Call(lent);
         rt.Revoke(lent);
-        f.Call();
+        if (thorough) {
+            f.Call();
+        }
     }
     rt.CollectGarbage();
 }
@@ -105,15 +110,16 @@ void Run(const std::string& source, int64_t budget, size_t memory)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string source(reinterpret_cast<const char*>(data), size);
-    Run(source, 2000, 32u << 20);
+    Run(source, 2000, 32u << 20, true);
     // The game's limits let a runaway input run a thousand times longer: only some inputs
-    // take them, always the same ones, so that a finding repeats.
+    // take them, always the same ones, so that a finding repeats, and each function is
+    // called once, so that an input that runs its calls out stays within the timeout.
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < size; ++i) {
         h = (h ^ data[i]) * 16777619u;
     }
     if (h % 4 == 0) {
-        Run(source, xtalfuzz::kGameInstructionBudget, xtalfuzz::kGameMemoryLimit);
+        Run(source, xtalfuzz::kGameInstructionBudget, xtalfuzz::kGameMemoryLimit, false);
     }
     return 0;
 }
