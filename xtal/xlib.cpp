@@ -66,7 +66,8 @@ std::string Joined(VM& vm, Value list, const char* open, const char* close, int 
         size_t before = s.size();
         s += ToStrDepth(vm, item, depth + 1);
         // a text many times the heap's size stays within its limit
-        ChargeText(vm, s.size(), s.size() - before + kUnitsPerElement);
+        ChargeText(vm, s.size(), s.size() - before);
+        ChargeWork(vm, kUnitsPerElement);
     }
     return s + close;
 }
@@ -95,14 +96,16 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
         for (size_t i = 0; i < v.Argv()->pos.size(); ++i) {
             size_t before = s.size();
             s += (i ? ", " : "") + ToStrDepth(vm, v.Argv()->pos[i], depth + 1);
-            ChargeText(vm, s.size(), s.size() - before + kUnitsPerElement);
+            ChargeText(vm, s.size(), s.size() - before);
+            ChargeWork(vm, kUnitsPerElement);
         }
         for (size_t i = 0; i < v.Argv()->named.size(); ++i) {
             StringObj* n = v.Argv()->names[i];
             size_t before = s.size();
             s += (i || !v.Argv()->pos.empty() ? ", " : "") + std::string(n->data, n->length) + ": " +
                 ToStrDepth(vm, v.Argv()->named[i], depth + 1);
-            ChargeText(vm, s.size(), s.size() - before + kUnitsPerElement);
+            ChargeText(vm, s.size(), s.size() - before);
+            ChargeWork(vm, kUnitsPerElement);
         }
         return s + ")";
     }
@@ -131,7 +134,8 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
             s += ToStrDepth(vm, e.key, depth + 1);
             s += ": ";
             s += ToStrDepth(vm, e.value, depth + 1);
-            ChargeText(vm, s.size(), s.size() - before + kUnitsPerElement);
+            ChargeText(vm, s.size(), s.size() - before);
+            ChargeWork(vm, kUnitsPerElement);
         }
         return s + (first ? ":]" : "]");
     }
