@@ -40,9 +40,14 @@ const Value* Keyed(const char* key, size_t len, const Value* args, int count, St
 template <typename T>
 void Append(VM& vm, std::string& out, const char* piece, T value)
 {
-    int n = std::snprintf(nullptr, 0, piece, value);
+    char buf[256];
+    int n = std::snprintf(buf, sizeof(buf), piece, value);
     if (n < 0) {
         RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+    }
+    if (static_cast<size_t>(n) < sizeof(buf)) {
+        out.append(buf, static_cast<size_t>(n));
+        return;
     }
     ChargeText(vm, out.size() + static_cast<size_t>(n), 0);
     size_t at = out.size();
