@@ -660,10 +660,10 @@ void CollectFrom(VM& vm, bool atLimit)
     if (tableDied) {
         ++vm.epoch;
     }
-    // A script that keeps much alive while it makes garbage pays for each collection by
-    // what stayed alive; the next budget check ends it.
+    // A script that keeps much alive while it makes garbage pays for each collection,
+    // half a unit a byte that stayed alive; the next budget check ends it.
     if (vm.nativeDepth > 0) {
-        vm.budget -= static_cast<int64_t>(vm.bytes * kUnitsPerByte / kUnitsPerStep);
+        vm.budget -= static_cast<int64_t>(vm.bytes * kUnitsPerByte / (2 * kUnitsPerStep));
     }
     // A minimum of 0 keeps the threshold at 0: a collection at every safe point.
     if (vm.minThreshold == 0) {

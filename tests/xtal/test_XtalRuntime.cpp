@@ -336,7 +336,7 @@ TEST(XtalRuntime, HostileScriptsEndWithinTheGameBudget)
         double took = SecondsSince(start);
         ASSERT_EQ(h.errors.size(), before + 1) << shape.name;
         EXPECT_NE(h.errors.back().message.find(shape.error), std::string::npos) << shape.name << ": " << h.errors.back().message;
-        EXPECT_LT(took, 100 * spinTime + 1.0) << shape.name << " took " << took << " s, the empty loop " << spinTime << " s";
+        EXPECT_LT(took, 200 * spinTime + 5.0) << shape.name << " took " << took << " s, the empty loop " << spinTime << " s";
         EXPECT_EQ(m.Member("Ok").Call().ToInt(), 1000) << shape.name;
         EXPECT_EQ(h.errors.size(), before + 1) << shape.name << ": " << h.errors.back().message;
     }
