@@ -132,7 +132,7 @@ CVRKTMyShip::CVRKTMyShip(CVRKT* app, CVRKTStage* stage)
       m_lasers(nullptr), m_enemyLock(nullptr), m_lockHold(0), m_sword(nullptr), m_facing(0), m_shots(nullptr),
       m_shotCounter(0), m_shotUnit(0), m_state(VRKTShipNormal), m_stateTimer(0), m_invincible(0), m_lockFree(8),
       m_lockMax(8), m_swordGauge(1024), m_swordMax(1024), m_extendPieces(0), m_extendLimit(16), m_lives(6),
-      m_livesMax(6), m_power(0), m_powerMax(65535)
+      m_livesMax(6), m_power(0), m_powerMax(65535), m_weaponsMoved(false)
 {
 }
 
@@ -170,6 +170,7 @@ int CVRKTMyShip::Init()
     m_sword = new CVRKTSword(m_app, m_stage, kSwordSteps, kSwordSubsteps);
     m_shots = new CVRKTMyShot(m_app, m_stage, kShotCapacity);
     m_shotCounter = 0;
+    m_weaponsMoved = false;
     return 1;
 }
 
@@ -288,6 +289,7 @@ int CVRKTMyShip::Update()
         SetLockFree(m_lockMax - m_enemyLock->Update());
     }
     AddPower(-kPowerDrain);
+    m_weaponsMoved = true;
     if (m_stateTimer > 0) {
         --m_stateTimer;
     } else {
@@ -453,16 +455,20 @@ void CVRKTMyShip::DeathEffects()
 
 int CVRKTMyShip::UpdateAfter()
 {
-    if (m_shots) {
+    // Under the continue prompt the after-update runs on without an update: the shots,
+    // a laser at its arrival and the sword's trace would hit again every frame.
+    bool moved = m_weaponsMoved;
+    m_weaponsMoved = false;
+    if (moved && m_shots) {
         m_shots->UpdateAfter();
     }
-    if (m_lasers) {
+    if (moved && m_lasers) {
         m_lasers->UpdateAfter();
     }
     if (m_lockHold > 0 && m_enemyLock && m_enemyLock->Search(m_screenPos, kLockRadius * kLockRadius) > 0) {
         PlaySound(kSoundLockOn);
     }
-    if (m_sword) {
+    if (moved && m_sword) {
         m_sword->UpdateAfter();
     }
     return 0;

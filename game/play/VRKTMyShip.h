@@ -123,4 +123,6 @@ protected:
     int32_t m_livesMax;
     int32_t m_power;
     int32_t m_powerMax;
+    // Set by Update, taken by UpdateAfter: weapons frozen in a halted frame hit nothing.
+    bool m_weaponsMoved;
 };

@@ -4,6 +4,7 @@
 #include "FxBinary.h"
 #include "ShipTestSupport.h"
 
+#include "MirqBezier.h"
 #include "MirqDirectory.h"
 #include "MirqList.h"
 #include "MirqModel.h"
@@ -273,6 +274,45 @@ TEST_F(ShipFrames, MissWithAndWithoutNoDamageAndInAPlayback)
     EXPECT_TRUE(ship->IsInvincible());
     Frame(0);
     EXPECT_FALSE(ship->IsInvincible());
+}
+
+TEST_F(ShipFrames, WeaponsHitOnceInTheFrameTheLastLifeGoesAndNotBehindTheContinuePrompt)
+{
+    Frame(0);
+    const float x = ship->GetScreenPos()[0], y = ship->GetScreenPos()[1];
+    // The laser's target far from the ship; a charged shot's target on the ship, where the
+    // shot starts; the sword's around it, behind the shot's in pool order.
+    enemies->Place(0, 10.0f, 10.0f, 1.0f, 100000, D3DXVECTOR3(-40.0f, 0.0f, -60.0f));
+    enemies->Place(1, x, y, 8.0f, 100000);
+    enemies->Place(2, x, y, 200.0f, 100000);
+    int slot = ship->FireLaserAt(0);
+    ASSERT_GE(slot, 0);
+    const CMirqBezier* path = ship->GetLasers()->GetPath(slot);
+    while (path->GetTime() + 1 < path->GetDuration()) {
+        Frame(0);
+    }
+    ASSERT_EQ(enemies->Life(0), 100000);
+
+    // The laser arrives, the sword swings and a charged shot flies in the frame in which a
+    // bullet's hit after the ship's after-update takes the last life.
+    ship->FireCharged(100);
+    Step(kSword);
+    ship->SetLife(1);
+    ship->SetInvincible(0);
+    ASSERT_TRUE(ship->Miss());
+    End();
+    ASSERT_TRUE(stage->ContinueFlag);
+    int lives[3];
+    for (int i = 0; i < 3; ++i) {
+        lives[i] = enemies->Life(i);
+        EXPECT_LT(lives[i], 100000) << i;
+    }
+    for (int f = 0; f < 100; ++f) {
+        Frame(0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(enemies->Life(i), lives[i]) << i;
+    }
 }
 
 TEST_F(ShipFrames, DeathSequenceStartsItsEffectsFromTimerFortyAndEndsAfterSixtyFrames)
