@@ -31,9 +31,10 @@ bool DrawsWithShader(int kind)
     return kind == 2 || kind == 4 || kind == 5;
 }
 
+// Written as the inside test so that a position that is not a number is off screen too.
 bool OffScreen(const float* screen)
 {
-    return screen[0] < -10.0f || screen[0] > 810.0f || screen[1] < -100.0f || screen[1] > 700.0f;
+    return !(screen[0] >= -10.0f && screen[0] <= 810.0f && screen[1] >= -100.0f && screen[1] <= 700.0f);
 }
 
 void Copy3(float* to, const D3DXVECTOR3& from)

@@ -30,10 +30,11 @@ const float kShipRadius2 = 36.0f;   // 6 pixels
 const float kSwordRadius2 = 64.0f;  // 8 pixels
 const D3DCOLOR kWhite = 0xFFFFFFFF;
 
-// Outside the play field, with a margin: freed.
+// Outside the play field, with a margin: freed. Written as the inside test so that a
+// position that is not a number is outside too.
 bool OutsideField(const float* screen)
 {
-    return screen[0] < 140.0f || screen[0] > 660.0f || screen[1] < -50.0f || screen[1] > 650.0f;
+    return !(screen[0] >= 140.0f && screen[0] <= 660.0f && screen[1] >= -50.0f && screen[1] <= 650.0f);
 }
 
 // The square of a script's radius cut to an integer, kept inside the int range (a NaN

@@ -15,12 +15,17 @@
 #include "engine/FxTestDevice.h"
 #include "game/ScriptAppSupport.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 
 using zvenemy::CEnemyStage;
 using zvenemy::CTestApp;
 
 namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
 
 const char* const kProbe = R"(
 seen: [];
@@ -250,7 +255,9 @@ TEST_F(Enemies, LeavingTheScreenFreesWithoutAGroupCountOff)
         CVRKTEnemy* e = Spawn(c.x, c.y, 1000, 3);
         ASSERT_NE(e, nullptr);
         pool->Update();
-        EXPECT_EQ(e->GetScreenPos()[0], c.x);
+        if (std::isfinite(c.x) && std::isfinite(c.y)) {
+            EXPECT_EQ(e->GetScreenPos()[0], c.x);
+        }
         EXPECT_EQ(e->IsActive(), c.stays) << c.x << "," << c.y;
         e->SetState(0);
     }
@@ -284,6 +291,8 @@ TEST_F(Enemies, TheSwordsCutShowsOnNewContactsOnly)
 
 TEST_F(Enemies, ScriptSpawnsBelongToNoGroup)
 {
+        // Not numbers, as a script's square root of -1 makes them: off screen.
+        { kNaN, 300.0f, false }, { 400.0f, kNaN, false }, { kInf, 300.0f, false }, { 400.0f, -kInf, false },
     stage->GetPlacementTable()->IncGroup(0);
     CVRKTEnemy* parent = Spawn(100.0f, 100.0f);
     pool->Update();

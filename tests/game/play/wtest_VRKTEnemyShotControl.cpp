@@ -7,12 +7,16 @@
 
 #include <climits>
 #include <filesystem>
+#include <limits>
 
 using zvenemy::CEnemyStage;
 using zvenemy::CTestApp;
 using zvenemy::CTestShots;
 
 namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
 
 class Bullets : public ::testing::Test {
 protected:
@@ -210,13 +214,15 @@ TEST_F(BulletsOnScreen, WaitBoundsCountAndErasing)
     const Case cases[] = {
         { 660.0f, 300.0f, true }, { 660.5f, 300.0f, false }, { 140.0f, 300.0f, true }, { 139.5f, 300.0f, false },
         { 400.0f, -50.0f, true }, { 400.0f, -50.5f, false }, { 400.0f, 650.0f, true }, { 400.0f, 650.5f, false },
+        // Not numbers, as a script's square root of -1 makes them: outside.
+        { kNaN, 300.0f, false }, { 400.0f, kNaN, false }, { kInf, 300.0f, false }, { 400.0f, -kInf, false },
     };
     for (const Case& c : cases) {
         D3DXVECTOR3 at(c.x, c.y, 0.5f);
         shots->FanMiddle(&at, 0, 0, 0, 0.0f, 0.0f, 0.0f, 1, 0.0f, 0.0f);
     }
     EXPECT_EQ(shots->Update(), 4);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(shots->At(i)->state != 0, cases[i].stays) << cases[i].x << "," << cases[i].y;
     }
 
