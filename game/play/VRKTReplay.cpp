@@ -8,6 +8,20 @@
 
 #include <cstdlib>
 
+bool CVRKTStage::EndPlaybackOnLiveButton()
+{
+    bool playback = ReplayMode == VRKTReplayPlayRequested || (ReplayMode == VRKTReplayPlaying && ReplayFile);
+    if (!playback || m_app->GetButtons() == 0) {
+        return false;
+    }
+    m_app->SetNextScene(VRKTSceneTitle);
+    if (ReplayFile) {
+        std::fclose(ReplayFile);
+        ReplayFile = nullptr;
+    }
+    return true;
+}
+
 int CVRKTStage::ReplayStep()
 {
     switch (ReplayMode) {
@@ -63,11 +77,7 @@ int CVRKTStage::ReplayStep()
         if (!ReplayFile) {
             return 0;
         }
-        if (m_app->GetButtons() != 0) {
-            // Any live button ends a playback.
-            m_app->SetNextScene(VRKTSceneTitle);
-            std::fclose(ReplayFile);
-            ReplayFile = nullptr;
+        if (EndPlaybackOnLiveButton()) {
             return 0;
         }
         uint32_t previous = 0;

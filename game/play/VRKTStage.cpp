@@ -358,9 +358,13 @@ int CVRKTStage::Update()
     LaserScore = 0;
     BaseScore = 0;
     ++Sequence;
-    ExportScriptData();
-    VRKTCallScript(m_app, m_scriptData, "Update");
-    ImportScriptData();
+    // The stage script sees the live buttons: a playback ends before its pause key could
+    // open a menu and halt the frame, which would keep the playback from ever ending.
+    if (!EndPlaybackOnLiveButton()) {
+        ExportScriptData();
+        VRKTCallScript(m_app, m_scriptData, "Update");
+        ImportScriptData();
+    }
     if (IsHalted()) {
         if (m_bgControl) {
             m_bgControl->Update();

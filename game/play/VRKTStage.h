@@ -60,6 +60,9 @@ public:
     void ImportScriptData();
     void LoadBossShader(int stage);
     int ReplayStep();
+    // Any live button ends a playback: the title is asked for and the file closed. True
+    // when it did.
+    bool EndPlaybackOnLiveButton();
 
     CVRKTMyShip* GetMyShip() const { return m_myShip; }
     CVRKTEnemyControl* GetEnemyControl() const { return m_enemyControl; }

@@ -300,3 +300,29 @@ TEST_F(StageFrame, BossShaderIsEnteredUnderBossOnlyWithShadersOn)
     stage->Release();
     EXPECT_EQ(app.m_shaderList->Find("BOSS"), nullptr);  // no name left on a freed shader
 }
+
+TEST_F(StageFrame, ALiveButtonEndsAPlaybackBeforeTheStageScriptCanOpenAMenu)
+{
+    // The sample stage script's way: the pause key opens the pause screen.
+    StartStage("fun Initialize(){ }\n"
+               "fun Update(d){ if((d.joykey & 0x8000) != 0){ d.PauseFlag = true; d.PauseSequence = 1; } }\n");
+    std::filesystem::create_directories("replay");
+    for (uint32_t live : { 0x8000u, 0x10u, 0x8010u }) {
+        SCOPED_TRACE(live);
+        std::string words(4 + 8 * 10, '\0');  // seed 0, ten frames without buttons
+        zvtest::WriteFile("replay/one.rep", words);
+        app.SetNextScene(VRKTSceneNone);
+        stage->SetReplayMode(VRKTReplayPlayRequested);
+        app.SetButtons(0);
+        stage->Update();
+        ASSERT_EQ(stage->GetReplayMode(), VRKTReplayPlaying);
+        int32_t timer = stage->GetTimer();
+        app.SetButtons(live);
+        stage->Update();
+        EXPECT_EQ(app.GetNextSceneId(), VRKTSceneTitle);
+        EXPECT_FALSE(stage->IsHalted()) << "no menu over a playback";
+        EXPECT_EQ(stage->GetTimer(), timer + 1);
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::remove("replay/one.rep", error)) << "the file is closed: " << error.message();
+    }
+}
