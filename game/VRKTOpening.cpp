@@ -126,8 +126,8 @@ int CVRKTOpening::Release()
 
 int CVRKTOpening::Update()
 {
-    ++Timer;
-    ++Sequence;
+    Timer = VRKTAddSaturated(Timer, 1);
+    Sequence = VRKTAddSaturated(Sequence, 1);
     D3DXVECTOR3 position(0.0f, 0.0f, 0.0f);
     D3DXVECTOR3 scale;
     D3DXVECTOR3 rotation;

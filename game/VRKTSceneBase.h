@@ -11,6 +11,14 @@ class CVRKT;
 void VRKTBuildWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
                           const D3DXVECTOR3* rotation, float pi);
 
+// a + b, stopping at the ends of the 32-bit range: values a script wrote must not make a
+// counter overflow.
+inline int32_t VRKTAddSaturated(int32_t a, int32_t b)
+{
+    int64_t sum = static_cast<int64_t>(a) + b;
+    return sum > INT32_MAX ? INT32_MAX : (sum < INT32_MIN ? INT32_MIN : static_cast<int32_t>(sum));
+}
+
 // Ids of the scene switch; any other number opens the title.
 enum VRKTSceneID {
     VRKTSceneNone = -1,

@@ -97,8 +97,8 @@ int CVRKTTitle::Release()
 
 int CVRKTTitle::Update()
 {
-    ++Timer;
-    ++Sequence;
+    Timer = VRKTAddSaturated(Timer, 1);
+    Sequence = VRKTAddSaturated(Sequence, 1);
     CMirqRandom* random = m_app->GetRandom();
     float x = static_cast<float>(random->RandomInt(1000) - 200);
     float y = static_cast<float>(random->RandomInt(50) + 650);

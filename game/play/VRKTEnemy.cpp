@@ -209,8 +209,8 @@ int CVRKTEnemy::Update()
         m_state = VRKTEnemyFree;
         return 0;
     }
-    ++Timer;
-    ++Sequence;
+    Timer = VRKTAddSaturated(Timer, 1);
+    Sequence = VRKTAddSaturated(Sequence, 1);
     ++m_animationFrame;
     m_swordContactBefore = m_swordContact;
     m_swordContact = 0;
@@ -305,7 +305,7 @@ float CVRKTEnemy::Distance2(const float* point) const
 
 void CVRKTEnemy::AddLife(int delta, int kind)
 {
-    m_life += delta;
+    m_life = VRKTAddSaturated(m_life, delta);
     m_lastAttack = kind;
 }
 

@@ -186,7 +186,7 @@ int CVRKTMyShip::Release()
 
 void CVRKTMyShip::AddLives(int n)
 {
-    m_lives = Limit(m_lives + n, 0, kLivesLimit);
+    m_lives = Limit(VRKTAddSaturated(m_lives, n), 0, kLivesLimit);
 }
 
 void CVRKTMyShip::AddPower(int n)
@@ -230,7 +230,7 @@ void CVRKTMyShip::StartDeath(int n)
 bool CVRKTMyShip::Miss()
 {
     if (m_app->GetSettings().NoDamage == 0) {
-        SetLife(m_lives - 1);
+        SetLife(VRKTAddSaturated(m_lives, -1));
     }
     bool lost = m_lives <= 0;
     if (lost && m_stage) {

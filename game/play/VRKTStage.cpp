@@ -357,7 +357,7 @@ int CVRKTStage::Update()
 {
     LaserScore = 0;
     BaseScore = 0;
-    ++Sequence;
+    Sequence = VRKTAddSaturated(Sequence, 1);
     // The stage script sees the live buttons: a playback ends before its pause key could
     // open a menu and halt the frame, which would keep the playback from ever ending.
     if (!EndPlaybackOnLiveButton()) {
@@ -371,7 +371,7 @@ int CVRKTStage::Update()
         }
         return 1;
     }
-    ++Timer;
+    Timer = VRKTAddSaturated(Timer, 1);
     ReplayStep();
     if (m_bgControl) {
         m_bgControl->Update();

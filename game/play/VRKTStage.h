@@ -80,10 +80,11 @@ public:
     const VRKTLightKey* GetLightKey() const { return &LightKey; }
 
     // What a dying enemy adds to this frame's points.
+    // Summed in 64 bits, as the score they go into: scripts give enemies any value.
     void AddLaserScore(int32_t points) { LaserScore += points; }
     void AddBaseScore(int32_t points) { BaseScore += points; }
-    int32_t GetLaserScore() const { return LaserScore; }
-    int32_t GetBaseScore() const { return BaseScore; }
+    int64_t GetLaserScore() const { return LaserScore; }
+    int64_t GetBaseScore() const { return BaseScore; }
     void SetStageClearSequence(int32_t value) { StageClearSequence = value; }
     int32_t GetReplayMode() const { return ReplayMode; }
     void SetReplayMode(int32_t mode) { ReplayMode = mode; }
@@ -95,8 +96,8 @@ protected:
     void SetLights();
 
     VRKTLightKey LightKey;
-    int32_t LaserScore;
-    int32_t BaseScore;
+    int64_t LaserScore;
+    int64_t BaseScore;
     int32_t ReplayMode;
     std::FILE* ReplayFile;
     int32_t Cursor;

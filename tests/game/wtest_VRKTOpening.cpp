@@ -14,8 +14,11 @@ namespace {
 
 const char* const kOpening = R"(
 calls: 0;
+counters: null;
+fun SetCounters(value){ counters = value; }
 fun OpeningUpdate(d){
     calls++;
+    if(counters !== null){ d.Timer = counters; d.Sequence = counters; counters = null; }
     if(d.Sequence == 5 && calls < 10){ d.Sequence = 0; }
     d.joykeyBefore = 77;
     d.SysBGMVolume = 9;
@@ -105,5 +108,23 @@ TEST(Opening, TheScriptMovesTheCountersAndKeepsWhatTheSceneDoesNotExport)
     EXPECT_EQ(App().GetSettings().Music, 9) << "settings come back after OpeningUpdate";
     EXPECT_EQ(opening.Render(), 1);
     EXPECT_EQ(App().GetSettings().Music, 9) << "and not after OpeningRender";
+    opening.Release();
+}
+
+TEST(Opening, TheCountersAScriptWritesStopAtTheEndsOfTheirRange)
+{
+    const int32_t cases[][2] = {
+        { INT32_MAX, INT32_MAX }, { INT32_MAX - 1, INT32_MAX }, { INT32_MIN, INT32_MIN + 1 }, { -1, 0 },
+    };
+    CVRKTOpening opening(&App(), 0);
+    ASSERT_EQ(opening.Init(), 0);
+    xtal::Runtime& rt = *App().GetScript()->GetRuntime();
+    for (const auto& c : cases) {
+        zvgame::CallModule(App(), "script_op00", "SetCounters", { rt.Int(c[0]) });
+        opening.Update();
+        opening.Update();
+        EXPECT_EQ(opening.GetTimer(), c[1]) << c[0];
+        EXPECT_EQ(opening.GetSequence(), c[1]) << c[0];
+    }
     opening.Release();
 }

@@ -24,6 +24,7 @@ fun Update(d){
     if(plan["se"] !== undefined){ d.SysSEVolume = plan["se"]; }
     if(plan["shot"] !== undefined){ d.InputShot = plan["shot"]; }
     if(plan["shader"] !== undefined){ d.SysShaderFlag = plan["shader"]; }
+    if(plan["counters"] !== undefined){ d.Timer = plan["counters"]; d.Sequence = plan["counters"]; }
     plan = [:];
 }
 fun Render(d){
@@ -93,6 +94,23 @@ TEST(Title, APageChangeTakesEffectAtOnceAndRunsInitialize)
     title.Update();
     title.Update();
     EXPECT_EQ(Seen()[1], 2) << "back on page 0, its cursor is where it was";
+    title.Release();
+}
+
+TEST(Title, TheCountersAScriptWritesStopAtTheEndsOfTheirRange)
+{
+    const int32_t cases[][2] = {
+        { INT32_MAX, INT32_MAX }, { INT32_MAX - 1, INT32_MAX }, { INT32_MIN, INT32_MIN + 1 }, { -1, 0 },
+    };
+    CVRKTTitle title(&App(), 0);
+    title.Init();
+    for (const auto& c : cases) {
+        Plan("counters", c[0]);
+        title.Update();
+        title.Update();
+        EXPECT_EQ(title.GetTimer(), c[1]) << c[0];
+        EXPECT_EQ(title.GetSequence(), c[1]) << c[0];
+    }
     title.Release();
 }
 

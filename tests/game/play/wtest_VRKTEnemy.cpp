@@ -30,16 +30,21 @@ const float kInf = std::numeric_limits<float>::infinity();
 const char* const kProbe = R"(
 seen: [];
 command: 0;
+value: 0;
 kept: null;
 fun Command(c){ command = c; }
+fun Value(v){ value = v; }
 fun Seen(){ return seen; }
 fun UseKept(){ return kept.Timer; }
 fun script(e){
-    seen.push_back([e.Timer, e.Sequence, e.Status, e.SpeedX, e.GetVariable(0), e.m_lLastAttack, e.ShotSpeed]);
+    seen.push_back([e.Timer, e.Sequence, e.Status, e.SpeedX, e.GetVariable(0), e.m_lLastAttack, e.ShotSpeed,
+                    e.Damage]);
     kept = e;
     if(command == 1){ e.Status = 0; }
     if(command == 2){ e.Damage = 0; }
     if(command == 3){ e.Status = 4; }
+    if(command == 5){ e.Timer = value; e.Sequence = value; }
+    if(command == 6){ e.Damage = value; }
     if(command == 4){
         e.SpeedX = 3.0;
         e.SetVariable(0, 5.0);
@@ -103,6 +108,12 @@ protected:
     }
     void Command(int c) { zvgame::CallModule(*g_app, "probe", "Command", { runtime->Int(c) }); }
     xtal::Handle Seen() { return zvgame::CallModule(*g_app, "probe", "Seen"); }
+    // A command with a value for it.
+    void Command(int c, int32_t value)
+    {
+        zvgame::CallModule(*g_app, "probe", "Value", { runtime->Int(value) });
+        Command(c);
+    }
     xtal::Handle LastSeen()
     {
         xtal::Handle seen = Seen();
@@ -162,6 +173,38 @@ TEST_F(Enemies, TheScriptSeesItsFramesAndFreesOrKillsItsEnemy)
 }
 
 TEST_F(Enemies, ANewEnemyStartsWithWhatItsPlaceLastHeld)
+TEST_F(Enemies, TheCountersAScriptWritesStopAtTheEndsOfTheirRange)
+{
+    // Timer and Sequence as the script left them, one update on.
+    const int32_t counters[][2] = {
+        { INT32_MAX, INT32_MAX }, { INT32_MAX - 1, INT32_MAX }, { INT32_MIN, INT32_MIN + 1 },
+    };
+    for (const auto& c : counters) {
+        CVRKTEnemy* e = Spawn(100.0f, 100.0f);
+        ASSERT_NE(e, nullptr);
+        Command(5, c[0]);
+        pool->Update();
+        pool->Update();
+        EXPECT_EQ(LastSeen().At(0).ToInt(), c[1]) << c[0];
+        EXPECT_EQ(LastSeen().At(1).ToInt(), c[1]) << c[0];
+        e->SetState(0);
+    }
+    // The life (Damage) as the script left it, after a hit of 5000.
+    const int32_t lives[][2] = {
+        { INT32_MIN, INT32_MIN }, { INT32_MIN + 4999, INT32_MIN }, { INT32_MAX, INT32_MAX - 5000 },
+    };
+    for (const auto& c : lives) {
+        CVRKTEnemy* e = Spawn(100.0f, 100.0f);
+        ASSERT_NE(e, nullptr);
+        Command(6, c[0]);
+        pool->Update();
+        e->AddLife(-5000, VRKTAttackShot);
+        pool->Update();
+        EXPECT_EQ(LastSeen().At(7).ToInt(), c[1]) << c[0];
+        e->SetState(0);
+    }
+}
+
 {
     CVRKTEnemy* first = Spawn(100.0f, 100.0f, 1000, -1, "probe", 1);
     ASSERT_NE(first, nullptr);

@@ -5,6 +5,7 @@
 #include "MirqEffect.h"
 #include "MirqList.h"
 #include "VRKTScriptData.h"
+#include "game/ScriptAppSupport.h"
 
 using zvstage::StageFixture;
 
@@ -299,6 +300,55 @@ TEST_F(StageFrame, BossShaderIsEnteredUnderBossOnlyWithShadersOn)
 
     stage->Release();
     EXPECT_EQ(app.m_shaderList->Find("BOSS"), nullptr);  // no name left on a freed shader
+}
+
+TEST_F(StageFrame, CountersScriptsAndKillsPushStopAtTheEndsOfTheirRange)
+{
+    StartStage("life: 0;\n"
+               "fun Initialize(){ }\n"
+               "fun SetLife(v){ life = v; }\n"
+               "fun Update(d){ if(life != 0){ d.Life = life; life = 0; } }\n");
+    app.m_settings.NoDamage = 0;
+    CVRKTMyShip* ship = stage->GetMyShip();
+    xtal::Runtime& rt = *app.GetScript()->GetRuntime();
+    // The ship's lives as the stage script wrote them, then a life more or one lost.
+    struct Lives { int32_t script; int change; int32_t after; };
+    const Lives lives[] = {
+        { INT32_MAX, 1, 6 }, { INT32_MIN, -1, 0 }, { INT32_MIN, 0, INT32_MIN }, { INT32_MAX, 0, INT32_MAX - 1 },
+    };
+    for (const Lives& c : lives) {
+        zvgame::CallModule(app, "script_stage01", "SetLife", { rt.Int(c.script) });
+        stage->Update();
+        ASSERT_EQ(ship->GetLives(), c.script);
+        if (c.change) {
+            ship->AddLives(c.change);
+        } else {
+            ship->Miss();
+        }
+        EXPECT_EQ(ship->GetLives(), c.after) << c.script << " " << c.change;
+        stage->SetHalt(false, 0, false, 0);
+    }
+
+    // The stage frame and Sequence at the end of their range stay there.
+    stage->SetTimer(INT32_MAX);
+    stage->SetSequence(INT32_MAX);
+    stage->Update();
+    EXPECT_EQ(stage->GetTimer(), INT32_MAX);
+    EXPECT_EQ(stage->GetSequence(), INT32_MAX);
+
+    // Two kills in a frame, each worth the most or the least a record holds.
+    stage->bullets->live = 120;
+    app.SetItemsCollected(30);
+    for (int32_t points : { INT32_MAX, INT32_MIN }) {
+        stage->Update();
+        for (int kill = 0; kill < 2; ++kill) {
+            stage->AddLaserScore(points);
+            stage->AddBaseScore(points);
+        }
+        int64_t before = app.GetScore();
+        stage->UpdateAfter();
+        EXPECT_EQ(app.GetScore() - before, 2 * 151 * static_cast<int64_t>(points)) << points;
+    }
 }
 
 TEST_F(StageFrame, ALiveButtonEndsAPlaybackBeforeTheStageScriptCanOpenAMenu)
