@@ -66,7 +66,6 @@ bool VRKTReadCameraTrack(const char* file, const float* scale, VRKTCameraKey** k
         ++lines;
     }
     *keys = lines > 0 ? new VRKTCameraKey[lines]() : nullptr;
-    *count = lines;
     std::rewind(f);
     // A line that does not read gives its key to the next line.
     int filled = 0;
@@ -76,5 +75,8 @@ bool VRKTReadCameraTrack(const char* file, const float* scale, VRKTCameraKey** k
         }
     }
     std::fclose(f);
+    // Only the keys read: a zeroed one would give the camera no view (fov 0, eye on the
+    // look-at point, no up).
+    *count = filled;
     return true;
 }

@@ -18,7 +18,7 @@ const char* VRKTReadCameraField(float* out, const char* text);
 // One key from a line of ten numbers: field of view, eye, up, look-at offset from the eye.
 // The eye and the offset are divided by the scale's three axes.
 bool VRKTReadCameraKey(const char* line, const float* scale, VRKTCameraKey* key);
-// The keys of a track file, one for every line, as a new array (null for an empty file);
-// a line that does not read gives its key to the next line. False when the file cannot be
-// opened, and then nothing is made.
+// The keys of a track file as a new array of one place for every line (null for an empty
+// file); a line that does not read gives its place to the next line, and the count is of
+// the keys read. False when the file cannot be opened, and then nothing is made.
 bool VRKTReadCameraTrack(const char* file, const float* scale, VRKTCameraKey** keys, int32_t* count);

@@ -159,15 +159,18 @@ TEST_F(BGControl, CameraFileWithABlankLineAShortLineAndALongLine)
                "32,7,8\n" +
                longLine + "\n" + "33,9,9");
     ASSERT_TRUE(bg.LoadCameraTrack(".\\data\\camera01.txt"));
-    EXPECT_EQ(bg.GetKeyCount(), 6) << "one key per line, read or not";
+    EXPECT_EQ(bg.GetKeyCount(), 3) << "only the lines read are keys";
     ExpectKey(bg.GetKey(0), 30, { 1, 2, 3 }, { 0, 1, 0 }, { 11, 22, 33 });
     // The blank line and the short line took no key: the keys after them moved up.
     ExpectKey(bg.GetKey(1), 31, { 4, 5, 6 }, { 0, 0, 1 }, { 5, 6, 7 });
     ExpectKey(bg.GetKey(2), 45, { 0, 0, 0 }, { 0, 1, 0 }, { 0, 0, 100 });
-    // The short last line, read over the long line's remains, is not read as a key.
+    // The short last line, read over the long line's remains, is not read as a key; no
+    // zeroed key stands in for the lines not read, however late the frame.
     for (int i = 3; i < 6; ++i) {
-        ExpectKey(bg.GetKey(i), 0, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 });
+        EXPECT_EQ(bg.GetKey(i), nullptr) << i;
     }
+    bg.SetTimer(5000);
+    ExpectKey(bg.GetKey(bg.GetKeyIndex()), 30, { 1, 2, 3 }, { 0, 1, 0 }, { 11, 22, 33 });
 }
 
 TEST_F(BGControl, MissingFileKeepsTheTrackItHad)
