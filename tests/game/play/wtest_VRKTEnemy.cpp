@@ -73,7 +73,8 @@ class Enemies : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        zvgame::ScriptApp(g_app, { { "probe", kProbe }, { "wave", kWave } });
+        std::string pod = zvtest::ReadFile(zvtest::DataPath("../../assets/data/enemy_pod.xtal"), false);
+        zvgame::ScriptApp(g_app, { { "probe", kProbe }, { "wave", kWave }, { "enemy_pod", pod } });
         std::filesystem::create_directories("graphics_org");
         zvtest::WriteFile("graphics_org/box.x", zvenemy::BoxModel());
         zvtest::WriteFile("enemies.txt", "3,box.x,MODEL,none.png\n1,box.x,MODEL,none.png\n");
@@ -107,13 +108,13 @@ protected:
         return n;
     }
     void Command(int c) { zvgame::CallModule(*g_app, "probe", "Command", { runtime->Int(c) }); }
-    xtal::Handle Seen() { return zvgame::CallModule(*g_app, "probe", "Seen"); }
     // A command with a value for it.
     void Command(int c, int32_t value)
     {
         zvgame::CallModule(*g_app, "probe", "Value", { runtime->Int(value) });
         Command(c);
     }
+    xtal::Handle Seen() { return zvgame::CallModule(*g_app, "probe", "Seen"); }
     xtal::Handle LastSeen()
     {
         xtal::Handle seen = Seen();
@@ -172,7 +173,6 @@ TEST_F(Enemies, TheScriptSeesItsFramesAndFreesOrKillsItsEnemy)
     EXPECT_EQ(Seen().ArraySize(), calls + 1);
 }
 
-TEST_F(Enemies, ANewEnemyStartsWithWhatItsPlaceLastHeld)
 TEST_F(Enemies, TheCountersAScriptWritesStopAtTheEndsOfTheirRange)
 {
     // Timer and Sequence as the script left them, one update on.
@@ -205,6 +205,7 @@ TEST_F(Enemies, TheCountersAScriptWritesStopAtTheEndsOfTheirRange)
     }
 }
 
+TEST_F(Enemies, ANewEnemyStartsWithWhatItsPlaceLastHeld)
 {
     CVRKTEnemy* first = Spawn(100.0f, 100.0f, 1000, -1, "probe", 1);
     ASSERT_NE(first, nullptr);
@@ -291,6 +292,8 @@ TEST_F(Enemies, LeavingTheScreenFreesWithoutAGroupCountOff)
     const Case cases[] = {
         { 810.0f, 300.0f, true }, { 810.5f, 300.0f, false }, { -10.0f, 300.0f, true }, { -10.5f, 300.0f, false },
         { 400.0f, -100.0f, true }, { 400.0f, -100.5f, false }, { 400.0f, 700.0f, true }, { 400.0f, 700.5f, false },
+        // Not numbers, as a script's square root of -1 makes them: off screen.
+        { kNaN, 300.0f, false }, { 400.0f, kNaN, false }, { kInf, 300.0f, false }, { 400.0f, -kInf, false },
     };
     CVRKTPlacementTable* table = stage->GetPlacementTable();
     table->IncGroup(3);
@@ -332,10 +335,53 @@ TEST_F(Enemies, TheSwordsCutShowsOnNewContactsOnly)
     EXPECT_EQ(zvenemy::ParticleOwners(g_app->m_effect).size(), 2u);
 }
 
+TEST_F(Enemies, TheSamplePodDiesOnceHoweverItIsKilled)
+{
+    ASSERT_NE(g_app->m_effect, nullptr);
+    ASSERT_EQ(zvenemy::LoadEffects(g_app->m_effect, 4), 0);
+    struct Case {
+        const char* name;
+        bool shot;   // shot down, or ended by its parent
+        int endAt;   // the frame of its death in which its parent ends it (again), or 0
+    };
+    const Case cases[] = {
+        { "shot down", true, 0 },
+        { "shot down, then ended by its parent", true, 3 },
+        { "ended by its parent twice", false, 3 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_app->m_effect->ClearAll();
+        CVRKTEnemy* parent = Spawn(100.0f, 100.0f);
+        ASSERT_NE(parent, nullptr);
+        pool->Update();
+        VRKTPlacementRecord record = zvenemy::SpawnRecord(0, "enemy_pod", 150.0f, 100.0f, 0.5f);
+        parent->GetRecord()->RegistChild(&record);
+        CVRKTEnemy* pod = pool->GetEnemy(1);
+        ASSERT_TRUE(pod->IsActive() && pod->IsChild());
+        pool->Update();
+        if (c.shot) {
+            pod->AddLife(-100000, VRKTAttackShot);
+        } else {
+            pool->KillChildren(0);
+        }
+        int frames = 0;
+        while (pod->IsActive() && frames < 30) {
+            pool->Update();
+            ++frames;
+            if (frames == c.endAt) {
+                pool->KillChildren(0);
+            }
+        }
+        // One explosion, and a death of eight frames that nothing starts again.
+        EXPECT_EQ(zvenemy::ParticleOwners(g_app->m_effect).size(), 1u);
+        EXPECT_EQ(frames, 8);
+        parent->SetState(0);
+    }
+}
+
 TEST_F(Enemies, ScriptSpawnsBelongToNoGroup)
 {
-        // Not numbers, as a script's square root of -1 makes them: off screen.
-        { kNaN, 300.0f, false }, { 400.0f, kNaN, false }, { kInf, 300.0f, false }, { 400.0f, -kInf, false },
     stage->GetPlacementTable()->IncGroup(0);
     CVRKTEnemy* parent = Spawn(100.0f, 100.0f);
     pool->Update();
