@@ -37,6 +37,9 @@ namespace {
 
 CRITICAL_SECTION g_lock;
 bool g_lockReady;
+// How often the running thread holds the lock, so that a load an exception cut short can
+// leave it.
+thread_local int t_lockDepth;
 CVRKT* g_application;
 
 // Registers one font resource of type "RT_FONT" for this process.
@@ -355,13 +358,22 @@ void CVRKT::Lock()
 {
     if (g_lockReady) {
         EnterCriticalSection(&g_lock);
+        ++t_lockDepth;
     }
 }
 
 void CVRKT::Unlock()
 {
     if (g_lockReady) {
+        --t_lockDepth;
         LeaveCriticalSection(&g_lock);
+    }
+}
+
+void CVRKT::UnlockAll()
+{
+    while (t_lockDepth > 0) {
+        Unlock();
     }
 }
 

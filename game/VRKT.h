@@ -63,6 +63,8 @@ public:
     int Render() override;
     void Lock() override;
     void Unlock() override;
+    // Leaves the lock as often as the calling thread holds it.
+    void UnlockAll();
     virtual int ReloadScripts();
 
     // Scene switching.

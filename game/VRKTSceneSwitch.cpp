@@ -6,7 +6,9 @@
 #include "VRKTSceneBase.h"
 
 #include <cstdio>
+#include <exception>
 #include <new>
+#include <string>
 
 void CVRKT::SetNextScene(int32_t id)
 {
@@ -89,7 +91,17 @@ DWORD WINAPI CVRKT::LoaderThread(LPVOID param)
         return 0;
     }
     if (app->m_scene) {
-        app->m_scene->Load();
+        // An exception must not end the program with the lock held: the load ends as a
+        // failed one does, with whatever it made.
+        try {
+            app->m_scene->Load();
+        } catch (const std::exception& e) {
+            std::string text = std::string("シーンの読込中に例外が発生しました。[") + e.what() + "]";
+            MirqLogCode(-16, nullptr, text.c_str());
+        } catch (...) {
+            MirqLogCode(-16, nullptr, "シーンの読込中に例外が発生しました。");
+        }
+        app->UnlockAll();
     }
     app->SetLoadFinished(true);
     return 0;

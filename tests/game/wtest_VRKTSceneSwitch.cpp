@@ -246,6 +246,37 @@ public:
     int Update() override { throw std::runtime_error("loading frame"); }
 };
 
+// A scene whose Load throws with the lock held twice, as a batch inside a batch would.
+class CThrowingLoadScene : public CVRKTSceneBase {
+public:
+    explicit CThrowingLoadScene(CVRKT* app) : CVRKTSceneBase(app, 0) {}
+    int Init() override
+    {
+        m_app->SetLoading(true);
+        return CVRKTSceneBase::Init();
+    }
+    int Load() override
+    {
+        m_app->Lock();
+        m_app->Lock();
+        throw std::runtime_error("no memory for the model");
+    }
+    int Update() override
+    {
+        ++updates;
+        return 0;
+    }
+    int updates = 0;
+};
+
+class CThrowingLoadApp : public CTestApp {
+public:
+    CVRKTSceneBase* CreateScene(int32_t id) override
+    {
+        return id == VRKTSceneStageRecord ? new CThrowingLoadScene(this) : CTestApp::CreateScene(id);
+    }
+};
+
 class CBatchLoadApp : public CTestApp {
 public:
     CVRKTSceneBase* CreateScene(int32_t id) override
@@ -304,6 +335,45 @@ TEST_F(SceneSwitch, AnExceptionInALoadingFrameLeavesTheLockFree)
         app.Unlock();  // the frame kept the lock: let the loader end so that the test can
     }
     EXPECT_TRUE(finished);
+}
+
+TEST(SceneLoaderLock, AnExceptionInALoadIsLoggedFreesTheLockAndEndsTheLoad)
+{
+    VRKTInitLock();
+    std::string log = zvtest::FreshDir() + "/load.log";
+    MirqLogOpen(log.c_str(), 0);
+    CThrowingLoadApp app;
+    app.SetNextScene(VRKTSceneStageRecord);
+    app.Update();
+    ASSERT_TRUE(app.IsLoading());
+    ASSERT_TRUE(WaitForLoadFinished(app, 2000));
+    // Another thread takes the lock at once: the loader left every level of it.
+    std::atomic<bool> locked{ false };
+    std::thread other([&] {
+        app.Lock();
+        locked = true;
+        app.Unlock();
+    });
+    for (int i = 0; i < 2000 && !locked.load(); ++i) {
+        Sleep(1);
+    }
+    if (!locked.load()) {
+        other.detach();
+        FAIL() << "the loader kept the lock";
+    }
+    other.join();
+    // The switch goes on as after a load that failed: the scene runs with what it has.
+    app.Render();
+    EXPECT_FALSE(app.IsLoading());
+    EXPECT_EQ(app.GetLoadingScreen(), nullptr);
+    EXPECT_EQ(app.GetFadeCounter(), 120);
+    app.Update();
+    EXPECT_EQ(static_cast<CThrowingLoadScene*>(app.GetScene())->updates, 1);
+    MirqLogOpen("", 0);
+    std::string text = zvtest::ReadFile(log, false);
+    EXPECT_NE(text.find("Err :シーンの読込中に例外が発生しました。[no memory for the model]"), std::string::npos) << text;
+    app.Release();
+    VRKTDeleteLock();
 }
 
 TEST_F(SceneSwitch, F8RestartsAtTheTitleOrTheTerminalInEveryFrameItIsDown)
