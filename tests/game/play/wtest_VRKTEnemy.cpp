@@ -383,21 +383,32 @@ TEST_F(Enemies, TheSamplePodDiesOnceHoweverItIsKilled)
 TEST_F(Enemies, ScriptSpawnsBelongToNoGroup)
 {
     stage->GetPlacementTable()->IncGroup(0);
+    // The parent in place 1; the child then takes the place 0 left free.
+    CVRKTEnemy* first = Spawn(50.0f, 60.0f);
     CVRKTEnemy* parent = Spawn(100.0f, 100.0f);
+    ASSERT_EQ(parent, pool->GetEnemy(1));
+    first->SetState(0);
     pool->Update();
-    VRKTPlacementRecord child = zvenemy::SpawnRecord(0, "probe", 150.0f, 100.0f, 0.5f);
+    VRKTPlacementRecord child = zvenemy::SpawnRecord(0, "probe", 150.0f, 130.0f, 0.7f);
     child.group = 0;
     parent->GetRecord()->RegistChild(&child);
     VRKTPlacementRecord object = zvenemy::SpawnRecord(0, "probe", 200.0f, 100.0f, 0.5f);
     parent->GetRecord()->RegistObject(&object);
-    CVRKTEnemy* c = pool->GetEnemy(1);
+    CVRKTEnemy* c = pool->GetEnemy(0);
     CVRKTEnemy* o = pool->GetEnemy(2);
     ASSERT_TRUE(c->IsActive() && o->IsActive());
     EXPECT_TRUE(c->IsChild());
-    EXPECT_EQ(c->GetParent(), 0);
+    EXPECT_EQ(c->GetParent(), 1);
     EXPECT_FALSE(o->IsChild());
     EXPECT_EQ(c->GetGroup(), -1);
     EXPECT_EQ(o->GetGroup(), -1);
+    // The child's record reads its parent's place.
+    pool->Update();
+    const D3DXVECTOR3 at = *parent->GetPosition();
+    EXPECT_EQ(c->GetRecord()->GetParentX(), at.x);
+    EXPECT_EQ(c->GetRecord()->GetParentY(), at.y);
+    EXPECT_EQ(c->GetRecord()->GetParentZ(), at.z);
+    EXPECT_TRUE(c->GetPosition()->x != at.x && c->GetPosition()->y != at.y && c->GetPosition()->z != at.z);
     // Their deaths count off nothing: group 0 waits for its own member.
     c->AddLife(-1000, VRKTAttackShot);
     o->AddLife(-1000, VRKTAttackShot);

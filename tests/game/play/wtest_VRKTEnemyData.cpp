@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <vector>
 
 using zvenemy::CEnemyStage;
 using zvenemy::CTestApp;
@@ -34,6 +35,7 @@ fun Variables(){
     return [r.GetVariable(-1), r.GetVariable(8), r.SetVariable(8, 3.5), r.SetVariable(7, 3.5),
         r.GetVariable(7), r.SetVariable(-1, 1.0), r.GetVariable(0), r.GetVariable(7.9)];
 }
+fun WritePast(e){ return [e.SetVariable(8, 3.5), e.SetVariable(-1, 1.5), e.GetVariable(8), e.GetVariable(-1)]; }
 fun Inert(){
     r: CVRKTEnemyData();
     r.PosX = 5.0;
@@ -164,6 +166,18 @@ TEST_F(EnemyRecord, VariablesZeroToSevenAndNothingElse)
         EXPECT_EQ(r.At(i).Type(), xtal::T_FLOAT) << i;
         EXPECT_EQ(r.At(i).ToFloat(), want[i]) << i;
     }
+    // Indices beside the array write nothing anywhere in the record.
+    auto bytes = [](const CVRKTEnemyData* d) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(d);
+        return std::vector<unsigned char>(p, p + sizeof(*d));
+    };
+    std::vector<unsigned char> before = bytes(record);
+    xtal::Handle past = Lend("records", "WritePast");
+    ASSERT_EQ(past.ArraySize(), 4);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(past.At(i).ToFloat(), 0.0f) << i;
+    }
+    EXPECT_TRUE(bytes(record) == before);
 }
 
 TEST_F(EnemyRecord, AScriptMadeRecordLeavesTheStageAlone)
@@ -301,6 +315,7 @@ TEST_F(EnemyRecord, ErasersCutTheSquaredRadiusAndTakeOnlyTheirOwn)
         shots->At(i)->screen[1] = at[i][1];
     }
     shots->At(3)->owner = 2;     // another enemy's bullet is erased by the range too
+    shots->At(4)->owner = 2;     // and one out of range is left to the owner test
     shots->At(2)->state = 128;   // already erasing: not counted again
     EXPECT_EQ(Lend("patterns", "EraseNear").ToInt(), 2);
     EXPECT_EQ(shots->At(0)->state, 128);
@@ -308,10 +323,10 @@ TEST_F(EnemyRecord, ErasersCutTheSquaredRadiusAndTakeOnlyTheirOwn)
     EXPECT_EQ(shots->At(1)->state, 1);
     EXPECT_EQ(shots->At(3)->state, 128);
     EXPECT_EQ(shots->At(4)->state, 1);
-    // By owner: waiting bullets (age -8) count as young.
-    EXPECT_EQ(Lend("patterns", "EraseOwn").ToInt(), 2);
+    // By owner: waiting bullets (age -8) count as young; the other enemy's bullet stays.
+    EXPECT_EQ(Lend("patterns", "EraseOwn").ToInt(), 1);
     EXPECT_EQ(shots->At(1)->state, 128);
-    EXPECT_EQ(shots->At(4)->state, 128);
+    EXPECT_EQ(shots->At(4)->state, 1);
 }
 
 TEST_F(EnemyRecord, HugeAndNaNRadiiEraseWithoutAnUndefinedConversion)

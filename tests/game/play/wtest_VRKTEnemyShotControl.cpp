@@ -3,6 +3,7 @@
 // bounds, the count of bullets in flight and the erase animation's lifetime.
 #include "EnemyTestSupport.h"
 
+#include "VRKTSword.h"
 #include "game/ScriptAppSupport.h"
 
 #include <climits>
@@ -18,6 +19,40 @@ namespace {
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 const float kInf = std::numeric_limits<float>::infinity();
 
+// A sword of one trace entry that the test lays at a screen point.
+class CTestSword : public CVRKTSword {
+public:
+    CTestSword(CVRKT* app, CVRKTStage* stage) : CVRKTSword(app, stage, 1, 1) {}
+    void LayAt(float x, float y)
+    {
+        VRKTSwordTraceEntry& e = m_trace[0];
+        e.tipScreen[0] = e.baseScreen[0] = x;
+        e.tipScreen[1] = e.baseScreen[1] = y;
+        e.active = 1;
+    }
+};
+
+class CArmedShip : public CVRKTMyShip {
+public:
+    using CVRKTMyShip::CVRKTMyShip;
+    void Arm(CVRKTSword* sword) { m_sword = sword; }
+};
+
+class CSwordStage : public CEnemyStage {
+public:
+    using CEnemyStage::CEnemyStage;
+    // The ship replaced by one holding the test's sword, which the ship then owns.
+    CTestSword* ArmShip()
+    {
+        CArmedShip* ship = new CArmedShip(m_app, this);
+        CTestSword* sword = new CTestSword(m_app, this);
+        ship->Arm(sword);
+        delete m_myShip;
+        m_myShip = ship;
+        return sword;
+    }
+};
+
 class Bullets : public ::testing::Test {
 protected:
     void SetUp() override
@@ -25,7 +60,7 @@ protected:
         VRKTInitLock();
         m_previous = std::filesystem::current_path();
         std::filesystem::current_path(zvtest::FreshDir());
-        stage = new CEnemyStage(&app);
+        stage = new CSwordStage(&app);
         stage->MakeParts();
         stage->SetAxes(D3DXVECTOR3(1.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 1.0f, 0.0f));
         shots = stage->shots;
@@ -51,7 +86,7 @@ protected:
     }
 
     CTestApp app;
-    CEnemyStage* stage = nullptr;
+    CSwordStage* stage = nullptr;
     CTestShots* shots = nullptr;
 
 private:
@@ -165,6 +200,33 @@ TEST_F(Bullets, TwoBulletsInOneFrameMissTheShipOnce)
     shots->UpdateAfter();
     EXPECT_TRUE(shots->Used().empty());
     EXPECT_EQ(stage->GetMyShip()->GetLives(), lives - 1);
+}
+
+TEST_F(Bullets, TheSwordCutsWithinEightPixelsAlsoABulletFreedAtTheShip)
+{
+    CTestSword* sword = stage->ArmShip();
+    stage->SetShipAt(300.0f, 400.0f);
+    StillAt(300.0f, 400.0f);  // at the ship and under the blade
+    StillAt(307.9f, 400.0f);  // under the blade only
+    StillAt(300.0f, 408.0f);  // d2 = 64: beside it
+    shots->UpdateAfter();
+    EXPECT_EQ(shots->At(1)->state, 1) << "no trace yet";
+    ASSERT_EQ(shots->At(0)->state, 0);
+    EXPECT_EQ(shots->At(0)->age, -8) << "freed at the ship, not cut";
+
+    shots->Init();
+    sword->LayAt(300.0f, 400.0f);
+    StillAt(300.0f, 400.0f);
+    StillAt(307.9f, 400.0f);
+    StillAt(300.0f, 408.0f);
+    shots->UpdateAfter();
+    // A cut frees the bullet and starts its age again.
+    const int state[] = { 0, 0, 1 };
+    const int age[] = { 0, 0, -8 };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(shots->At(i)->state, state[i]) << i;
+        EXPECT_EQ(shots->At(i)->age, age[i]) << i;
+    }
 }
 
 namespace {
