@@ -63,6 +63,23 @@ TEST_F(Lock, MarkersLockAfterTenUpdatesAndAreFreeTenUpdatesAfterTheirRelease)
     EXPECT_EQ(Markers()->CountInUse(), 120);
 }
 
+TEST_F(Lock, AReleasingMarkerKeepsItsEnemyFromARelockUntilItIsFree)
+{
+    enemies->Place(5, kPoint[0], kPoint[1] - 100.0f, 10.0f, 100);
+    EXPECT_EQ(SearchFrame(), 1);
+    for (int i = 0; i < 10; ++i) {
+        SearchFrame();
+    }
+    ASSERT_EQ(Markers()->Get(0)->state, VRKTLockLocked);
+    Markers()->Release(0);
+    for (int f = 1; f <= 10; ++f) {
+        EXPECT_EQ(SearchFrame(), f == 10 ? 1 : 0) << f;
+        EXPECT_EQ(Markers()->CountInUse(), 1) << f;
+    }
+    EXPECT_EQ(Markers()->Get(0)->state, VRKTLockLocking);
+    EXPECT_EQ(Markers()->Get(0)->enemy, 5);
+}
+
 TEST_F(Lock, ADeadTargetReleasesItsMarkerAtOnceAtTheScreenOrigin)
 {
     enemies->Place(3, 300.0f, 200.0f, 10.0f, 100);

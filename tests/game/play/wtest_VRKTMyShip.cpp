@@ -193,16 +193,18 @@ TEST_F(ShipFrames, LaserVolleySharesNineLasersAmongTheLockedEnemies)
     const int counts[] = { 0, 1, 2, 3, 4, 5, 8, 9, 12 };
     for (int k : counts) {
         SCOPED_TRACE(k);
+        // Locked from the end of the pool: marker i holds enemy 15 - i.
         for (int i = 0; i < k; ++i) {
-            enemies->Place(i, 200.0f + 20.0f * i, 100.0f, 10.0f, 100000, D3DXVECTOR3(-10.0f * i, 0.0f, -60.0f));
-            ship->GetEnemyLock()->Lock(i);
+            int e = 15 - i;
+            enemies->Place(e, 200.0f + 20.0f * i, 100.0f, 10.0f, 100000, D3DXVECTOR3(-10.0f * i, 0.0f, -60.0f));
+            ASSERT_EQ(ship->GetEnemyLock()->Lock(e), i);
         }
         Frame(kLaser);
         EXPECT_EQ(ship->GetLockHold(), 1);
         Frame(0);
         int each = k > 0 ? 8 / k + 1 : 0;
         for (int i = 0; i < k; ++i) {
-            EXPECT_EQ(LasersAt(i), each) << i;
+            EXPECT_EQ(LasersAt(15 - i), each) << i;
             EXPECT_EQ(ship->GetEnemyLock()->Get(i)->state, VRKTLockReleasing);
         }
         EXPECT_EQ(CountStarted(9), k > 0 ? 1 : 0);
