@@ -31,7 +31,7 @@ public:
     virtual float* BeamHitNearest(const float* point, int damage);
 
     CVRKTEnemy* GetEnemy(int index);
-    int Spawn(const VRKTPlacementRecord* record);
+    virtual int Spawn(const VRKTPlacementRecord* record);
     void KillChildren(int index);
     // The number of alive enemies, now listed nearest first.
     int SortByDistance(const float* point);

@@ -53,12 +53,30 @@ struct Journal {
 class CJournalShip : public CVRKTMyShip {
 public:
     CJournalShip(CVRKT* app, CVRKTStage* stage, Journal* j) : CVRKTMyShip(app, stage), m_j(j) {}
-    int Update() override { m_j->Add("ship.update"); return 1; }
-    int UpdateAfter() override { m_j->Add("ship.after"); return 0; }
+    // Each update moves the ship to moveTo, when there is one; each after-update stands
+    // for laser hits worth afterLaserPoints.
+    int Update() override
+    {
+        m_j->Add("ship.update");
+        if (moves) {
+            SetScreenPos(moveTo);
+        }
+        return 1;
+    }
+    int UpdateAfter() override
+    {
+        m_j->Add("ship.after");
+        m_stage->AddLaserScore(afterLaserPoints);
+        return 0;
+    }
     int Render() override { m_j->Add("ship.render"); return 1; }
     int RenderAfter() override { m_j->Add("ship.renderafter"); return 0; }
     int PostProcess() override { m_j->Add("ship.post"); return 1; }
     int RenderLayout() override { m_j->Add("ship.layout"); return 1; }
+
+    bool moves = false;
+    float moveTo[2] = { 0.0f, 0.0f };
+    int32_t afterLaserPoints = 0;
 
 private:
     Journal* m_j;
@@ -74,6 +92,11 @@ public:
         m_stage->AddLaserScore(laserPoints);
         m_stage->AddBaseScore(basePoints);
         return 0;
+    }
+    int Spawn(const VRKTPlacementRecord* record) override
+    {
+        m_j->Add("enemies.spawn");
+        return CVRKTEnemyControl::Spawn(record);
     }
     int Render() override { m_j->Add("enemies.render"); return 0; }
     int RenderAfter() override { m_j->Add("enemies.renderafter"); return 0; }

@@ -93,6 +93,8 @@ TEST_F(StageFrame, TimerCountsRunningFramesAndSequenceEveryUpdate)
 
 TEST_F(StageFrame, ObjectsUpdateFromTheSecondStageFrameOn)
 {
+    // A record due in the second frame spawns before the pool's update.
+    zvtest::WriteFile("data/placement01.txt", "-1,2,0,enemy_a,8.0,100,0,0,-110,1,1,1,0,0,0,-1\n", false);
     StartStage(kCountingScript);
     stage->Update();
     stage->UpdateAfter();
@@ -102,8 +104,8 @@ TEST_F(StageFrame, ObjectsUpdateFromTheSecondStageFrameOn)
     EXPECT_FALSE(journal.Has("ship.after"));
     stage->Update();
     stage->UpdateAfter();
-    EXPECT_EQ(journal.text, "bg.update bg.update ship.update enemies.update bullets.update items.update "
-                            "ship.after bullets.after items.after ");
+    EXPECT_EQ(journal.text, "bg.update bg.update enemies.spawn ship.update enemies.update bullets.update "
+                            "items.update ship.after bullets.after items.after ");
 }
 
 TEST_F(StageFrame, AtMostOneRecordSpawnsAFrame)
@@ -156,7 +158,21 @@ TEST_F(StageFrame, ScoreOfAFrameCountsLaserKillsTimesTheMultiplier)
         EXPECT_EQ(app.GetEnemyBullets(), 120);
         EXPECT_EQ(app.GetScore() - before, c.gain) << c.laser << " " << c.base;
     }
-    // Under the continue prompt the after-update runs but the frame's points are zero.
+    // Points of the after-updates (the ship's weapons) count in their own frame.
+    stage->enemies->laserPoints = 0;
+    stage->enemies->basePoints = 0;
+    stage->ship->afterLaserPoints = 10;
+    int64_t scored = app.GetScore();
+    stage->Update();
+    stage->UpdateAfter();
+    EXPECT_EQ(app.GetScore() - scored, 1500);
+    stage->ship->afterLaserPoints = 0;
+    stage->enemies->basePoints = 7;
+    stage->Update();
+    stage->UpdateAfter();
+
+    // Under the continue prompt, right after a frame that scored, the after-update runs but
+    // the frame's points are zero.
     stage->enemies->laserPoints = 1000;
     stage->SetHalt(false, 0, true, 0);
     int64_t before = app.GetScore();
@@ -223,8 +239,12 @@ TEST_F(StageFrame, KindThreeParticlesFollowTheShip)
     ASSERT_EQ(app.m_effect->LoadFiles(4, "textures.txt", "list.txt"), 0);
     StartStage(kCountingScript);
     stage->SetTimer(5);
-    float at[2] = { 300.0f, 420.0f };
+    float at[2] = { 100.0f, 120.0f };
     stage->GetMyShip()->SetScreenPos(at);
+    // The ship's own update moves it: the particles follow where it is after the updates.
+    stage->ship->moves = true;
+    stage->ship->moveTo[0] = 300.0f;
+    stage->ship->moveTo[1] = 420.0f;
     MirqParticle* follower = app.m_effect->GetParticle(1);
     follower->kind = 3;
     follower->owner = -1;
