@@ -14,6 +14,7 @@
 #include "VRKTScriptServices.h"
 #include "engine/GraphicTestSupport.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -60,6 +61,12 @@ fun UseKept(){ return kept.Timer; }
 
 fun Sprite(d, slot, x){ return d.DrawSprite([slot, x, 300, 8.0, 8.0, 0, 0xFF00FF00, 255, 0]); }
 fun Random(d, count){ return d.DrawFontStringRandom([count, 100.0, 100.0, 1.0, 1.0, 0.0, 0xFFFFFFFF, 255, 0.0, 0, 1]); }
+fun Range(d, x, left, top, color, alpha, blend){
+    return d.DrawSpriteRange([2, x, 300, left, top, left + 0.5, top + 0.5, 2.0, 1.0, 0.0, color, alpha, blend]);
+}
+fun Text(d, left, top, color, alpha, blend){
+    return d.DrawString(["MMMMMMMM", left, top, left + 200, top + 40, color, alpha, 0, blend]);
+}
 fun Music(d, name){ d.PlayMusic(name); }
 fun Scene(d){ return d.SetNextScene(2, 60); }
 fun MainScene(){ m: CVRKTMainScript(); return m.SetNextScene(2, 60); }
@@ -405,6 +412,81 @@ TEST(ScriptRecords, DrawSpriteDrawsTheSlotAndRefusesANegativeOne)
         drawn = DrawnBy([&] { Lent("Sprite", record, { Rt().Int(slot), Rt().Int(400) }); });
         EXPECT_TRUE(zvgfx::ColorNear(drawn.At(400, 300), 0x000000)) << slot;
     }
+}
+
+TEST(ScriptRecords, DrawSpriteRangeDrawsItsPartOfThePictureScaledTintedAndBlended)
+{
+    // quad.png: red, green over yellow, blue, each quarter 32 pixels.
+    ASSERT_EQ(App().GetSprite()->ReadGraphicEx(2, zvgfx::Picture("quad.png").c_str()), 1);
+    CVRKTScriptData record(&App());
+    zvgfx::Picture32 drawn = DrawnBy([&] {
+        Lent("Range", record, { Rt().Int(200), Rt().Float(0.5f), Rt().Float(0.0f), Rt().Int(-1), Rt().Int(255),
+                                Rt().Int(1) });
+        // The yellow quarter tinted cyan is green; under blend 7 the alpha halves it.
+        Lent("Range", record, { Rt().Int(500), Rt().Float(0.0f), Rt().Float(0.5f), Rt().Int(0xFF00FFFF),
+                                Rt().Int(128), Rt().Int(7) });
+    });
+    // Twice as wide as high: 64 x 32 around its point.
+    const struct { int x, y; uint32_t color; } points[] = {
+        { 200, 300, 0x00FF00 }, { 226, 300, 0x00FF00 }, { 174, 300, 0x00FF00 }, { 200, 312, 0x00FF00 },
+        { 236, 300, 0x000000 }, { 200, 320, 0x000000 },
+        { 500, 300, 0x008000 }, { 526, 300, 0x008000 }, { 500, 320, 0x000000 },
+    };
+    for (const auto& p : points) {
+        EXPECT_TRUE(zvgfx::ColorNear(drawn.At(p.x, p.y), p.color, 4)) << p.x << "," << p.y;
+    }
+}
+
+TEST(ScriptRecords, DrawStringTakesItsAlphaIntoTheColoursTopByteItsBlendAndItsRectangle)
+{
+    CVRKTScriptData record(&App());
+    IDirect3DDevice9* device = App().GetGraphic()->GetDevice();
+    // The brightest green inside the rectangle (left, top, left + 200, top + 40), a pixel
+    // wider for the glyphs' filtered edges, and any light outside it.
+    struct Seen { int inside; int outside; int firstX; int firstY; };
+    auto look = [](const zvgfx::Picture32& p, int left, int top) {
+        Seen seen = { 0, 0, -1, -1 };
+        for (int y = 0; y < p.height; ++y) {
+            for (int x = 0; x < p.width; ++x) {
+                uint32_t c = p.At(x, y);
+                int level = std::max({ static_cast<int>(c >> 16 & 0xFF), static_cast<int>(c >> 8 & 0xFF),
+                                       static_cast<int>(c & 0xFF) });
+                bool in = x >= left - 1 && x <= left + 200 && y >= top - 1 && y <= top + 40;
+                if (!in) {
+                    seen.outside = std::max(seen.outside, level);
+                    continue;
+                }
+                EXPECT_EQ(c & 0xFF00FF, 0u) << x << "," << y;
+                seen.inside = std::max(seen.inside, static_cast<int>(c >> 8 & 0xFF));
+                if (level > 0 && (seen.firstX < 0 || x < seen.firstX)) {
+                    seen.firstX = x;
+                }
+                if (level > 0 && (seen.firstY < 0 || y < seen.firstY)) {
+                    seen.firstY = y;
+                }
+            }
+        }
+        return seen;
+    };
+    zvgfx::Picture32 full = DrawnBy([&] {
+        Lent("Text", record, { Rt().Int(300), Rt().Int(100), Rt().Int(0x00FF00), Rt().Int(255), Rt().Int(2) });
+    });
+    EXPECT_EQ(zvgfx::RenderState(device, D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_ONE));
+    EXPECT_EQ(zvgfx::RenderState(device, D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_ONE));
+    Seen a = look(full, 300, 100);
+    EXPECT_GE(a.inside, 160);
+    EXPECT_EQ(a.outside, 0);
+    EXPECT_LE(a.firstX, 305);
+    EXPECT_LE(a.firstY, 105);
+
+    zvgfx::Picture32 half = DrawnBy([&] {
+        Lent("Text", record, { Rt().Int(100), Rt().Int(400), Rt().Int(0x00FF00), Rt().Int(128), Rt().Int(1) });
+    });
+    EXPECT_EQ(zvgfx::RenderState(device, D3DRS_SRCBLEND), static_cast<DWORD>(D3DBLEND_SRCALPHA));
+    EXPECT_EQ(zvgfx::RenderState(device, D3DRS_DESTBLEND), static_cast<DWORD>(D3DBLEND_INVSRCALPHA));
+    Seen b = look(half, 100, 400);
+    EXPECT_EQ(b.outside, 0);
+    EXPECT_NEAR(b.inside, a.inside * 128 / 255, 12);
 }
 
 TEST(ScriptRecords, PlayMusicPutsTheExactFolderBack)
