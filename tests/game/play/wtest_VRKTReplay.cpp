@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,7 +80,9 @@ TEST_F(Replay, RecordingHoldsTheSeedAndTwoWordsAFrameThatPlayBack)
 {
     std::filesystem::create_directories("replay");
     const std::vector<uint32_t> buttons = { 0, 0x10, 0x11, 0x8000, 0xFFFFFFFF, 0 };
+    std::time_t start = std::time(nullptr);
     Record(buttons);
+    std::time_t end = std::time(nullptr);
     std::vector<std::string> files = ReplayFiles();
     ASSERT_EQ(files.size(), 1u);
     std::string name = std::filesystem::path(files[0]).filename().string();
@@ -90,6 +93,13 @@ TEST_F(Replay, RecordingHoldsTheSeedAndTwoWordsAFrameThatPlayBack)
     std::vector<uint32_t> words = Words(bytes);
     uint32_t seed = words[0];
     EXPECT_EQ(seed, app.GetRandom()->GetSeed());
+    // The seed is the calendar time of the start, the second the file is named after.
+    EXPECT_GE(seed, static_cast<uint32_t>(start));
+    EXPECT_LE(seed, static_cast<uint32_t>(end));
+    std::time_t at = static_cast<std::time_t>(seed);
+    char named[64];
+    VRKTReplayFileName(named, sizeof(named), *std::localtime(&at));
+    EXPECT_EQ(std::string(named).substr(9), name);
     for (size_t k = 0; k < buttons.size(); ++k) {
         EXPECT_EQ(words[1 + 2 * k], k ? buttons[k - 1] : 0u) << k;
         EXPECT_EQ(words[2 + 2 * k], buttons[k]) << k;
