@@ -19,6 +19,19 @@ using zvgame::CTestApp;
 
 namespace {
 
+// A loader that never ends fails the test here instead of holding it until its timeout.
+bool WaitForLoadFinished(const CVRKT& app, DWORD milliseconds)
+{
+    DWORD start = GetTickCount();
+    while (!app.IsLoadFinished()) {
+        if (GetTickCount() - start > milliseconds) {
+            return false;
+        }
+        Sleep(1);
+    }
+    return true;
+}
+
 class SceneSwitch : public ::testing::Test {
 protected:
     void SetUp() override { VRKTInitLock(); }
@@ -112,9 +125,7 @@ TEST_F(SceneSwitch, ThreadedLoadRunsTheLoadingScreenUntilTheLoaderEnds)
     app.Render();
     EXPECT_TRUE(app.IsLoading());  // the load has not finished
     CRecordingScene::holdLoad = false;
-    while (!app.IsLoadFinished()) {
-        Sleep(1);
-    }
+    ASSERT_TRUE(WaitForLoadFinished(app, 10000));
     app.Render();  // ends the load: loading screen gone, 120-frame fade-in
     EXPECT_FALSE(app.IsLoading());
     EXPECT_EQ(app.GetLoadingScreen(), nullptr);
@@ -153,11 +164,10 @@ TEST_F(SceneSwitch, DebugLinesOfTheSwitch)
     app.Update();
     app.SetNextScene(3);
     app.Update();
-    while (!app.IsLoadFinished()) {
-        Sleep(1);
-    }
+    bool finished = WaitForLoadFinished(app, 10000);
     app.Render();
     MirqLogOpen("", 0);
+    ASSERT_TRUE(finished);
     EXPECT_EQ(zvtest::ReadFile(log, false),
               "遷移先シーンID設定：0\n"
               "即時シーン遷移：-1→0\n"
@@ -286,18 +296,6 @@ public:
     TurnProbe probe;
 };
 
-bool WaitForLoadFinished(const CVRKT& app, DWORD milliseconds)
-{
-    DWORD start = GetTickCount();
-    while (!app.IsLoadFinished()) {
-        if (GetTickCount() - start > milliseconds) {
-            return false;
-        }
-        Sleep(1);
-    }
-    return true;
-}
-
 } // namespace
 
 TEST(SceneLoaderLock, LoaderBatchesAndLoadingFramesTakeTurns)
@@ -310,10 +308,12 @@ TEST(SceneLoaderLock, LoaderBatchesAndLoadingFramesTakeTurns)
     app.ReplaceLoadingScreen(new CProbeLoading(&app, &app.probe));
     app.probe.start = true;
     // The Render after the loader has ended ends the load.
-    while (app.IsLoading()) {
+    DWORD start = GetTickCount();
+    while (app.IsLoading() && GetTickCount() - start < 10000) {
         app.Update();
         app.Render();
     }
+    ASSERT_FALSE(app.IsLoading());
     EXPECT_EQ(app.probe.batches.load(), 20);
     EXPECT_GT(app.probe.loadingFrames.load(), 0);
     EXPECT_EQ(app.probe.overlaps.load(), 0);
