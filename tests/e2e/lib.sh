@@ -3,10 +3,13 @@
 # Needs DISPLAY and WINEPREFIX (tools/test sets them up).
 set -u
 
+# fail TEXT: ends the check with a non-zero status, also when called in a subshell (a
+# command substitution or a pipe), whose own exit would end only that.
 fail() {
   echo "FAIL: $*" >&2
   [ -n "${GAME:-}" ] && [ -f "$GAME/VRKT.log" ] && { echo "--- log:" >&2; iconv -f CP932 -t UTF-8 "$GAME/VRKT.log" | tail -n 30 >&2; }
   stop_game
+  [ "$BASHPID" = "$$" ] || kill -TERM "$$"
   exit 1
 }
 
