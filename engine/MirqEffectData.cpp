@@ -1,6 +1,7 @@
 #include "MirqEffectData.h"
 
 #include "MirqLog.h"
+#include "MirqPi.h"
 #include "MirqRandom.h"
 
 #include <cmath>
@@ -14,7 +15,6 @@ namespace {
 const int CONTROL_LINE_MAX = 260;
 const int LIST_LINE_MAX = 256;
 const int EFFECT_LINE_MAX = 4096;
-const float PI = 3.1415927f;
 
 enum FieldReader { ReaderInt, ReaderFloat, ReaderHex, ReaderFlag };
 
@@ -124,7 +124,7 @@ float DrawFloat(CMirqRandom* random, float smallest, float largest)
 
 void SetTarget(MirqParticle* p)
 {
-    float d = p->direction / 180.0f * PI;
+    float d = p->direction / 180.0f * MIRQ_PI;
     p->targetX = p->originX + std::cos(d) * p->distance;
     p->targetY = p->originY + std::sin(d) * p->distance;
 }
@@ -630,7 +630,7 @@ bool MirqParticlePlan(const MirqParticle& p, MirqParticleDraw* draw, std::vector
     bool ring = p.kind == 5 || p.kind == 7;
     points->reserve(static_cast<size_t>(s) * (ring ? 4 : 2));
     for (int32_t j = 0; j < s; ++j) {
-        float a = (static_cast<float>(j) + p.rotation) * 2.0f * PI / static_cast<float>(s);
+        float a = (static_cast<float>(j) + p.rotation) * 2.0f * MIRQ_PI / static_cast<float>(s);
         float c = std::cos(a);
         float sn = std::sin(a);
         points->push_back(p.x + c * p.hScale);

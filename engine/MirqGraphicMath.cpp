@@ -1,5 +1,7 @@
 #include "MirqGraphicMath.h"
 
+#include "MirqPi.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +16,7 @@ void MirqCenteredQuad(MirqPoint2 corners[4], float x, float y, float w, float h,
         }
         return;
     }
-    float a = angle / 180.0f * MIRQ_PI_2D;
+    float a = angle / 180.0f * MIRQ_PI_ROUNDED;
     float c = std::cos(a);
     float s = std::sin(a);
     for (int i = 0; i < 4; ++i) {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-const float MIRQ_PI_2D = 3.141593f;  // degrees to radians in the 2D draws
 const float MIRQ_TEXT_DEFAULT_ADVANCE = 22.0f;
 
 struct MirqPoint2 {

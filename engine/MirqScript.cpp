@@ -1,5 +1,6 @@
 #include "MirqScript.h"
 #include "MirqLog.h"
+#include "MirqPi.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,7 +9,6 @@
 
 namespace {
 
-const float kPi = 3.141593f;
 const int kLineBuffer = 1024;
 
 // One read of at most 1023 characters, as a text-mode read gives it (no carriage return
@@ -220,35 +220,35 @@ void CMirqScript::Clear()
 
 float CMirqScript::funSin(float x)
 {
-    float angle = static_cast<float>(static_cast<double>(x) / 180.0 * static_cast<double>(kPi));
+    float angle = static_cast<float>(static_cast<double>(x) / 180.0 * static_cast<double>(MIRQ_PI_ROUNDED));
     return static_cast<float>(std::sin(static_cast<double>(angle)));
 }
 
 float CMirqScript::funCos(float x)
 {
-    float angle = static_cast<float>(static_cast<double>(x) / 180.0 * static_cast<double>(kPi));
+    float angle = static_cast<float>(static_cast<double>(x) / 180.0 * static_cast<double>(MIRQ_PI_ROUNDED));
     return static_cast<float>(std::cos(static_cast<double>(angle)));
 }
 
 float CMirqScript::funTan(float x)
 {
-    float angle = static_cast<float>(static_cast<double>(x) / 180.0 * static_cast<double>(kPi));
+    float angle = static_cast<float>(static_cast<double>(x) / 180.0 * static_cast<double>(MIRQ_PI_ROUNDED));
     return static_cast<float>(std::tan(static_cast<double>(angle)));
 }
 
 float CMirqScript::funASin(float x)
 {
-    return static_cast<float>(std::asin(static_cast<double>(x)) * 180.0 / static_cast<double>(kPi));
+    return static_cast<float>(std::asin(static_cast<double>(x)) * 180.0 / static_cast<double>(MIRQ_PI_ROUNDED));
 }
 
 float CMirqScript::funACos(float x)
 {
-    return static_cast<float>(std::acos(static_cast<double>(x)) * 180.0 / static_cast<double>(kPi));
+    return static_cast<float>(std::acos(static_cast<double>(x)) * 180.0 / static_cast<double>(MIRQ_PI_ROUNDED));
 }
 
 float CMirqScript::funATan(float y, float x)
 {
-    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)) * 180.0 / static_cast<double>(kPi));
+    return static_cast<float>(std::atan2(static_cast<double>(y), static_cast<double>(x)) * 180.0 / static_cast<double>(MIRQ_PI_ROUNDED));
 }
 
 float CMirqScript::fabsf(float x)

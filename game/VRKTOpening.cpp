@@ -2,6 +2,7 @@
 
 #include "MirqFog.h"
 #include "MirqLineModel.h"
+#include "MirqPi.h"
 #include "MirqScript.h"
 #include "MirqSprite.h"
 #include "VRKT.h"
@@ -16,7 +17,6 @@ namespace {
 const int kPoints = 15;
 const float kSpacing = 200.0f;
 const int kGrowthFrames = 90;
-const float kPi = 3.141593f;
 
 MirqVertex3D Vertex(float x, float y, float z)
 {
@@ -69,7 +69,7 @@ void VRKTOpeningGrowth(int32_t sequence, D3DXVECTOR3* scale, D3DXVECTOR3* rotati
         // The squares in 64 bits: a script may write any Sequence.
         int64_t a = kGrowthFrames - static_cast<int64_t>(sequence);
         float degrees = static_cast<float>(a * a) / 90.0f;
-        float r = std::sin(degrees / 180.0f * kPi);
+        float r = std::sin(degrees / 180.0f * MIRQ_PI_ROUNDED);
         float q = static_cast<float>(static_cast<int64_t>(sequence) * sequence) / 8100.0f;
         *scale = D3DXVECTOR3(q, q, q);
         *rotation = D3DXVECTOR3(r, 0.0f, r);
@@ -78,7 +78,7 @@ void VRKTOpeningGrowth(int32_t sequence, D3DXVECTOR3* scale, D3DXVECTOR3* rotati
 
 D3DXVECTOR3 VRKTOpeningEye(int32_t sequence)
 {
-    float t = static_cast<float>(sequence) / 10.0f / 180.0f * kPi;
+    float t = static_cast<float>(sequence) / 10.0f / 180.0f * MIRQ_PI_ROUNDED;
     return D3DXVECTOR3(1000.0f * std::cos(t), static_cast<float>(sequence) / 10.0f, 1000.0f * std::sin(t));
 }
 

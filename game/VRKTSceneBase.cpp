@@ -1,14 +1,9 @@
 #include "VRKTSceneBase.h"
 
-#include "VRKT.h"
 #include "MirqGraphic.h"
+#include "MirqPi.h"
 #include "MirqSprite.h"
-
-namespace {
-
-const float kPi = 3.141593f;
-
-} // namespace
+#include "VRKT.h"
 
 CVRKTSceneBase::CVRKTSceneBase() : m_sceneId(0), Timer(0), Sequence(0), m_app(nullptr)
 {
@@ -71,7 +66,7 @@ void VRKTBuildWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3
 void CVRKTSceneBase::MakeWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
                                      const D3DXVECTOR3* rotation)
 {
-    VRKTBuildWorldMatrix(out, position, scale, rotation, kPi);
+    VRKTBuildWorldMatrix(out, position, scale, rotation, MIRQ_PI_ROUNDED);
 }
 
 float* CVRKTSceneBase::ProjectToScreen(float* out, const D3DXVECTOR3* point, const D3DXMATRIX* view)

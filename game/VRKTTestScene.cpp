@@ -3,6 +3,7 @@
 #include "MirqFog.h"
 #include "MirqGraphic.h"
 #include "MirqLineModel.h"
+#include "MirqPi.h"
 #include "MirqSprite.h"
 #include "VRKT.h"
 
@@ -11,7 +12,6 @@
 namespace {
 
 const int kGridInstances = 16;
-const float kPi = 3.141593f;
 
 MirqVertex3D Vertex(float x, float y, float z)
 {
@@ -60,7 +60,7 @@ std::vector<MirqVertex3D> VRKTGridVertices(int n, float s)
 
 D3DXVECTOR3 VRKTCirclingEye(int32_t timer)
 {
-    float a = static_cast<float>(timer) / 180.0f * kPi;
+    float a = static_cast<float>(timer) / 180.0f * MIRQ_PI_ROUNDED;
     return D3DXVECTOR3(std::cos(a) * 200.0f, 200.0f, std::sin(a) * 200.0f);
 }
 

@@ -4,6 +4,7 @@
 #include "MirqDirectory.h"
 #include "MirqGraphic.h"
 #include "MirqModel.h"
+#include "MirqPi.h"
 #include "MirqShader.h"
 #include "MirqSprite.h"
 #include "MirqText.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const float kPi = 3.141593f;
 const char* const kCableFiles[VRKT_CABLE_COUNT] = {
     "stage1_cable1.x", "stage1_cable2.x", "stage1_cable3.x", "stage1_cable4.x", "stage1_cable5.x",
 };
@@ -235,7 +235,7 @@ int CVRKTBGControl::Render()
         m_camera->Apply();
         if (graphic && m_app->GetHeight() > 0) {
             float aspect = static_cast<float>(m_app->GetWidth()) / static_cast<float>(m_app->GetHeight());
-            graphic->SetProjection(key->fov * kPi / 180.0f, aspect, 1.0f, 25000.0f);
+            graphic->SetProjection(key->fov * MIRQ_PI_ROUNDED / 180.0f, aspect, 1.0f, 25000.0f);
         }
     }
     UpdateWorldMatrix();

@@ -4,6 +4,7 @@
 #include "MirqEffect.h"
 #include "MirqLight.h"
 #include "MirqModel.h"
+#include "MirqPi.h"
 #include "MirqScript.h"
 #include "MirqShader.h"
 #include "MirqSprite.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-const float kPi = 3.1415929f;
 const int kSwordCutEffect = 25;
 const int32_t kShotPower = 16384;
 
@@ -273,7 +273,7 @@ int CVRKTEnemy::CircleHit(const float* point, int damage, int kind)
         CMirqEffect* effect = m_app ? m_app->GetEffect() : nullptr;
         if (!m_swordContactBefore && effect && m_stage) {
             const float* ship = m_stage->GetMyShipScreenPos();
-            float angle = std::atan2(ship[1] - point[1], ship[0] - point[0]) * 180.0f / kPi + 90.0f;
+            float angle = std::atan2(ship[1] - point[1], ship[0] - point[0]) * 180.0f / MIRQ_PI_ROUNDED + 90.0f;
             effect->Spawn(kSwordCutEffect, point[0], point[1], -1, angle);
         }
     }

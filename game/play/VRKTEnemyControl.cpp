@@ -2,6 +2,7 @@
 
 #include "MirqDirectory.h"
 #include "MirqGraphic.h"
+#include "MirqPi.h"
 #include "MirqText.h"
 #include "VRKT.h"
 #include "VRKTEnemy.h"
@@ -17,11 +18,10 @@
 
 namespace {
 
-const float kPi = 3.1415929f;
 
 float Degrees(float radians)
 {
-    return radians * 180.0f / kPi;
+    return radians * 180.0f / MIRQ_PI_ROUNDED;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "MirqCamera.h"
 #include "MirqEffect.h"
 #include "MirqModel.h"
+#include "MirqPi.h"
 #include "MirqRandom.h"
 #include "MirqScript.h"
 #include "VRKT.h"
@@ -19,7 +20,6 @@
 namespace {
 
 // Gameplay code rounds pi this way.
-const float kPi = 3.1415929f;
 const int32_t kAimedRow = 0;
 const int32_t kOtherRow = 2;
 const int32_t kPlainRow = 5;
@@ -27,7 +27,7 @@ const int32_t kBlurAlpha = 207;
 
 float Degrees(float radians)
 {
-    return radians * 180.0f / kPi;
+    return radians * 180.0f / MIRQ_PI_ROUNDED;
 }
 
 // The record's position, moved by an offset when there is one.

@@ -1,6 +1,7 @@
 #include "VRKTEnemyLock.h"
 
 #include "MirqGraphic.h"
+#include "MirqPi.h"
 #include "MirqSprite.h"
 #include "MirqText.h"
 #include "VRKT.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const float kPi = 3.1415929f;
 const int kPicture = 14;
 
 } // namespace
@@ -198,7 +198,7 @@ int CVRKTEnemyLock::Render()
             float size = static_cast<float>(l) / static_cast<float>(m.age + 1) * 32.0f;
             float c[8];
             for (int k = 0; k < 4; ++k) {
-                float a = (static_cast<float>(k) * 90.0f + turn) * kPi / 180.0f;
+                float a = (static_cast<float>(k) * 90.0f + turn) * MIRQ_PI_ROUNDED / 180.0f;
                 c[k * 2] = x + std::cos(a) * size;
                 c[k * 2 + 1] = y + std::sin(a) * size;
             }

@@ -3,6 +3,7 @@
 #include "MirqCamera.h"
 #include "MirqEffect.h"
 #include "MirqGraphic.h"
+#include "MirqPi.h"
 #include "MirqSound.h"
 #include "MirqSprite.h"
 #include "VRKT.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-const float kPi = 3.1415929f;
 const int kSheetSlot = 19;
 const int kEraseSlot = 35;
 const int kPatternSound = 8;
@@ -112,7 +112,7 @@ int CVRKTEnemyShotControl::Add(const VRKTEnemyShotRecord* record)
 int CVRKTEnemyShotControl::AddShaped(const D3DXVECTOR3* origin, int owner, int row, float speed, float accel,
                                      float angle, float distance)
 {
-    float r = angle / 180.0f * kPi;
+    float r = angle / 180.0f * MIRQ_PI_ROUNDED;
     float c = std::cos(r);
     float s = std::sin(r);
     static const D3DXVECTOR3 kNone(0.0f, 0.0f, 0.0f);

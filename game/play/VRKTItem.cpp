@@ -3,6 +3,7 @@
 #include "MirqDirectory.h"
 #include "MirqGraphic.h"
 #include "MirqModel.h"
+#include "MirqPi.h"
 #include "MirqSprite.h"
 #include "VRKT.h"
 #include "VRKTMyShip.h"
@@ -16,7 +17,6 @@
 namespace {
 
 // Item code rounds pi as the scenes do.
-const float kPi = 3.141593f;
 const float kGravity = 0.02f;
 const float kFlySpeed = 3.0f;
 const int kSoundItem = 15;
@@ -98,7 +98,7 @@ void CVRKTItem::Spawn(const D3DXVECTOR3* position, float angle, int type)
         r.position[0] = position->x;
         r.position[1] = position->y;
         r.position[2] = position->z;
-        float a = angle / 180.0f * kPi;
+        float a = angle / 180.0f * MIRQ_PI_ROUNDED;
         r.velocity[0] = std::cos(a);
         r.velocity[2] = std::sin(a);
         r.state = VRKTItemFalling;
@@ -211,7 +211,7 @@ int CVRKTItem::RenderAfter()
     // A half ring: 32 pairs over 0 to 174.375 degrees, turning 2 degrees an update.
     float points[128];
     VRKTRingPoints(points, stage->GetMyShipScreenPos(), m_magnetRadius, 360.0f / 64.0f,
-                   2.0f * static_cast<float>(Sequence), kPi);
+                   2.0f * static_cast<float>(Sequence), MIRQ_PI_ROUNDED);
     sprite->DrawClosedStrip(18, 64, points, 0.0f, 0.5f, 1.0f, 1.0f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
     return 0;
 }

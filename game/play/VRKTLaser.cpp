@@ -2,6 +2,7 @@
 
 #include "MirqBezier.h"
 #include "MirqGraphic.h"
+#include "MirqPi.h"
 #include "MirqSprite.h"
 #include "VRKT.h"
 #include "VRKTEnemy.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-const float kPi = 3.1415929f;
 const int kPicture = 13;
 const int kDamage = 5000;
 const int kSoundHit = 6;
@@ -112,7 +112,7 @@ bool CVRKTLaser::Fire(const D3DXVECTOR3* start, const D3DXVECTOR3* target, int e
     D3DXMatrixRotationYawPitchRoll(&turn, std::atan2(d.x, d.z), 0.0f, std::atan2(d.y, d.x));
     for (int i = 0; i < m_count; ++i) {
         // Only the drawn path depends on this draw, so a replay need not repeat it.
-        float a = static_cast<float>(std::rand() % 360) * kPi / 180.0f;
+        float a = static_cast<float>(std::rand() % 360) * MIRQ_PI_ROUNDED / 180.0f;
         D3DXVECTOR3 out(2.0f * std::cos(a), 2.0f * std::sin(a), 1.0f);
         D3DXVECTOR4 v;
         D3DXVec3Transform(&v, &out, &turn);
@@ -221,7 +221,7 @@ int CVRKTLaser::Render()
             }
             path.GetHistoryPoint(&pb.x, k - 1);
             graphic->WorldToScreen(&b, &pb, view);
-            float theta = std::atan2(b.y - a.y, b.x - a.x) + kPi / 2.0f;
+            float theta = std::atan2(b.y - a.y, b.x - a.x) + MIRQ_PI_ROUNDED / 2.0f;
             if (first) {
                 aSide = SidePoints(a, theta);
                 first = false;

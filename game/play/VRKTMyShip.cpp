@@ -5,6 +5,7 @@
 #include "MirqEffect.h"
 #include "MirqGraphic.h"
 #include "MirqModel.h"
+#include "MirqPi.h"
 #include "MirqShader.h"
 #include "MirqSprite.h"
 #include "MirqText.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const float kPi = 3.1415929f;
 const int kLaserSlots = 120;
 const int kLaserTrail = 20;
 const int kLockFrames = 10;
@@ -487,7 +487,7 @@ int CVRKTMyShip::FireSpread(int n)
         r.screen[0] = m_screenPos[0] + 10.0f * side;
         r.screen[1] = m_screenPos[1] - 10.0f;
         for (int i = 0; i <= n; ++i) {
-            float a = 5.0f * static_cast<float>(i) * kPi / 180.0f;
+            float a = 5.0f * static_cast<float>(i) * MIRQ_PI_ROUNDED / 180.0f;
             SetVector(r.speed, (x * (std::sin(a) * side) - y * std::cos(a)) * 5.0f);
             r.angle = 5.0f * static_cast<float>(i) * side;
             m_shots->Add(&r);
@@ -583,7 +583,7 @@ int CVRKTMyShip::RenderAfter()
         float a = static_cast<float>(kLockHoldMax - m_lockHold);
         float r = kLockRadius - a * a * kLockRadius / 900.0f;
         float points[128];
-        VRKTRingPoints(points, m_screenPos, r, 11.25f, 2.0f * static_cast<float>(Sequence), kPi);
+        VRKTRingPoints(points, m_screenPos, r, 11.25f, 2.0f * static_cast<float>(Sequence), MIRQ_PI_ROUNDED);
         sprite->DrawClosedStrip(18, 64, points, 0.0f, 0.0f, 1.0f, 0.5f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
     }
     CVRKTSceneBase* weapons[4] = { m_lasers, m_sword, m_shots, m_enemyLock };

@@ -1,11 +1,10 @@
 #include "VRKTObjBase.h"
 
+#include "MirqPi.h"
+
 #include <new>
 
 namespace {
-
-// Gameplay code rounds pi this way; the scenes' own helpers use 3.141593.
-const float kPi = 3.1415929f;
 
 void Copy3(D3DXVECTOR3* to, const D3DXVECTOR3* from)
 {
@@ -86,5 +85,5 @@ void CVRKTObjBase::Project(const D3DXMATRIX* view)
 
 void CVRKTObjBase::UpdateWorldMatrix()
 {
-    VRKTBuildWorldMatrix(&m_world, &m_position, &m_scale, &m_rotation, kPi);
+    VRKTBuildWorldMatrix(&m_world, &m_position, &m_scale, &m_rotation, MIRQ_PI_ROUNDED);
 }

@@ -3,6 +3,7 @@
 #include "MirqDirectory.h"
 #include "MirqGraphic.h"
 #include "MirqModel.h"
+#include "MirqPi.h"
 #include "MirqSprite.h"
 #include "VRKT.h"
 #include "VRKTEnemyControl.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const float kPi = 3.1415929f;
 const int kDamage = 10;
 
 void Midpoint(float* out, const VRKTSwordTraceEntry& e)
@@ -148,7 +148,7 @@ int CVRKTSword::UpdateTrace(const D3DXVECTOR3* position, const D3DXVECTOR3* prev
             float turn = 32.0f * f;
             float a = m_side == 1 ? static_cast<float>(m_swingAngle) - 32.0f + turn
                                   : -static_cast<float>(m_swingAngle) + 32.0f - turn;
-            float theta = a * kPi / 180.0f + kPi;
+            float theta = a * MIRQ_PI_ROUNDED / 180.0f + MIRQ_PI_ROUNDED;
             float s = std::sin(theta) * radius;
             float c = std::cos(theta) * radius;
             VRKTSwordTraceEntry& e = m_trace[(Timer - m_substeps + k) % m_ringSize];
