@@ -12,6 +12,7 @@
 #include "MirqText.h"
 #include "VRKTButtonBits.h"
 #include "VRKTLoading.h"
+#include "VRKTLockScope.h"
 #include "VRKTSceneBase.h"
 #include "VRKTScreenEffects.h"
 
@@ -36,29 +37,6 @@ public:
 
 private:
     bool& m_running;
-};
-
-// Holds the application's lock for a frame of a threaded load; released however the frame
-// ends, so that an exception cannot leave the loader waiting for ever.
-class CLoadingFrameLock {
-public:
-    CLoadingFrameLock(CVRKT* app, bool loading) : m_app(loading ? app : nullptr)
-    {
-        if (m_app) {
-            m_app->Lock();
-        }
-    }
-    ~CLoadingFrameLock()
-    {
-        if (m_app) {
-            m_app->Unlock();
-        }
-    }
-    CLoadingFrameLock(const CLoadingFrameLock&) = delete;
-    CLoadingFrameLock& operator=(const CLoadingFrameLock&) = delete;
-
-private:
-    CVRKT* m_app;
 };
 
 // The back buffer as a bitmap in ".\SShot", named by the local time; the folder must exist.
@@ -160,7 +138,8 @@ void CVRKT::EndDelayedSwitch()
 int CVRKT::Update()
 {
     bool loading = IsLoading();
-    CLoadingFrameLock lock(this, loading);
+    // A threaded load's frame holds the lock throughout.
+    CVRKTLockScope lock(this, loading);
     if (m_whiteOutCounter > 0) {
         --m_whiteOutCounter;
     } else if (m_whiteInCounter > 0) {
@@ -296,7 +275,8 @@ int CVRKT::EndRender()
 int CVRKT::Render()
 {
     bool loading = IsLoading();
-    CLoadingFrameLock lock(this, loading);
+    // A threaded load's frame holds the lock throughout.
+    CVRKTLockScope lock(this, loading);
     if (m_frameTimer) {
         m_frameTimer->Tick();
     }

@@ -4,6 +4,7 @@
 #include "MirqPi.h"
 #include "MirqSprite.h"
 #include "VRKT.h"
+#include "VRKTLockScope.h"
 
 CVRKTSceneBase::CVRKTSceneBase() : m_sceneId(0), Timer(0), Sequence(0), m_app(nullptr)
 {
@@ -41,9 +42,8 @@ void CVRKTSceneBase::LoadTexture(int slot, const char* file)
         return;
     }
     // Scenes may load on the loader thread: the lock keeps the device to one thread.
-    m_app->Lock();
+    CVRKTLockScope lock(m_app);
     m_app->GetSprite()->ReadGraphicEx(slot, file);
-    m_app->Unlock();
 }
 
 void VRKTBuildWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,

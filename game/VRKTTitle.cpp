@@ -5,6 +5,7 @@
 #include "MirqScript.h"
 #include "MirqText.h"
 #include "VRKT.h"
+#include "VRKTLockScope.h"
 #include "VRKTScriptBinding.h"
 #include "VRKTScriptData.h"
 
@@ -69,18 +70,20 @@ int CVRKTTitle::Init()
 
 int CVRKTTitle::Load()
 {
-    m_app->Lock();
-    for (const TitlePicture& p : kPictures) {
-        LoadTexture(p.slot, p.file);
+    {
+        CVRKTLockScope lock(m_app);
+        for (const TitlePicture& p : kPictures) {
+            LoadTexture(p.slot, p.file);
+        }
     }
-    m_app->Unlock();
-    m_app->Lock();
-    if (CMirqBgmPlayer* bgm = m_app->GetBgm()) {
-        bgm->Stop();
-        bgm->Play(".\\bgm\\title.ogg");
-        bgm->Resume();
+    {
+        CVRKTLockScope lock(m_app);
+        if (CMirqBgmPlayer* bgm = m_app->GetBgm()) {
+            bgm->Stop();
+            bgm->Play(".\\bgm\\title.ogg");
+            bgm->Resume();
+        }
     }
-    m_app->Unlock();
     return 0;
 }
 

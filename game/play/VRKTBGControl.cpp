@@ -9,6 +9,7 @@
 #include "MirqSprite.h"
 #include "MirqText.h"
 #include "VRKT.h"
+#include "VRKTLockScope.h"
 #include "VRKTStage.h"
 #include "VRKTTestScene.h"
 
@@ -74,21 +75,19 @@ int CVRKTBGControl::Init()
         CMirqDirectoryScope folder(".\\graphics_org");
         if (folder.IsEntered()) {
             for (int i = 0; i < VRKT_CABLE_COUNT; ++i) {
-                m_app->Lock();
+                CVRKTLockScope lock(m_app);
                 m_cables[i]->LoadModelFile(kCableFiles[i]);
-                m_app->Unlock();
             }
         }
-        m_app->Lock();
+        CVRKTLockScope lock(m_app);
         CMirqSprite* sprite = m_app->GetSprite();
         if (folder.IsEntered() && sprite) {
             sprite->ReadGraphicEx(&m_cableNormal, "stage1_cable_normal.png");
             sprite->ReadGraphicEx(&m_structNormal, "stage1_struct1_normal.png");
         }
+        m_lattice = new CVRKTTestScene(m_app);
+        m_lattice->BuildGrid(kLatticeLines, kLatticeSpacing);
     }
-    m_lattice = new CVRKTTestScene(m_app);
-    m_lattice->BuildGrid(kLatticeLines, kLatticeSpacing);
-    m_app->Unlock();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "MirqText.h"
 #include "VRKT.h"
 #include "VRKTEnemy.h"
+#include "VRKTLockScope.h"
 #include "VRKTPlacementTable.h"
 #include "VRKTStage.h"
 #include "VRKTTableFile.h"
@@ -79,17 +80,14 @@ int CVRKTEnemyControl::Load(const char* file)
     int32_t place = 0;
     for (int type = 0; const char* line = table.NextLine(); ++type) {
         // The stage loads on the loader thread: one line's models at a time hold the device.
-        m_app->Lock();
+        CVRKTLockScope lock(m_app);
         VRKTParseEnemyLine(line, &parsed);
-        {
-            CMirqDirectoryScope folder(".\\graphics_org");
-            for (int32_t i = 0; i < parsed.count && place < total; ++i, ++place) {
-                CVRKTEnemy& enemy = m_enemies[place];
-                enemy.Bind(m_app, m_stage, m_app->FindShader(parsed.shader), CVRKT::GetShaderKind(parsed.shader));
-                enemy.Setup(type, parsed.model, parsed.texture);
-            }
+        CMirqDirectoryScope folder(".\\graphics_org");
+        for (int32_t i = 0; i < parsed.count && place < total; ++i, ++place) {
+            CVRKTEnemy& enemy = m_enemies[place];
+            enemy.Bind(m_app, m_stage, m_app->FindShader(parsed.shader), CVRKT::GetShaderKind(parsed.shader));
+            enemy.Setup(type, parsed.model, parsed.texture);
         }
-        m_app->Unlock();
     }
     m_count = total;
     return 0;

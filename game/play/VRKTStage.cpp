@@ -16,6 +16,7 @@
 #include "VRKTEnemyControl.h"
 #include "VRKTEnemyShotControl.h"
 #include "VRKTItem.h"
+#include "VRKTLockScope.h"
 #include "VRKTMyShip.h"
 #include "VRKTPlacementTable.h"
 #include "VRKTPowerView.h"
@@ -127,77 +128,88 @@ int CVRKTStage::Load()
     CMirqGraphic* graphic = m_app->GetGraphic();
     CMirqSprite* sprite = m_app->GetSprite();
 
-    m_app->Lock();
-    if (sprite) {
-        sprite->ReadGraphicEx(11, "graphics_org/ui_frame_l.png");
-        sprite->ReadGraphicEx(12, "graphics_org/ui_frame_r.png");
-        sprite->ReadGraphicEx(22, "graphics_org/ui_bar_weapon.png");
-        sprite->ReadGraphicEx(18, "graphics_org/ring_tex.png");
-        sprite->ReadGraphicEx(23, "graphics_org/ui_icon_life.png");
-        sprite->ReadGraphicEx(33, "graphics_org/menu_continue.png");
+    {
+        CVRKTLockScope lock(m_app);
+        if (sprite) {
+            sprite->ReadGraphicEx(11, "graphics_org/ui_frame_l.png");
+            sprite->ReadGraphicEx(12, "graphics_org/ui_frame_r.png");
+            sprite->ReadGraphicEx(22, "graphics_org/ui_bar_weapon.png");
+            sprite->ReadGraphicEx(18, "graphics_org/ring_tex.png");
+            sprite->ReadGraphicEx(23, "graphics_org/ui_icon_life.png");
+            sprite->ReadGraphicEx(33, "graphics_org/menu_continue.png");
+        }
     }
-    m_app->Unlock();
 
-    m_app->Lock();
-    m_myShip = new CVRKTMyShip(m_app, this);
-    m_myShip->Init();
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        m_myShip = new CVRKTMyShip(m_app, this);
+        m_myShip->Init();
+    }
 
-    m_app->Lock();
-    m_camera = new CMirqCamera(graphic);
-    m_camera->Set(&kEye, &kLookAt, &kUp);
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        m_camera = new CMirqCamera(graphic);
+        m_camera->Set(&kEye, &kLookAt, &kUp);
+    }
 
-    m_app->Lock();
-    m_light = new CMirqLight(graphic);
-    m_light->Create(2);
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        m_light = new CMirqLight(graphic);
+        m_light->Create(2);
+    }
 
-    m_app->Lock();
-    m_bgControl = new CVRKTBGControl(m_app, this);
-    m_bgControl->Init();
-    ScreenAxisX = ScreenAxisY = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        m_bgControl = new CVRKTBGControl(m_app, this);
+        m_bgControl->Init();
+        ScreenAxisX = ScreenAxisY = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    }
 
-    m_app->Lock();
-    LoadBossShader(1);
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        LoadBossShader(1);
+    }
 
-    m_app->Lock();
-    m_enemyShotControl = new CVRKTEnemyShotControl(m_app, this);
-    m_enemyShotControl->Init();
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        m_enemyShotControl = new CVRKTEnemyShotControl(m_app, this);
+        m_enemyShotControl->Init();
+    }
 
     // The pool takes the lock itself around each model it loads.
     m_enemyControl = new CVRKTEnemyControl(m_app, this);
     m_enemyControl->Load(".\\data\\enemy01.txt");
 
-    m_app->Lock();
-    m_placementTable = new CVRKTPlacementTable();
-    m_placementTable->Load(".\\data\\placement01.txt");
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        m_placementTable = new CVRKTPlacementTable();
+        m_placementTable->Load(".\\data\\placement01.txt");
+    }
 
-    m_app->Lock();
-    m_lightTrack = new CVRKTLightTrack();
-    m_lightTrack->Load(".\\data\\light01.txt");
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        m_lightTrack = new CVRKTLightTrack();
+        m_lightTrack->Load(".\\data\\light01.txt");
+    }
 
     Timer = m_app->GetStartTime();
 
-    m_app->Lock();
-    m_app->SetScore(0);
-    m_app->SetDestroyedEnemies(0);
-    m_app->SetEnemyBullets(0);
-    m_app->SetItemsCollected(0);
-    m_item = new CVRKTItem(m_app, 0);
-    m_item->Create(256);
-    m_powerView = new CVRKTPowerView(m_app);
-    m_powerView->Alloc(256);
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        m_app->SetScore(0);
+        m_app->SetDestroyedEnemies(0);
+        m_app->SetEnemyBullets(0);
+        m_app->SetItemsCollected(0);
+        m_item = new CVRKTItem(m_app, 0);
+        m_item->Create(256);
+        m_powerView = new CVRKTPowerView(m_app);
+        m_powerView->Alloc(256);
+    }
 
-    m_app->Lock();
-    StartMusic(m_app->GetBgm());
-    m_app->Unlock();
+    {
+        CVRKTLockScope lock(m_app);
+        StartMusic(m_app->GetBgm());
+    }
     return 0;
 }
 

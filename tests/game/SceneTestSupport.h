@@ -3,6 +3,7 @@
 #include "MirqInput.h"
 #include "VRKT.h"
 #include "VRKTLoading.h"
+#include "VRKTLockScope.h"
 #include "VRKTSceneBase.h"
 
 #include <atomic>
@@ -46,9 +47,8 @@ public:
             Sleep(1);
         }
         // As a scene's own Load does around each batch it makes on the loader thread.
-        m_app->Lock();
+        CVRKTLockScope lock(m_app);
         Log("load");
-        m_app->Unlock();
         return 0;
     }
     int Release() override { Log("release"); return 0; }

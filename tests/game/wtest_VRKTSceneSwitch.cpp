@@ -219,10 +219,11 @@ public:
             Sleep(1);
         }
         for (int i = 0; i < 20; ++i) {
-            m_app->Lock();
-            HoldTurn(m_probe->loaderInside, m_probe->mainInside, m_probe->overlaps);
-            ++m_probe->batches;
-            m_app->Unlock();
+            {
+                CVRKTLockScope lock(m_app);
+                HoldTurn(m_probe->loaderInside, m_probe->mainInside, m_probe->overlaps);
+                ++m_probe->batches;
+            }
             Sleep(1);
         }
         return 0;
