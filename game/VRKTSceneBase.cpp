@@ -47,8 +47,9 @@ void CVRKTSceneBase::LoadTexture(int slot, const char* file)
 }
 
 void VRKTBuildWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
-                          const D3DXVECTOR3* rotation, float pi)
+                          const D3DXVECTOR3* rotation)
 {
+    const float pi = MIRQ_PI_ROUNDED;
     D3DXQUATERNION q;
     D3DXQuaternionRotationYawPitchRoll(&q, rotation->y * pi / 180.0f, rotation->x * pi / 180.0f,
                                        rotation->z * pi / 180.0f);
@@ -66,7 +67,7 @@ void VRKTBuildWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3
 void CVRKTSceneBase::MakeWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
                                      const D3DXVECTOR3* rotation)
 {
-    VRKTBuildWorldMatrix(out, position, scale, rotation, MIRQ_PI_ROUNDED);
+    VRKTBuildWorldMatrix(out, position, scale, rotation);
 }
 
 float* CVRKTSceneBase::ProjectToScreen(float* out, const D3DXVECTOR3* point, const D3DXMATRIX* view)

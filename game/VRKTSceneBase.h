@@ -7,9 +7,9 @@
 class CVRKT;
 
 // Scaling, then rotation (degrees, yaw y, pitch x, roll z), then translation, for row
-// vectors; pi is the caller's, since the scenes and the game objects round it differently.
+// vectors.
 void VRKTBuildWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
-                          const D3DXVECTOR3* rotation, float pi);
+                          const D3DXVECTOR3* rotation);
 
 // a + b, stopping at the ends of the 32-bit range: values a script wrote must not make a
 // counter overflow.

@@ -211,7 +211,7 @@ int CVRKTItem::RenderAfter()
     // A half ring: 32 pairs over 0 to 174.375 degrees, turning 2 degrees an update.
     float points[128];
     VRKTRingPoints(points, stage->GetMyShipScreenPos(), m_magnetRadius, 360.0f / 64.0f,
-                   2.0f * static_cast<float>(Sequence), MIRQ_PI_ROUNDED);
+                   2.0f * static_cast<float>(Sequence));
     sprite->DrawClosedStrip(18, 64, points, 0.0f, 0.5f, 1.0f, 1.0f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
     return 0;
 }

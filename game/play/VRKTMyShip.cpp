@@ -114,10 +114,10 @@ const D3DXMATRIX* VRKTStageView(CVRKTStage* stage)
     return stage && stage->GetCamera() ? stage->GetCamera()->GetViewMatrix() : nullptr;
 }
 
-void VRKTRingPoints(float* points, const float* centre, float radius, float step, float turn, float pi)
+void VRKTRingPoints(float* points, const float* centre, float radius, float step, float turn)
 {
     for (int i = 0; i < 32; ++i) {
-        float a = (static_cast<float>(i) * step + turn) * pi / 180.0f;
+        float a = (static_cast<float>(i) * step + turn) * MIRQ_PI_ROUNDED / 180.0f;
         float c = std::cos(a);
         float s = std::sin(a);
         points[i * 4 + 0] = centre[0] + c * radius;
@@ -583,7 +583,7 @@ int CVRKTMyShip::RenderAfter()
         float a = static_cast<float>(kLockHoldMax - m_lockHold);
         float r = kLockRadius - a * a * kLockRadius / 900.0f;
         float points[128];
-        VRKTRingPoints(points, m_screenPos, r, 11.25f, 2.0f * static_cast<float>(Sequence), MIRQ_PI_ROUNDED);
+        VRKTRingPoints(points, m_screenPos, r, 11.25f, 2.0f * static_cast<float>(Sequence));
         sprite->DrawClosedStrip(18, 64, points, 0.0f, 0.0f, 1.0f, 0.5f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
     }
     CVRKTSceneBase* weapons[4] = { m_lasers, m_sword, m_shots, m_enemyLock };

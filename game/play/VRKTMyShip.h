@@ -33,7 +33,7 @@ void VRKTSpawnShipEffect(CVRKT* app, int effect, float x, float y);
 const D3DXMATRIX* VRKTStageView(CVRKTStage* stage);
 // 32 point pairs (64 x, y points) of a turning ring around a centre: pair i at the angle
 // i * step + turn degrees, its first point at the radius and its second at half of it.
-void VRKTRingPoints(float* points, const float* centre, float radius, float step, float turn, float pi);
+void VRKTRingPoints(float* points, const float* centre, float radius, float step, float turn);
 
 class CVRKTMyShip : public CVRKTObjBase {
 public:

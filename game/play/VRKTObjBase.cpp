@@ -1,7 +1,5 @@
 #include "VRKTObjBase.h"
 
-#include "MirqPi.h"
-
 #include <new>
 
 namespace {
@@ -85,5 +83,5 @@ void CVRKTObjBase::Project(const D3DXMATRIX* view)
 
 void CVRKTObjBase::UpdateWorldMatrix()
 {
-    VRKTBuildWorldMatrix(&m_world, &m_position, &m_scale, &m_rotation, MIRQ_PI_ROUNDED);
+    VRKTBuildWorldMatrix(&m_world, &m_position, &m_scale, &m_rotation);
 }

@@ -185,7 +185,7 @@ TEST(ItemRing, ThePairsSpanAHalfTurnFromTheTurnAngle)
 {
     float points[128];
     const float centre[2] = { 400.0f, 300.0f };
-    VRKTRingPoints(points, centre, 100.0f, 360.0f / 64.0f, 10.0f, 3.141593f);
+    VRKTRingPoints(points, centre, 100.0f, 360.0f / 64.0f, 10.0f);
     for (int i : { 0, 31 }) {
         float a = (i * 5.625f + 10.0f) * 3.141593f / 180.0f;
         EXPECT_NEAR(points[i * 4], 400.0f + 100.0f * std::cos(a), 1e-3f);
