@@ -46,6 +46,15 @@ void CVRKTSceneBase::LoadTexture(int slot, const char* file)
     m_app->GetSprite()->ReadGraphicEx(slot, file);
 }
 
+void VRKTRunPass(std::initializer_list<CVRKTSceneBase*> parts, int (CVRKTSceneBase::*pass)())
+{
+    for (CVRKTSceneBase* part : parts) {
+        if (part) {
+            (part->*pass)();
+        }
+    }
+}
+
 void VRKTBuildWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
                           const D3DXVECTOR3* rotation)
 {

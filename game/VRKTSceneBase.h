@@ -3,6 +3,7 @@
 #pragma once
 #include <d3dx9.h>
 #include <cstdint>
+#include <initializer_list>
 
 class CVRKT;
 
@@ -33,6 +34,12 @@ enum VRKTSceneID {
     VRKTSceneTest = 128,
     VRKTSceneTerminal = 256,
 };
+
+class CVRKTSceneBase;
+
+// Runs one pass (&CVRKTSceneBase::Render and the like) on each part in the list that
+// exists, in the list's order.
+void VRKTRunPass(std::initializer_list<CVRKTSceneBase*> parts, int (CVRKTSceneBase::*pass)());
 
 class CVRKTSceneBase {
 public:

@@ -586,23 +586,18 @@ int CVRKTMyShip::RenderAfter()
         VRKTRingPoints(points, m_screenPos, r, 11.25f, 2.0f * static_cast<float>(Sequence));
         sprite->DrawClosedStrip(18, 64, points, 0.0f, 0.0f, 1.0f, 0.5f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
     }
-    CVRKTSceneBase* weapons[4] = { m_lasers, m_sword, m_shots, m_enemyLock };
-    for (CVRKTSceneBase* w : weapons) {
-        if (w) {
-            w->RenderAfter();
-        }
-    }
+    RunWeapons(&CVRKTSceneBase::RenderAfter);
     return 0;
+}
+
+void CVRKTMyShip::RunWeapons(int (CVRKTSceneBase::*pass)())
+{
+    VRKTRunPass({ m_lasers, m_sword, m_shots, m_enemyLock }, pass);
 }
 
 int CVRKTMyShip::PostProcess()
 {
-    CVRKTSceneBase* weapons[4] = { m_lasers, m_sword, m_shots, m_enemyLock };
-    for (CVRKTSceneBase* w : weapons) {
-        if (w) {
-            w->PostProcess();
-        }
-    }
+    RunWeapons(&CVRKTSceneBase::PostProcess);
     return 1;
 }
 
@@ -616,11 +611,6 @@ int CVRKTMyShip::RenderLayout()
         RECT right = { 500, 550, 800, 600 };
         MirqDrawText(m_app->GetTextFont(), VRKTShotUnitName(m_shotUnit), &right, DT_RIGHT, 0xFFFFFFFF);
     }
-    CVRKTSceneBase* weapons[4] = { m_lasers, m_sword, m_shots, m_enemyLock };
-    for (CVRKTSceneBase* w : weapons) {
-        if (w) {
-            w->RenderLayout();
-        }
-    }
+    RunWeapons(&CVRKTSceneBase::RenderLayout);
     return 1;
 }

@@ -97,6 +97,8 @@ protected:
     void SwordButton(uint32_t buttons, uint32_t previous);
     void DeathEffects();
     void PlaySound(int slot);
+    // One of the late passes on the weapons: lasers, sword, shots, lock markers.
+    void RunWeapons(int (CVRKTSceneBase::*pass)());
 
     float m_moveFactor;
     CVRKTStage* m_stage;

@@ -575,6 +575,11 @@ int CVRKTStage::Render()
     return 1;
 }
 
+void CVRKTStage::RunParts(int (CVRKTSceneBase::*pass)())
+{
+    VRKTRunPass({ m_myShip, m_bgControl, m_enemyControl, m_item }, pass);
+}
+
 int CVRKTStage::RenderAfter()
 {
     if (IsHalted()) {
@@ -582,35 +587,13 @@ int CVRKTStage::RenderAfter()
     }
     ExportScriptData();
     VRKTCallScript(m_app, m_scriptData, "RenderAfter");
-    if (m_myShip) {
-        m_myShip->RenderAfter();
-    }
-    if (m_bgControl) {
-        m_bgControl->RenderAfter();
-    }
-    if (m_enemyControl) {
-        m_enemyControl->RenderAfter();
-    }
-    if (m_item) {
-        m_item->RenderAfter();
-    }
+    RunParts(&CVRKTSceneBase::RenderAfter);
     return 0;
 }
 
 int CVRKTStage::PostProcess()
 {
-    if (m_myShip) {
-        m_myShip->PostProcess();
-    }
-    if (m_bgControl) {
-        m_bgControl->PostProcess();
-    }
-    if (m_enemyControl) {
-        m_enemyControl->PostProcess();
-    }
-    if (m_item) {
-        m_item->PostProcess();
-    }
+    RunParts(&CVRKTSceneBase::PostProcess);
     return 0;
 }
 
@@ -662,18 +645,7 @@ int CVRKTStage::RenderLayout()
         RECT rect = { 12, 525, 400, 550 };
         MirqDrawText(m_app->GetTextFont(), line, &rect, 0, 0xFFFFFFFF);
     }
-    if (m_myShip) {
-        m_myShip->RenderLayout();
-    }
-    if (m_bgControl) {
-        m_bgControl->RenderLayout();
-    }
-    if (m_enemyControl) {
-        m_enemyControl->RenderLayout();
-    }
-    if (m_item) {
-        m_item->RenderLayout();
-    }
+    RunParts(&CVRKTSceneBase::RenderLayout);
     return 0;
 }
 

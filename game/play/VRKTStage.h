@@ -94,6 +94,8 @@ protected:
     void ComputeScreenAxes();
     void FollowOwners();
     void SetLights();
+    // One of the late passes on the parts that take it: ship, background, enemies, items.
+    void RunParts(int (CVRKTSceneBase::*pass)());
 
     VRKTLightKey LightKey;
     int64_t LaserScore;
