@@ -1,6 +1,7 @@
 #include "MirqAllocateHierarchy.h"
 
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 #include "MirqModel.h"
 
 #include <cstring>
@@ -131,7 +132,7 @@ HRESULT CMirqHierarchy::CreateFrame(const char* name, D3DXFRAME** newFrame)
     *newFrame = nullptr;
     MirqFrame* frame = new (std::nothrow) MirqFrame();
     if (!frame) {
-        MirqLogCode(0x00100001, "CMirqHierarchy::CreateFrame()", nullptr);
+        MirqLogCode(MIRQ_CODE_FRAME_NO_MEMORY, "CMirqHierarchy::CreateFrame()", nullptr);
         return E_OUTOFMEMORY;
     }
     if (!CopyName(name, &frame->Name)) {
@@ -150,23 +151,23 @@ HRESULT CMirqHierarchy::CreateMeshContainer(const char* name, const D3DXMESHDATA
     (void)effects;
     *newContainer = nullptr;
     if (meshData->Type != D3DXMESHTYPE_MESH) {
-        MirqLogCode(0x00100006, CONTAINER_CONTEXT, nullptr);
+        MirqLogCode(MIRQ_CODE_PATCH_MESH, CONTAINER_CONTEXT, nullptr);
         return E_FAIL;
     }
     ID3DXMesh* mesh = meshData->pMesh;
     if (mesh->GetFVF() == 0) {
-        MirqLogCode(0x00100007, CONTAINER_CONTEXT, nullptr);
+        MirqLogCode(MIRQ_CODE_MESH_WITHOUT_FVF, CONTAINER_CONTEXT, nullptr);
         return E_FAIL;
     }
     DWORD faces = mesh->GetNumFaces();
 
     MirqMeshContainer* c = new (std::nothrow) MirqMeshContainer();
     if (!c) {
-        MirqLogCode(0x00100003, CONTAINER_CONTEXT, nullptr);
+        MirqLogCode(MIRQ_CODE_CONTAINER_NO_MEMORY, CONTAINER_CONTEXT, nullptr);
         return E_OUTOFMEMORY;
     }
     if (!CopyName(name, &c->Name)) {
-        MirqLogCode(0x00100004, CONTAINER_CONTEXT, nullptr);
+        MirqLogCode(MIRQ_CODE_CONTAINER_NAME_NO_MEMORY, CONTAINER_CONTEXT, nullptr);
         delete c;
         return E_OUTOFMEMORY;
     }
@@ -179,7 +180,7 @@ HRESULT CMirqHierarchy::CreateMeshContainer(const char* name, const D3DXMESHDATA
     if (!(mesh->GetFVF() & D3DFVF_NORMAL)) {
         if (FAILED(mesh->CloneMeshFVF(mesh->GetOptions(), mesh->GetFVF() | D3DFVF_NORMAL, device,
                                       &c->MeshData.pMesh))) {
-            MirqLogCode(0x00100005, CONTAINER_CONTEXT, nullptr);
+            MirqLogCode(MIRQ_CODE_NORMALS_FAILED, CONTAINER_CONTEXT, nullptr);
             c->MeshData.pMesh = nullptr;
             MirqReleaseInterface(device);
             FreeContainer(c);
@@ -222,9 +223,9 @@ HRESULT CMirqHierarchy::CreateMeshContainer(const char* name, const D3DXMESHDATA
                                                           &c->textures[i]);
                 if (FAILED(hr)) {
                     c->textures[i] = nullptr;
-                    MirqLogCode(0x00100008, CONTAINER_CONTEXT, file.c_str());
+                    MirqLogCode(MIRQ_CODE_MESH_TEXTURE_FAILED, CONTAINER_CONTEXT, file.c_str());
                 } else {
-                    MirqLogCode(0x00100108, CONTAINER_CONTEXT, file.c_str());
+                    MirqLogCode(MIRQ_CODE_MESH_TEXTURE_READ, CONTAINER_CONTEXT, file.c_str());
                 }
             }
             // It pointed into the loader's data.
@@ -236,12 +237,12 @@ HRESULT CMirqHierarchy::CreateMeshContainer(const char* name, const D3DXMESHDATA
         D3DMATERIAL9& m = c->pMaterials[0].MatD3D;
         m.Diffuse.r = m.Diffuse.g = m.Diffuse.b = 1.0f;
         m.Ambient.r = m.Ambient.g = m.Ambient.b = 1.0f;
-        MirqLogCode(0x0010010A, CONTAINER_CONTEXT, nullptr);
+        MirqLogCode(MIRQ_CODE_NO_MATERIALS, CONTAINER_CONTEXT, nullptr);
     }
 
     // A skin without bones (the loader gives one to every static mesh) is no skin.
     if (!skinInfo || skinInfo->GetNumBones() == 0) {
-        MirqLogCode(0x00100109, CONTAINER_CONTEXT, nullptr);
+        MirqLogCode(MIRQ_CODE_NO_SKIN_INFO, CONTAINER_CONTEXT, nullptr);
         *newContainer = c;
         return S_OK;
     }

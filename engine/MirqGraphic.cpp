@@ -1,6 +1,7 @@
 #include "MirqGraphic.h"
 
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 #include "MirqWindowBase.h"
 
 #include <cstring>
@@ -11,10 +12,6 @@ const char* const kInitContext = "CMirqGraphic::InitDX";
 const char* const kFsaaContext = "CMirqGraphic::SetFSAA()";
 const char* const kTargetContext = "CMirqGraphic::CreateRenderTarget";
 const char* const kShotContext = "CMirqGraphic::GetScreenShot()";
-
-const int32_t kNoD3D = 0x00020007;
-const int32_t kNoDevice = 0x00020008;
-
 
 void SetRender(IDirect3DDevice9* device, D3DRENDERSTATETYPE state, DWORD value)
 {
@@ -140,15 +137,15 @@ int CMirqGraphic::InitDX(uint8_t screenMode, int fsaa, HWND window, int width, i
         int32_t vertexCode;
     };
     const Attempt attempts[] = {
-        { D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, 0x00020102, 0x00020104 },
-        { D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, 0x00020102, 0x00020105 },
-        { D3DDEVTYPE_SW, D3DCREATE_SOFTWARE_VERTEXPROCESSING, 0x00020103, 0x00020105 },
+        { D3DDEVTYPE_HAL, D3DCREATE_HARDWARE_VERTEXPROCESSING, MIRQ_CODE_DEVICE_HAL, MIRQ_CODE_VERTEX_HARDWARE },
+        { D3DDEVTYPE_HAL, D3DCREATE_SOFTWARE_VERTEXPROCESSING, MIRQ_CODE_DEVICE_HAL, MIRQ_CODE_VERTEX_SOFTWARE },
+        { D3DDEVTYPE_SW, D3DCREATE_SOFTWARE_VERTEXPROCESSING, MIRQ_CODE_DEVICE_SW, MIRQ_CODE_VERTEX_SOFTWARE },
     };
     HRESULT hr = E_FAIL;
     for (const Attempt& a : attempts) {
         hr = m_d3d->CreateDevice(D3DADAPTER_DEFAULT, a.type, window, a.flags, m_params, &m_device);
         if (SUCCEEDED(hr)) {
-            MirqLogCode(0x00020101, kInitContext, nullptr);
+            MirqLogCode(MIRQ_CODE_DEVICE_CREATED, kInitContext, nullptr);
             MirqLogCode(a.typeCode, kInitContext, nullptr);
             MirqLogCode(a.vertexCode, kInitContext, nullptr);
             break;
@@ -156,15 +153,15 @@ int CMirqGraphic::InitDX(uint8_t screenMode, int fsaa, HWND window, int width, i
         m_device = nullptr;
     }
     if (!m_device) {
-        MirqLogCode(0x00020001, kInitContext, nullptr);
+        MirqLogCode(MIRQ_CODE_DEVICE_CREATE_FAILED, kInitContext, nullptr);
         if (hr == D3DERR_DEVICELOST) {
-            MirqLogCode(0x00020002, kInitContext, nullptr);
+            MirqLogCode(MIRQ_CODE_DEVICE_LOST, kInitContext, nullptr);
         } else if (hr == D3DERR_INVALIDCALL) {
-            MirqLogCode(0x00020003, kInitContext, nullptr);
+            MirqLogCode(MIRQ_CODE_DEVICE_INVALID_CALL, kInitContext, nullptr);
         } else if (hr == D3DERR_NOTAVAILABLE) {
-            MirqLogCode(0x00020004, kInitContext, nullptr);
+            MirqLogCode(MIRQ_CODE_DEVICE_NOT_AVAILABLE, kInitContext, nullptr);
         } else if (hr == D3DERR_OUTOFVIDEOMEMORY) {
-            MirqLogCode(0x00020005, kInitContext, nullptr);
+            MirqLogCode(MIRQ_CODE_DEVICE_NO_VIDEO_MEMORY, kInitContext, nullptr);
         }
         return 0;
     }
@@ -187,18 +184,18 @@ void CMirqGraphic::SetFSAA(D3DPRESENT_PARAMETERS* params, int samples)
     if (samples == 0) {
         params->MultiSampleType = D3DMULTISAMPLE_NONE;
         params->SwapEffect = D3DSWAPEFFECT_COPY;
-        MirqLogCode(0x00020110, kFsaaContext, "MSAA none");
+        MirqLogCode(MIRQ_CODE_FSAA_CHOSEN, kFsaaContext, "MSAA none");
         return;
     }
     if (samples == 2) {
         params->MultiSampleType = D3DMULTISAMPLE_2_SAMPLES;
-        MirqLogCode(0x00020110, kFsaaContext, "MSAAx2");
+        MirqLogCode(MIRQ_CODE_FSAA_CHOSEN, kFsaaContext, "MSAAx2");
     } else if (samples == 3) {
         params->MultiSampleType = D3DMULTISAMPLE_3_SAMPLES;
-        MirqLogCode(0x00020110, kFsaaContext, "MSAAx3");
+        MirqLogCode(MIRQ_CODE_FSAA_CHOSEN, kFsaaContext, "MSAAx3");
     } else if (samples == 4) {
         params->MultiSampleType = D3DMULTISAMPLE_4_SAMPLES;
-        MirqLogCode(0x00020110, kFsaaContext, "MSAAx4");
+        MirqLogCode(MIRQ_CODE_FSAA_CHOSEN, kFsaaContext, "MSAAx4");
     } else {
         params->MultiSampleType = D3DMULTISAMPLE_NONE;
     }
@@ -217,47 +214,47 @@ int CMirqGraphic::Release()
 int CMirqGraphic::RenderBegin()
 {
     if (!m_device) {
-        MirqLogCode(kNoDevice, "CMirqGraphic::RenderBegin()", nullptr);
-        return kNoDevice;
+        MirqLogCode(MIRQ_CODE_NO_DEVICE, "CMirqGraphic::RenderBegin()", nullptr);
+        return MIRQ_CODE_NO_DEVICE;
     }
-    return SUCCEEDED(m_device->BeginScene()) ? 1 : 0x00020052;
+    return SUCCEEDED(m_device->BeginScene()) ? 1 : MIRQ_CODE_BEGIN_SCENE_FAILED;
 }
 
 int CMirqGraphic::RenderClear(D3DCOLOR color, float z, DWORD stencil)
 {
     if (!m_device) {
-        MirqLogCode(kNoDevice, "CMirqGraphic::RenderClear()", nullptr);
-        return kNoDevice;
+        MirqLogCode(MIRQ_CODE_NO_DEVICE, "CMirqGraphic::RenderClear()", nullptr);
+        return MIRQ_CODE_NO_DEVICE;
     }
     HRESULT hr = m_device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, color, z, stencil);
-    return SUCCEEDED(hr) ? 1 : 0x00020053;
+    return SUCCEEDED(hr) ? 1 : MIRQ_CODE_END_SCENE_FAILED;
 }
 
 int CMirqGraphic::RenderEnd()
 {
     if (!m_device) {
-        MirqLogCode(kNoDevice, "CMirqGraphic::RenderEnd()", nullptr);
-        return kNoDevice;
+        MirqLogCode(MIRQ_CODE_NO_DEVICE, "CMirqGraphic::RenderEnd()", nullptr);
+        return MIRQ_CODE_NO_DEVICE;
     }
-    return SUCCEEDED(m_device->EndScene()) ? 1 : 0x00020053;
+    return SUCCEEDED(m_device->EndScene()) ? 1 : MIRQ_CODE_END_SCENE_FAILED;
 }
 
 int CMirqGraphic::RenderPresent()
 {
     if (!m_device) {
-        MirqLogCode(kNoDevice, "CMirqGraphic::RenderPresent()", nullptr);
-        return kNoDevice;
+        MirqLogCode(MIRQ_CODE_NO_DEVICE, "CMirqGraphic::RenderPresent()", nullptr);
+        return MIRQ_CODE_NO_DEVICE;
     }
-    return SUCCEEDED(m_device->Present(nullptr, nullptr, nullptr, nullptr)) ? 1 : 0x00020054;
+    return SUCCEEDED(m_device->Present(nullptr, nullptr, nullptr, nullptr)) ? 1 : MIRQ_CODE_PRESENT_FAILED;
 }
 
 int CMirqGraphic::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 {
     if (!m_d3d) {
-        return kNoD3D;
+        return MIRQ_CODE_NO_D3D;
     }
     if (!m_device) {
-        return kNoDevice;
+        return MIRQ_CODE_NO_DEVICE;
     }
     m_device->SetRenderTarget(index, surface ? surface : m_backBuffer);
     return 1;
@@ -266,10 +263,10 @@ int CMirqGraphic::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 int CMirqGraphic::CreateRenderTarget(IDirect3DTexture9** texture, IDirect3DSurface9** surface, int width, int height)
 {
     if (!m_d3d) {
-        return kNoD3D;
+        return MIRQ_CODE_NO_D3D;
     }
     if (!m_device) {
-        return kNoDevice;
+        return MIRQ_CODE_NO_DEVICE;
     }
     if (width < 1 || height < 1) {
         D3DVIEWPORT9 viewport;
@@ -280,14 +277,14 @@ int CMirqGraphic::CreateRenderTarget(IDirect3DTexture9** texture, IDirect3DSurfa
     HRESULT hr = m_device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, m_backBufferFormat,
                                          D3DPOOL_DEFAULT, texture, nullptr);
     if (FAILED(hr)) {
-        MirqLogCode(0x00020009, kTargetContext, nullptr);
-        return 0x00020009;
+        MirqLogCode(MIRQ_CODE_TEXTURE_CREATE_FAILED, kTargetContext, nullptr);
+        return MIRQ_CODE_TEXTURE_CREATE_FAILED;
     }
     if (FAILED((*texture)->GetSurfaceLevel(0, surface))) {
-        MirqLogCode(0x0002000A, kTargetContext, nullptr);
+        MirqLogCode(MIRQ_CODE_TARGET_SURFACE_FAILED, kTargetContext, nullptr);
         return 0;
     }
-    MirqLogCode(0x00020107, kTargetContext, nullptr);
+    MirqLogCode(MIRQ_CODE_RENDER_TARGET_CREATED, kTargetContext, nullptr);
     return 1;
 }
 
@@ -303,7 +300,7 @@ int CMirqGraphic::GetScreenShot(const char* file, uint8_t format)
         type = D3DXIFF_JPG;
     }
     int result = SaveBackBuffer(file, type);
-    MirqLogCode(result ? 0x00020106 : 0x00020006, kShotContext, file);
+    MirqLogCode(result ? MIRQ_CODE_SCREENSHOT_SAVED : MIRQ_CODE_SCREENSHOT_FAILED, kShotContext, file);
     return result;
 }
 
@@ -358,7 +355,7 @@ HRESULT CMirqGraphic::SetProjection(float fov, float aspect, float zNear, float 
 int CMirqGraphic::SetBlendMode(uint8_t mode, uint32_t alpha)
 {
     if (!m_device) {
-        return kNoDevice;
+        return MIRQ_CODE_NO_DEVICE;
     }
     struct Preset {
         DWORD zWrite;
@@ -410,7 +407,7 @@ int CMirqGraphic::SetBlendMode(uint8_t mode, uint32_t alpha)
 int CMirqGraphic::SetColorFactorMode(uint8_t mode, D3DCOLOR factor)
 {
     if (!m_device) {
-        return kNoDevice;
+        return MIRQ_CODE_NO_DEVICE;
     }
     DWORD arg1 = D3DTA_TEXTURE;
     DWORD arg2 = D3DTA_DIFFUSE;
@@ -434,7 +431,7 @@ int CMirqGraphic::SetColorFactorMode(uint8_t mode, D3DCOLOR factor)
 int CMirqGraphic::WorldToScreen(D3DXVECTOR2* out, const D3DXVECTOR3* point, const D3DXMATRIX* view)
 {
     if (!m_device) {
-        return kNoDevice;
+        return MIRQ_CODE_NO_DEVICE;
     }
     D3DVIEWPORT9 viewport;
     m_device->GetViewport(&viewport);
@@ -445,7 +442,7 @@ int CMirqGraphic::WorldToScreen(D3DXVECTOR2* out, const D3DXVECTOR3* point, cons
 int CMirqGraphic::ScreenToWorld(D3DXVECTOR3* out, float x, float y, const D3DXMATRIX* view, const D3DXVECTOR3* eye)
 {
     if (!m_device) {
-        return kNoDevice;
+        return MIRQ_CODE_NO_DEVICE;
     }
     D3DVIEWPORT9 viewport;
     m_device->GetViewport(&viewport);

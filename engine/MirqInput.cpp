@@ -1,6 +1,7 @@
 #include "MirqInput.h"
 
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 
 #include <mmsystem.h>
 
@@ -117,32 +118,32 @@ int CMirqInput::Initialize(HINSTANCE instance, HWND window)
     if (FAILED(DirectInput8Create(instance, 0x0800, IID_IDirectInput8A,
                                   reinterpret_cast<void**>(&m_directInput), nullptr))) {
         m_directInput = nullptr;
-        MirqLogCode(0x80001, kInitContext, nullptr);
-        return 0x80001;
+        MirqLogCode(MIRQ_CODE_DINPUT_CREATE_FAILED, kInitContext, nullptr);
+        return MIRQ_CODE_DINPUT_CREATE_FAILED;
     }
-    MirqLogCode(0x80101, kInitContext, nullptr);
+    MirqLogCode(MIRQ_CODE_DINPUT_CREATED, kInitContext, nullptr);
 
     if (FAILED(m_directInput->CreateDevice(GUID_SysKeyboard, &m_keyboard, nullptr))) {
         m_keyboard = nullptr;
         Release();
-        MirqLogCode(0x80002, kInitContext, nullptr);
-        return 0x80002;
+        MirqLogCode(MIRQ_CODE_KEYBOARD_CREATE_FAILED, kInitContext, nullptr);
+        return MIRQ_CODE_KEYBOARD_CREATE_FAILED;
     }
-    MirqLogCode(0x80102, kInitContext, nullptr);
+    MirqLogCode(MIRQ_CODE_KEYBOARD_CREATED, kInitContext, nullptr);
 
     if (FAILED(m_keyboard->SetDataFormat(&c_dfDIKeyboard))) {
         Release();
-        MirqLogCode(0x80003, kInitContext, nullptr);
-        return 0x80003;
+        MirqLogCode(MIRQ_CODE_KEYBOARD_FORMAT_FAILED, kInitContext, nullptr);
+        return MIRQ_CODE_KEYBOARD_FORMAT_FAILED;
     }
-    MirqLogCode(0x80103, kInitContext, nullptr);
+    MirqLogCode(MIRQ_CODE_KEYBOARD_FORMAT_SET, kInitContext, nullptr);
 
     if (FAILED(m_keyboard->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND))) {
         Release();
-        MirqLogCode(0x80004, kInitContext, nullptr);
-        return 0x80004;
+        MirqLogCode(MIRQ_CODE_KEYBOARD_COOPERATIVE_FAILED, kInitContext, nullptr);
+        return MIRQ_CODE_KEYBOARD_COOPERATIVE_FAILED;
     }
-    MirqLogCode(0x80104, kInitContext, nullptr);
+    MirqLogCode(MIRQ_CODE_KEYBOARD_COOPERATIVE_SET, kInitContext, nullptr);
 
     m_joyCount = 0;
     if (FAILED(m_directInput->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumJoystick, this,
@@ -152,11 +153,11 @@ int CMirqInput::Initialize(HINSTANCE instance, HWND window)
             m_joystick[i] = nullptr;
         }
         m_joyCount = 0;
-        MirqLogCode(0x80005, kInitContext, nullptr);
-        return 0x80005;
+        MirqLogCode(MIRQ_CODE_NO_JOYSTICK, kInitContext, nullptr);
+        return MIRQ_CODE_NO_JOYSTICK;
     }
     int32_t count = m_joyCount;
-    MirqLogCode(0x80105, kInitContext, &count);
+    MirqLogCode(MIRQ_CODE_JOYSTICK_COUNT, kInitContext, &count);
 
     m_joyState.assign(m_joyCount, MirqJoyState{});
     m_previousJoyState.assign(m_joyCount, MirqJoyState{});
@@ -194,21 +195,21 @@ int MirqSetUpJoysticks(IDirectInputDevice8A* const* devices, int count, HWND win
     for (int i = 0; i < count; ++i) {
         int32_t number = i;
         IDirectInputDevice8A* device = devices[i];
-        MirqLogCode(0x80106, kInitContext, &number);
+        MirqLogCode(MIRQ_CODE_JOYSTICK_SETUP, kInitContext, &number);
 
         HRESULT hr = device->SetDataFormat(&c_dfDIJoystick);
         if (FAILED(hr)) {
-            MirqLogCode(0x80007, kInitContext, &number);
+            MirqLogCode(MIRQ_CODE_JOYSTICK_FORMAT_FAILED, kInitContext, &number);
             return static_cast<int>(hr);
         }
-        MirqLogCode(0x80107, kInitContext, &number);
+        MirqLogCode(MIRQ_CODE_JOYSTICK_FORMAT_SET, kInitContext, &number);
 
         hr = device->SetCooperativeLevel(window, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND);
         if (FAILED(hr)) {
-            MirqLogCode(0x80008, kInitContext, &number);
+            MirqLogCode(MIRQ_CODE_JOYSTICK_COOPERATIVE_FAILED, kInitContext, &number);
             return static_cast<int>(hr);
         }
-        MirqLogCode(0x80108, kInitContext, &number);
+        MirqLogCode(MIRQ_CODE_JOYSTICK_COOPERATIVE_SET, kInitContext, &number);
 
         AxisRangeWork work = { device, DI_OK };
         device->EnumObjects(SetAxisRange, &work, DIDFT_AXIS);
@@ -222,10 +223,10 @@ int MirqSetUpJoysticks(IDirectInputDevice8A* const* devices, int count, HWND win
             hr = device->SetProperty(DIPROP_AXISMODE, &mode.diph);
         }
         if (FAILED(hr)) {
-            MirqLogCode(0x80009, kInitContext, &number);
+            MirqLogCode(MIRQ_CODE_JOYSTICK_PROPERTY_FAILED, kInitContext, &number);
             return static_cast<int>(hr);
         }
-        MirqLogCode(0x80109, kInitContext, &number);
+        MirqLogCode(MIRQ_CODE_JOYSTICK_PROPERTY_SET, kInitContext, &number);
 
         device->Acquire();
         DIDEVCAPS caps = {};
@@ -264,7 +265,7 @@ void CMirqInput::GetJoyButton(MirqJoyState* state, int32_t index)
         *state = m_joyState[index];
         return;
     }
-    MirqLogCode(0x8000D, kButtonContext, &index);
+    MirqLogCode(MIRQ_CODE_JOYSTICK_NOT_OPEN, kButtonContext, &index);
 }
 
 int CMirqInput::GetJoyButtonCount(int32_t index) const
@@ -293,7 +294,7 @@ int CMirqInput::Release()
         m_keyboard->Unacquire();
         m_keyboard->Release();
         m_keyboard = nullptr;
-        MirqLogCode(0x8010A, kReleaseContext, nullptr);
+        MirqLogCode(MIRQ_CODE_KEYBOARD_RELEASED, kReleaseContext, nullptr);
     }
     for (int i = 0; i < m_joyCount; ++i) {
         if (m_joystick[i]) {
@@ -303,7 +304,7 @@ int CMirqInput::Release()
         }
         m_joyReady[i] = false;
         int32_t number = i;
-        MirqLogCode(0x8010B, kReleaseContext, &number);
+        MirqLogCode(MIRQ_CODE_JOYSTICK_RELEASED, kReleaseContext, &number);
     }
     // The records go with the devices.
     m_joyState.clear();
@@ -311,6 +312,6 @@ int CMirqInput::Release()
     m_joyCount = 0;
     m_directInput->Release();
     m_directInput = nullptr;
-    MirqLogCode(0x8010C, kReleaseContext, nullptr);
+    MirqLogCode(MIRQ_CODE_DINPUT_RELEASED, kReleaseContext, nullptr);
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "MirqModel.h"
 
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 #include "MirqShader.h"
 
 #include <cstring>
@@ -47,13 +48,13 @@ int CMirqModel::LoadModelFile(const char* file)
         if (loaded) {
             loaded->Release();
         }
-        MirqLogCode(0x00040003, LOAD_CONTEXT, file);
-        return 0x00040003;
+        MirqLogCode(MIRQ_CODE_MODEL_READ_FAILED, LOAD_CONTEXT, file);
+        return MIRQ_CODE_MODEL_READ_FAILED;
     }
     m_root = static_cast<MirqFrame*>(root);
 
     if (!loaded) {
-        MirqLogCode(0x0004000A, LOAD_CONTEXT, nullptr);
+        MirqLogCode(MIRQ_CODE_MODEL_NO_ANIMATION, LOAD_CONTEXT, nullptr);
     } else if (!SetUpAnimation(loaded)) {
         return 0;
     }
@@ -63,7 +64,7 @@ int CMirqModel::LoadModelFile(const char* file)
     for (int t = 0; t < GetTrackCount(); ++t) {
         m_controller->SetTrackSpeed(t, TRACK_SPEED);
     }
-    MirqLogCode(0x0004010A, LOAD_CONTEXT, file);
+    MirqLogCode(MIRQ_CODE_MODEL_READ, LOAD_CONTEXT, file);
     m_loaded = 1;
     return 1;
 }
@@ -350,8 +351,8 @@ void CMirqModel::DrawContainer(MirqMeshContainer* c, MirqFrame* frame, CMirqShad
 int CMirqModel::GenerateSkinnedMesh(MirqMeshContainer* c)
 {
     if (!c->pSkinInfo) {
-        MirqLogCode(0x00040005, SKIN_CONTEXT, nullptr);
-        return 0x00040005;
+        MirqLogCode(MIRQ_CODE_MODEL_NO_SKIN, SKIN_CONTEXT, nullptr);
+        return MIRQ_CODE_MODEL_NO_SKIN;
     }
     if (c->MeshData.pMesh) {
         c->MeshData.pMesh->Release();
@@ -361,26 +362,26 @@ int CMirqModel::GenerateSkinnedMesh(MirqMeshContainer* c)
     IDirect3DDevice9* device = GetDevice();
     if (!device || !c->sourceMesh ||
         FAILED(c->sourceMesh->CloneMeshFVF(D3DXMESH_MANAGED, c->sourceMesh->GetFVF(), device, &copy))) {
-        MirqLogCode(0x00040006, SKIN_CONTEXT, nullptr);
-        return 0x00040006;
+        MirqLogCode(MIRQ_CODE_SKIN_CLONE_FAILED, SKIN_CONTEXT, nullptr);
+        return MIRQ_CODE_SKIN_CLONE_FAILED;
     }
     c->MeshData.pMesh = copy;
 
     DWORD groups = 0;
     if (FAILED(copy->GetAttributeTable(nullptr, &groups))) {
-        MirqLogCode(0x00040007, SKIN_CONTEXT, nullptr);
-        return 0x00040007;
+        MirqLogCode(MIRQ_CODE_SKIN_ATTRIBUTES_FAILED, SKIN_CONTEXT, nullptr);
+        return MIRQ_CODE_SKIN_ATTRIBUTES_FAILED;
     }
     delete[] c->attributeTable;
     c->attributeGroupCount = 0;
     c->attributeTable = new (std::nothrow) D3DXATTRIBUTERANGE[groups > 0 ? groups : 1];
     if (!c->attributeTable) {
-        MirqLogCode(0x00040008, SKIN_CONTEXT, nullptr);
-        return 0x00040008;
+        MirqLogCode(MIRQ_CODE_SKIN_ATTRIBUTES_NO_MEMORY, SKIN_CONTEXT, nullptr);
+        return MIRQ_CODE_SKIN_ATTRIBUTES_NO_MEMORY;
     }
     if (FAILED(copy->GetAttributeTable(c->attributeTable, &groups))) {
-        MirqLogCode(0x00040007, SKIN_CONTEXT, nullptr);
-        return 0x00040007;
+        MirqLogCode(MIRQ_CODE_SKIN_ATTRIBUTES_FAILED, SKIN_CONTEXT, nullptr);
+        return MIRQ_CODE_SKIN_ATTRIBUTES_FAILED;
     }
     c->attributeGroupCount = groups;
 
@@ -388,8 +389,8 @@ int CMirqModel::GenerateSkinnedMesh(MirqMeshContainer* c)
     if (bones > m_boneBufferSize) {
         D3DXMATRIX* buffer = new (std::nothrow) D3DXMATRIX[bones];
         if (!buffer) {
-            MirqLogCode(0x00040009, SKIN_CONTEXT, nullptr);
-            return 0x00040009;
+            MirqLogCode(MIRQ_CODE_SKIN_BONES_NO_MEMORY, SKIN_CONTEXT, nullptr);
+            return MIRQ_CODE_SKIN_BONES_NO_MEMORY;
         }
         delete[] m_boneBuffer;
         m_boneBuffer = buffer;

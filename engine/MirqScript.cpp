@@ -1,5 +1,6 @@
 #include "MirqScript.h"
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 #include "MirqPi.h"
 
 #include <cmath>
@@ -179,7 +180,7 @@ bool CMirqScript::CompileScript(int slot, const char* name)
     if (m_slots[slot]) {
         m_runtime->Call(m_slots[slot]);
     } else {
-        MirqLogCode(static_cast<int32_t>(0x00110005), "CMirqScript::CompileScript", path.c_str());
+        MirqLogCode(MIRQ_CODE_SCRIPT_LOAD_FAILED, "CMirqScript::CompileScript", path.c_str());
     }
     return true;
 }

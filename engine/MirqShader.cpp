@@ -1,6 +1,7 @@
 #include "MirqShader.h"
 
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 
 #include <new>
 
@@ -74,12 +75,12 @@ int CMirqShaderCore::End()
 int CMirqShaderCore::ReadShaderFile(const char* file, const char* technique)
 {
     if (!CreateEffect(file)) {
-        MirqLogCode(0x00110001, kReadContext, file);
+        MirqLogCode(MIRQ_CODE_SHADER_READ_FAILED, kReadContext, file);
         return 0;
     }
     SetTechnique(technique);
     GetParameterHandles();
-    MirqLogCode(0x00110101, kReadContext, file);
+    MirqLogCode(MIRQ_CODE_SHADER_READ, kReadContext, file);
     return 1;
 }
 

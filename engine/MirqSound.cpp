@@ -1,6 +1,7 @@
 #include "MirqSound.h"
 
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 #include "MirqText.h"
 
 #include <cmath>
@@ -95,19 +96,19 @@ int CMirqSound::Initialize(HWND window)
     int failure = 0;
     if (FAILED(DirectSoundCreate8(nullptr, &m_directSound, nullptr))) {
         m_directSound = nullptr;
-        failure = 0xA0001;
+        failure = MIRQ_CODE_DSOUND_CREATE_FAILED;
     } else if (FAILED(m_directSound->SetCooperativeLevel(window, DSSCL_PRIORITY))) {
-        failure = 0xA0002;
+        failure = MIRQ_CODE_SOUND_COOPERATIVE_FAILED;
     } else if (FAILED(m_directSound->SetSpeakerConfig(
                    DSSPEAKER_COMBINED(DSSPEAKER_STEREO, DSSPEAKER_GEOMETRY_WIDE)))) {
-        failure = 0xA0003;
+        failure = MIRQ_CODE_SPEAKER_CONFIG_FAILED;
     } else {
         DSBUFFERDESC desc = {};
         desc.dwSize = sizeof(desc);
         desc.dwFlags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
         if (FAILED(m_directSound->CreateSoundBuffer(&desc, &m_primary, nullptr))) {
             m_primary = nullptr;
-            failure = 0xA0004;
+            failure = MIRQ_CODE_PRIMARY_BUFFER_FAILED;
         } else {
             WAVEFORMATEX format = {};
             format.wFormatTag = WAVE_FORMAT_PCM;
@@ -117,7 +118,7 @@ int CMirqSound::Initialize(HWND window)
             format.nBlockAlign = 4;
             format.nAvgBytesPerSec = 176400;
             if (FAILED(m_primary->SetFormat(&format))) {
-                failure = 0xA0005;
+                failure = MIRQ_CODE_PRIMARY_FORMAT_FAILED;
             }
         }
     }
@@ -128,18 +129,18 @@ int CMirqSound::Initialize(HWND window)
         return 0;
     }
     m_window = window;
-    MirqLogCode(0xA0100, nullptr, nullptr);
+    MirqLogCode(MIRQ_CODE_DSOUND_CREATED, nullptr, nullptr);
     return 1;
 }
 
 bool CMirqSound::LoadWave(int slot, const char* file)
 {
     if (!ValidSlot(slot)) {
-        MirqLogCode(0xA0008, nullptr, nullptr);
+        MirqLogCode(MIRQ_CODE_SOUND_INDEX_OUTSIDE, nullptr, nullptr);
         return false;
     }
     int32_t number = slot;
-    MirqLogCode(0xA0103, nullptr, &number);
+    MirqLogCode(MIRQ_CODE_SOUND_READ_START, nullptr, &number);
     ReleaseSlot(slot);
 
     WAVEFORMATEX format = {};
@@ -157,10 +158,10 @@ bool CMirqSound::LoadWave(int slot, const char* file)
         delete[] m_data[slot];
         m_data[slot] = nullptr;
         m_dataSize[slot] = 0;
-        MirqLogCode(0xA0006, nullptr, file);
+        MirqLogCode(MIRQ_CODE_SOUND_READ_FAILED, nullptr, file);
         return false;
     }
-    MirqLogCode(0xA0101, nullptr, file);
+    MirqLogCode(MIRQ_CODE_SOUND_READ, nullptr, file);
     return true;
 }
 
@@ -201,7 +202,7 @@ void CMirqSound::ReleaseSlot(int slot)
         m_data[slot] = nullptr;
         m_dataSize[slot] = 0;
         int32_t number = slot;
-        MirqLogCode(0xA0102, nullptr, &number);
+        MirqLogCode(MIRQ_CODE_SOUND_RELEASED, nullptr, &number);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "MirqGraphicMath.h"
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 #include "MirqWindowBase.h"
 
 #include <algorithm>
@@ -10,10 +11,6 @@
 #include <new>
 
 namespace {
-
-const int32_t kSlotOutside = 0x00030006;
-const int32_t kSlotEmpty = 0x00030007;
-const int32_t kSlotOverflow = 0x00030008;
 
 void LogInt(int32_t code, const char* context, int32_t value)
 {
@@ -40,13 +37,13 @@ int ReplaceArray(T*& array, int oldCount, int count, int logged, const char* con
 {
     T* resized = ResizeArray(array, oldCount, count);
     if (!resized) {
-        int32_t code = array ? 0x0003000A : 0x00030005;
+        int32_t code = array ? MIRQ_CODE_VERTEX_TABLE_NO_MEMORY : MIRQ_CODE_PICTURE_NO_MEMORY;
         MirqLogCode(code, context, nullptr);
         return code;
     }
     delete[] array;
     array = resized;
-    LogInt(0x00030105, context, logged);
+    LogInt(MIRQ_CODE_VERTEX_TABLE_ALLOCATED, context, logged);
     return 1;
 }
 
@@ -101,7 +98,7 @@ int CMirqSprite::InitTextre(int count)
     int n = count > 0 ? count : 0;
     MirqTextureRecord* table = new (std::nothrow) MirqTextureRecord[n]();
     if (!table) {
-        int32_t code = m_textures ? 0x00030009 : 0x00030005;
+        int32_t code = m_textures ? MIRQ_CODE_SLOT_TABLE_NO_MEMORY : MIRQ_CODE_PICTURE_NO_MEMORY;
         MirqLogCode(code, context, nullptr);
         return code;
     }
@@ -117,7 +114,7 @@ int CMirqSprite::InitTextre(int count)
     }
     m_textures = table;
     m_slotCount = n;
-    LogInt(0x00030104, context, m_slotCount);
+    LogInt(MIRQ_CODE_SLOT_TABLE_ALLOCATED, context, m_slotCount);
     return 1;
 }
 
@@ -151,8 +148,8 @@ int CMirqSprite::InitVertexBuffer(int vertices)
     }
     MirqVertex3DTex* array = new (std::nothrow) MirqVertex3DTex[n]();
     if (!array) {
-        MirqLogCode(0x00030005, context, nullptr);
-        return 0x00030005;
+        MirqLogCode(MIRQ_CODE_PICTURE_NO_MEMORY, context, nullptr);
+        return MIRQ_CODE_PICTURE_NO_MEMORY;
     }
     IDirect3DVertexBuffer9* buffer = nullptr;
     if (FAILED(device->CreateVertexBuffer(n * sizeof(MirqVertex3DTex), 0, MIRQ_FVF_3D_TEX, D3DPOOL_MANAGED,
@@ -168,7 +165,7 @@ int CMirqSprite::InitVertexBuffer(int vertices)
     m_vertices3D = array;
     m_capacity3D = n;
     m_quad3DCount = 0;
-    LogInt(0x00030105, context, n);
+    LogInt(MIRQ_CODE_VERTEX_TABLE_ALLOCATED, context, n);
     return 1;
 }
 
@@ -190,7 +187,7 @@ int CMirqSprite::InitVertexBufferNoTex(int vertices)
     }
     m_vertexBuffer3DNoTex = buffer;
     m_capacity3DNoTex = n;
-    LogInt(0x00030105, context, n);
+    LogInt(MIRQ_CODE_VERTEX_TABLE_ALLOCATED, context, n);
     return 1;
 }
 
@@ -210,17 +207,17 @@ HRESULT LoadTexture(IDirect3DDevice9* device, const char* file, IDirect3DTexture
         return hr;
     }
     *texture = nullptr;
-    MirqLogCode(0x00030000, context, nullptr);
+    MirqLogCode(MIRQ_CODE_PICTURE_READ_FAILED, context, nullptr);
     if (hr == D3DERR_NOTAVAILABLE) {
-        MirqLogCode(0x00030001, context, nullptr);
+        MirqLogCode(MIRQ_CODE_PICTURE_UNSUPPORTED, context, nullptr);
     } else if (hr == D3DERR_OUTOFVIDEOMEMORY) {
-        MirqLogCode(0x00030002, context, nullptr);
+        MirqLogCode(MIRQ_CODE_PICTURE_NO_VIDEO_MEMORY, context, nullptr);
     } else if (hr == D3DERR_INVALIDCALL) {
-        MirqLogCode(0x00030003, context, nullptr);
+        MirqLogCode(MIRQ_CODE_PICTURE_INVALID_CALL, context, nullptr);
     } else if (hr == D3DXERR_INVALIDDATA) {
-        MirqLogCode(0x00030004, context, nullptr);
+        MirqLogCode(MIRQ_CODE_PICTURE_INVALID_DATA, context, nullptr);
     } else if (hr == E_OUTOFMEMORY) {
-        MirqLogCode(0x00030005, context, nullptr);
+        MirqLogCode(MIRQ_CODE_PICTURE_NO_MEMORY, context, nullptr);
     }
     return hr;
 }
@@ -228,9 +225,9 @@ HRESULT LoadTexture(IDirect3DDevice9* device, const char* file, IDirect3DTexture
 void LogLoaded(const char* file, const D3DXIMAGE_INFO& info)
 {
     const char* context = "CMirqGraphic::ReadGraphicEx";
-    MirqLogCode(0x00030100, context, file);
-    LogInt(0x00030101, context, static_cast<int32_t>(info.Width));
-    LogInt(0x00030102, context, static_cast<int32_t>(info.Height));
+    MirqLogCode(MIRQ_CODE_PICTURE_READ, context, file);
+    LogInt(MIRQ_CODE_PICTURE_WIDTH, context, static_cast<int32_t>(info.Width));
+    LogInt(MIRQ_CODE_PICTURE_HEIGHT, context, static_cast<int32_t>(info.Height));
 }
 
 } // namespace
@@ -239,8 +236,8 @@ int CMirqSprite::ReadGraphicEx(int slot, const char* file)
 {
     // Scripts pass slot numbers: a negative one is refused like one past the end.
     if (slot < 0 || slot >= m_slotCount) {
-        MirqLogCode(kSlotOverflow, nullptr, nullptr);
-        return kSlotOverflow;
+        MirqLogCode(MIRQ_CODE_SLOT_OVERFLOW, nullptr, nullptr);
+        return MIRQ_CODE_SLOT_OVERFLOW;
     }
     ReleaseGraphicIndex(slot);
     D3DXIMAGE_INFO info = {};
@@ -257,7 +254,7 @@ int CMirqSprite::ReadGraphicEx(int slot, const char* file)
     r.invHeight = 1.0f / r.height;
     r.byteSize = static_cast<int32_t>(info.Width * info.Height * MirqFormatBytesPerPixel(info.Format));
     LogLoaded(file, info);
-    LogInt(0x00030103, "CMirqGraphic::ReadGraphicEx", r.byteSize);
+    LogInt(MIRQ_CODE_PICTURE_VRAM, "CMirqGraphic::ReadGraphicEx", r.byteSize);
     return 1;
 }
 
@@ -278,13 +275,13 @@ int CMirqSprite::ReadGraphicEx(IDirect3DTexture9** texture, const char* file)
 int CMirqSprite::ReleaseGraphicIndex(int slot)
 {
     if (slot < 0 || slot >= m_slotCount) {
-        return kSlotOutside;
+        return MIRQ_CODE_SLOT_OUTSIDE;
     }
     MirqTextureRecord& r = m_textures[slot];
     if (r.texture) {
         r.texture->Release();
         std::memset(&r, 0, sizeof(r));
-        LogInt(0x00030106, "CMirqSprite::ReleaseGraphicIndex", slot);
+        LogInt(MIRQ_CODE_PICTURE_RELEASED, "CMirqSprite::ReleaseGraphicIndex", slot);
     }
     return 1;
 }
@@ -357,10 +354,10 @@ const MirqTextureRecord* CMirqSprite::GetRecord(int slot) const
 int CMirqSprite::CheckSlot(int slot) const
 {
     if (slot < 0 || slot >= m_slotCount) {
-        return kSlotOutside;
+        return MIRQ_CODE_SLOT_OUTSIDE;
     }
     if (!m_textures[slot].texture) {
-        return kSlotEmpty;
+        return MIRQ_CODE_SLOT_EMPTY;
     }
     return 0;
 }
@@ -478,7 +475,7 @@ int CMirqSprite::DrawTextureRect(IDirect3DTexture9* texture, float width, float 
                                  uint32_t alpha, D3DCOLOR color)
 {
     if (!texture) {
-        return kSlotEmpty;
+        return MIRQ_CODE_SLOT_EMPTY;
     }
     if (alpha == 0 || !QuadsFit(4)) {
         return 0;

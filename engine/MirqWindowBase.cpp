@@ -1,5 +1,7 @@
 #include "MirqWindowBase.h"
 
+#include "MirqLogCodes.h"
+
 namespace {
 
 const char* const kWindowProperty = "MIRQ_WINDOW";
@@ -64,13 +66,13 @@ int CMirqWindowBase::CreateMainWindow(const char* className, const char* caption
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.lpszClassName = className;
     if (!RegisterClassExA(&wc)) {
-        return 0x10001;
+        return MIRQ_CODE_WINDOW_CLASS_FAILED;
     }
     HWND window = CreateWindowExA(0, className, caption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
                                   CW_USEDEFAULT, width, height, nullptr, nullptr, m_instance, this);
     m_window = window;
     if (!window) {
-        return 0x10002;
+        return MIRQ_CODE_WINDOW_CREATE_FAILED;
     }
     RECT client;
     GetClientRect(window, &client);
