@@ -8,6 +8,7 @@
 #include "MirqLight.h"
 #include "MirqList.h"
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 #include "MirqRenderTargetPair.h"
 #include "MirqScript.h"
 #include "MirqShader.h"
@@ -151,7 +152,7 @@ bool CVRKT::Init(bool fullScreen)
     MirqLogWrite("Info:フォント2を読み込みました。");
 
     if (m_sprite->CreateFont("しねきゃぷしょん", 9, 12, &m_textFont) != 1) {
-        MirqLogCode(0x10104, nullptr, nullptr);
+        MirqLogCode(MIRQ_CODE_FONT_CREATE_FAILED, nullptr, nullptr);
         return false;
     }
     m_sprite->ReadGraphicEx(0, ".\\graphics_org\\letter.png");
@@ -168,7 +169,7 @@ bool CVRKT::Init(bool fullScreen)
                                                            FALSE, &m_renderTarget, nullptr);
     if (FAILED(hr)) {
         m_renderTarget = nullptr;
-        MirqLogCode(-16, nullptr, "レンダーターゲットの生成に失敗しました。");
+        MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, "レンダーターゲットの生成に失敗しました。");
         return false;
     }
 
