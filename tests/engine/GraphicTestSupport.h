@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,55 @@ inline ::testing::AssertionResult ColorNear(uint32_t actual, uint32_t expected, 
     }
     return ::testing::AssertionSuccess();
 }
+
+// A sprite on the shared device with the named pictures in its first slots, and frames
+// drawn with it and read back: the fixture of the sprite draw and text tests.
+class SpriteTest : public ::testing::Test {
+protected:
+    void OpenSprite(int spriteVertices, int planeVertices, std::initializer_list<const char*> pictures)
+    {
+        m_graphic = SharedDevice().graphic;
+        ASSERT_NE(m_graphic->GetDevice(), nullptr);
+        m_log = OpenTestLog();
+        m_sprite = new CMirqSprite(&SharedDevice().window, m_graphic);
+        m_sprite->InitTextre(4);
+        m_sprite->InitVertexSprite(spriteVertices);
+        if (planeVertices > 0) {
+            m_sprite->InitVertexPlane(planeVertices);
+        }
+        int slot = 0;
+        for (const char* name : pictures) {
+            ASSERT_EQ(m_sprite->ReadGraphicEx(slot++, Picture(name).c_str()), 1) << name;
+        }
+    }
+
+    void TearDown() override
+    {
+        delete m_sprite;
+        m_sprite = nullptr;
+    }
+
+    // Clears to the background, runs the draws, and reads the target back.
+    template <class F>
+    Picture32 Frame(D3DCOLOR background, F draws)
+    {
+        m_graphic->RenderBegin();
+        m_graphic->RenderClear(background, 1.0f, 0);
+        draws();
+        m_graphic->RenderEnd();
+        return ReadTarget(m_graphic->GetDevice());
+    }
+
+    template <class F>
+    Picture32 Frame(F draws)
+    {
+        return Frame(0xFF000000, draws);
+    }
+
+    CMirqGraphic* m_graphic = nullptr;
+    CMirqSprite* m_sprite = nullptr;
+    std::string m_log;
+};
 
 inline DWORD RenderState(IDirect3DDevice9* device, D3DRENDERSTATETYPE state)
 {

@@ -7,36 +7,9 @@ namespace {
 
 const uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00, kBlack = 0;
 
-class MirqSpriteDraw : public ::testing::Test {
+class MirqSpriteDraw : public SpriteTest {
 protected:
-    void SetUp() override
-    {
-        m_graphic = SharedDevice().graphic;
-        ASSERT_NE(m_graphic->GetDevice(), nullptr);
-        m_log = OpenTestLog();
-        m_sprite = new CMirqSprite(&SharedDevice().window, m_graphic);
-        m_sprite->InitTextre(4);
-        m_sprite->InitVertexSprite(64);
-        ASSERT_EQ(m_sprite->ReadGraphicEx(0, Picture("solid.png").c_str()), 1);
-        ASSERT_EQ(m_sprite->ReadGraphicEx(1, Picture("quad.png").c_str()), 1);
-    }
-
-    void TearDown() override { delete m_sprite; }
-
-    // Clears to the background, runs the draws, and reads the target back.
-    template <class F>
-    Picture32 Frame(D3DCOLOR background, F draws)
-    {
-        m_graphic->RenderBegin();
-        m_graphic->RenderClear(background, 1.0f, 0);
-        draws();
-        m_graphic->RenderEnd();
-        return ReadTarget(m_graphic->GetDevice());
-    }
-
-    CMirqGraphic* m_graphic = nullptr;
-    CMirqSprite* m_sprite = nullptr;
-    std::string m_log;
+    void SetUp() override { OpenSprite(64, 0, { "solid.png", "quad.png" }); }
 };
 
 struct Probe {

@@ -13,36 +13,9 @@ uint32_t Cell(char c)
     return (uint32_t(i % 16 * 16) << 16) | (uint32_t(i / 16 * 32) << 8) | 0xFF;
 }
 
-class MirqSpriteText : public ::testing::Test {
+class MirqSpriteText : public SpriteTest {
 protected:
-    void SetUp() override
-    {
-        m_graphic = SharedDevice().graphic;
-        ASSERT_NE(m_graphic->GetDevice(), nullptr);
-        m_log = OpenTestLog();
-        m_sprite = new CMirqSprite(&SharedDevice().window, m_graphic);
-        m_sprite->InitTextre(4);
-        m_sprite->InitVertexSprite(256);
-        m_sprite->InitVertexPlane(64);
-        ASSERT_EQ(m_sprite->ReadGraphicEx(0, Picture("font.png").c_str()), 1);
-        ASSERT_EQ(m_sprite->ReadGraphicEx(1, Picture("solid.png").c_str()), 1);
-    }
-
-    void TearDown() override { delete m_sprite; }
-
-    template <class F>
-    Picture32 Frame(F draws)
-    {
-        m_graphic->RenderBegin();
-        m_graphic->RenderClear(0xFF000000, 1.0f, 0);
-        draws();
-        m_graphic->RenderEnd();
-        return ReadTarget(m_graphic->GetDevice());
-    }
-
-    CMirqGraphic* m_graphic = nullptr;
-    CMirqSprite* m_sprite = nullptr;
-    std::string m_log;
+    void SetUp() override { OpenSprite(256, 64, { "font.png", "solid.png" }); }
 };
 
 } // namespace
