@@ -7,7 +7,8 @@ TEST(MirqDirectoryScope, EntersAndRestoresTheExactDirectory)
 {
     std::string dir = zvtest::FreshDir();
     std::filesystem::create_directories(dir + "/a/b");
-    std::filesystem::current_path(dir + "/a");
+    CMirqDirectoryScope start((dir + "/a").c_str());
+    ASSERT_TRUE(start.IsEntered());
     std::string before = std::filesystem::current_path().string();
     {
         CMirqDirectoryScope scope("b");
@@ -25,7 +26,8 @@ TEST(MirqDirectoryScope, EntersAndRestoresTheExactDirectory)
 TEST(MirqDirectoryScope, MissingFolderLeavesTheDirectoryAlone)
 {
     std::string dir = zvtest::FreshDir();
-    std::filesystem::current_path(dir);
+    CMirqDirectoryScope start(dir.c_str());
+    ASSERT_TRUE(start.IsEntered());
     std::string before = std::filesystem::current_path().string();
     {
         CMirqDirectoryScope scope(".\\missing");
