@@ -18,47 +18,11 @@ const int kPoints = 15;
 const float kSpacing = 200.0f;
 const int kGrowthFrames = 90;
 
-MirqVertex3D Vertex(float x, float y, float z)
-{
-    return VRKTLatticeVertex(x, y, z, VRKT_OPENING_COLOR);
-}
-
 } // namespace
 
 std::vector<MirqVertex3D> VRKTOpeningVertices(int n, float s)
 {
-    std::vector<MirqVertex3D> points;
-    if (n < 2) {
-        return points;
-    }
-    int h = n / 2;
-    auto at = [&](int m) { return s * static_cast<float>(m - h); };
-    points.reserve(static_cast<size_t>(n) * n * n * 6);
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            for (int k = 0; k + 1 < n; ++k) {
-                points.push_back(Vertex(at(i), at(j), at(k)));
-                points.push_back(Vertex(at(i), at(j), at(k + 1)));
-            }
-        }
-    }
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            for (int k = 0; k + 1 < n; ++k) {
-                points.push_back(Vertex(at(i), at(k), at(j)));
-                points.push_back(Vertex(at(i), at(k + 1), at(j)));
-            }
-        }
-    }
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            for (int k = 0; k + 1 < n; ++k) {
-                points.push_back(Vertex(at(k), at(i), at(j)));
-                points.push_back(Vertex(at(k + 1), at(i), at(j)));
-            }
-        }
-    }
-    return points;
+    return VRKTLatticeVertices(n, s, VRKT_OPENING_COLOR, { 2, 1, 0 });
 }
 
 void VRKTOpeningGrowth(int32_t sequence, D3DXVECTOR3* scale, D3DXVECTOR3* rotation)
@@ -88,7 +52,7 @@ void VRKTOpeningView(int32_t sequence, D3DXMATRIX* view, D3DXMATRIX* projection)
     D3DXVECTOR3 at(0.0f, static_cast<float>(sequence) / 10.0f + 100.0f, 1.0f);
     D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
     D3DXMatrixLookAtLH(view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(projection, 0.5235987f, 1.0f, 1.0f, 4000.0f);
+    D3DXMatrixPerspectiveFovLH(projection, VRKT_LATTICE_FOV, 1.0f, 1.0f, 4000.0f);
 }
 
 CVRKTOpening::CVRKTOpening(CVRKT* app, int32_t sceneId)
@@ -100,10 +64,7 @@ int CVRKTOpening::Init()
 {
     Timer = 0;
     Sequence = 0;
-    m_lattice = new CMirqLineModel(m_app->GetGraphic());
-    m_lattice->AllocateInstances(16);
-    std::vector<MirqVertex3D> points = VRKTOpeningVertices(kPoints, kSpacing);
-    m_lattice->CreateVertexBuffer(static_cast<int>(points.size()), points.data());
+    m_lattice = VRKTMakeLattice(m_app->GetGraphic(), VRKTOpeningVertices(kPoints, kSpacing));
     m_fog = new CMirqFog(m_app->GetGraphic());
     m_scriptData = new CVRKTScriptData(m_app);
     m_scriptData->SetModuleSlot(m_app->GetScript() ? m_app->GetScript()->FindScript("script_op00") : -1);

@@ -11,12 +11,7 @@
 
 namespace {
 
-const int kGridInstances = 16;
-
-MirqVertex3D Vertex(float x, float y, float z)
-{
-    return VRKTLatticeVertex(x, y, z, VRKT_GRID_COLOR);
-}
+const int kLatticeInstances = 16;
 
 } // namespace
 
@@ -30,7 +25,7 @@ MirqVertex3D VRKTLatticeVertex(float x, float y, float z, D3DCOLOR color)
     return v;
 }
 
-std::vector<MirqVertex3D> VRKTGridVertices(int n, float s)
+std::vector<MirqVertex3D> VRKTLatticeVertices(int n, float s, D3DCOLOR color, std::initializer_list<int> axes)
 {
     std::vector<MirqVertex3D> points;
     if (n < 2) {
@@ -38,24 +33,41 @@ std::vector<MirqVertex3D> VRKTGridVertices(int n, float s)
     }
     int h = n / 2;
     auto level = [&](int m) { return s * static_cast<float>(m - h); };
-    points.reserve(static_cast<size_t>(4) * n * n * (n - 1));
-    for (int x = 0; x < n; ++x) {
-        for (int y = 0; y < n; ++y) {
-            for (int z = 0; z + 1 < n; ++z) {
-                points.push_back(Vertex(level(x), level(y), level(z)));
-                points.push_back(Vertex(level(x), level(y), level(z + 1)));
-            }
-        }
-    }
-    for (int y = 0; y < n; ++y) {
-        for (int z = 0; z < n; ++z) {
-            for (int x = 0; x + 1 < n; ++x) {
-                points.push_back(Vertex(level(x), level(y), level(z)));
-                points.push_back(Vertex(level(x + 1), level(y), level(z)));
+    points.reserve(static_cast<size_t>(2) * axes.size() * n * n * (n - 1));
+    for (int axis : axes) {
+        // The other two axes, the lower one outermost.
+        int outer = axis == 0 ? 1 : 0;
+        int middle = axis == 2 ? 1 : 2;
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < n; ++j) {
+                for (int k = 0; k + 1 < n; ++k) {
+                    int at[3];
+                    at[outer] = i;
+                    at[middle] = j;
+                    for (int end : { k, k + 1 }) {
+                        at[axis] = end;
+                        points.push_back(VRKTLatticeVertex(level(at[0]), level(at[1]), level(at[2]), color));
+                    }
+                }
             }
         }
     }
     return points;
+}
+
+std::vector<MirqVertex3D> VRKTGridVertices(int n, float s)
+{
+    return VRKTLatticeVertices(n, s, VRKT_GRID_COLOR, { 2, 0 });
+}
+
+CMirqLineModel* VRKTMakeLattice(CMirqGraphic* graphic, const std::vector<MirqVertex3D>& points)
+{
+    CMirqLineModel* lattice = new CMirqLineModel(graphic);
+    lattice->AllocateInstances(kLatticeInstances);
+    if (!points.empty()) {
+        lattice->CreateVertexBuffer(static_cast<int>(points.size()), points.data());
+    }
+    return lattice;
 }
 
 D3DXVECTOR3 VRKTCirclingEye(int32_t timer)
@@ -70,7 +82,7 @@ void VRKTCirclingView(int32_t timer, D3DXMATRIX* view, D3DXMATRIX* projection)
     D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
     D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
     D3DXMatrixLookAtLH(view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(projection, 0.5235987f, 1.0f, 1.0f, 4000.0f);
+    D3DXMatrixPerspectiveFovLH(projection, VRKT_LATTICE_FOV, 1.0f, 1.0f, 4000.0f);
 }
 
 void VRKTRenderCircling(CMirqGraphic* graphic, IDirect3DSurface9* target, CMirqLineModel* lattice, int32_t timer)
@@ -116,12 +128,7 @@ int CVRKTTestScene::Release()
 int CVRKTTestScene::BuildGrid(int lines, float spacing)
 {
     Release();
-    m_lattice = new CMirqLineModel(m_app->GetGraphic());
-    m_lattice->AllocateInstances(kGridInstances);
-    std::vector<MirqVertex3D> points = VRKTGridVertices(lines, spacing);
-    if (!points.empty()) {
-        m_lattice->CreateVertexBuffer(static_cast<int>(points.size()), points.data());
-    }
+    m_lattice = VRKTMakeLattice(m_app->GetGraphic(), VRKTGridVertices(lines, spacing));
     Timer = 0;
     Sequence = 0;
     m_fog = new CMirqFog(m_app->GetGraphic());

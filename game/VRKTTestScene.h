@@ -3,6 +3,7 @@
 #pragma once
 #include "VRKTSceneBase.h"
 
+#include <initializer_list>
 #include <vector>
 
 class CMirqGraphic;
@@ -12,10 +13,18 @@ struct MirqVertex3D;
 
 const D3DCOLOR VRKT_GRID_COLOR = 0xFF29FFBF;  // D3DXCOLOR(0.16, 1.0, 0.75, 1.0)
 
+// The lattices' cameras' field of view: 30 degrees.
+const float VRKT_LATTICE_FOV = 0.5235987f;
+
 // One end of a lattice line.
 MirqVertex3D VRKTLatticeVertex(float x, float y, float z, D3DCOLOR color);
+// The lines between neighbouring points of an n-cube of spacing s centred on the origin,
+// of one colour: all those along each axis in the list (0 x, 1 y, 2 z) in turn.
+std::vector<MirqVertex3D> VRKTLatticeVertices(int n, float spacing, D3DCOLOR color, std::initializer_list<int> axes);
 // The segments of BuildGrid: along z, then along x; none along y.
 std::vector<MirqVertex3D> VRKTGridVertices(int lines, float spacing);
+// A line model of the points with room for 16 instances a frame.
+CMirqLineModel* VRKTMakeLattice(CMirqGraphic* graphic, const std::vector<MirqVertex3D>& points);
 // The eye of the circling camera at a frame (one turn in 360 frames).
 D3DXVECTOR3 VRKTCirclingEye(int32_t timer);
 // The circling view and its projection.

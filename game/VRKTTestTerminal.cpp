@@ -62,14 +62,7 @@ std::vector<MirqVertex3D> VRKTTerminalLattice()
     std::vector<MirqVertex3D> points;
     points.reserve(294);
     auto u = [](int v) { return static_cast<float>((v - 3) * 100); };
-    auto add = [&](float x, float y, float z) {
-        MirqVertex3D p;
-        p.x = x;
-        p.y = y;
-        p.z = z;
-        p.color = VRKT_GRID_COLOR;
-        points.push_back(p);
-    };
+    auto add = [&](float x, float y, float z) { points.push_back(VRKTLatticeVertex(x, y, z, VRKT_GRID_COLOR)); };
     for (int axis = 0; axis < 3; ++axis) {
         for (int i = 0; i < 7; ++i) {
             for (int j = 0; j < 7; ++j) {
@@ -118,10 +111,7 @@ int CVRKTTestTerminal::Init()
     m_blurFrames = 0;
     m_blurScale = 100;
     delete m_lattice;
-    m_lattice = new CMirqLineModel(m_app->GetGraphic());
-    m_lattice->AllocateInstances(16);
-    std::vector<MirqVertex3D> points = VRKTTerminalLattice();
-    m_lattice->CreateVertexBuffer(static_cast<int>(points.size()), points.data());
+    m_lattice = VRKTMakeLattice(m_app->GetGraphic(), VRKTTerminalLattice());
     return 0;
 }
 
