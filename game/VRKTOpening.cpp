@@ -48,11 +48,8 @@ D3DXVECTOR3 VRKTOpeningEye(int32_t sequence)
 
 void VRKTOpeningView(int32_t sequence, D3DXMATRIX* view, D3DXMATRIX* projection)
 {
-    D3DXVECTOR3 eye = VRKTOpeningEye(sequence);
-    D3DXVECTOR3 at(0.0f, static_cast<float>(sequence) / 10.0f + 100.0f, 1.0f);
-    D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
-    D3DXMatrixLookAtLH(view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(projection, VRKT_LATTICE_FOV, 1.0f, 1.0f, 4000.0f);
+    VRKTLatticeView(VRKTOpeningEye(sequence), D3DXVECTOR3(0.0f, static_cast<float>(sequence) / 10.0f + 100.0f, 1.0f),
+                    view, projection);
 }
 
 CVRKTOpening::CVRKTOpening(CVRKT* app, int32_t sceneId)

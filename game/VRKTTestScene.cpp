@@ -76,13 +76,16 @@ D3DXVECTOR3 VRKTCirclingEye(int32_t timer)
     return D3DXVECTOR3(std::cos(a) * 200.0f, 200.0f, std::sin(a) * 200.0f);
 }
 
-void VRKTCirclingView(int32_t timer, D3DXMATRIX* view, D3DXMATRIX* projection)
+void VRKTLatticeView(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, D3DXMATRIX* view, D3DXMATRIX* projection)
 {
-    D3DXVECTOR3 eye = VRKTCirclingEye(timer);
-    D3DXVECTOR3 at(0.0f, 0.0f, 0.0f);
     D3DXVECTOR3 up(0.0f, 1.0f, 0.0f);
     D3DXMatrixLookAtLH(view, &eye, &at, &up);
     D3DXMatrixPerspectiveFovLH(projection, VRKT_LATTICE_FOV, 1.0f, 1.0f, 4000.0f);
+}
+
+void VRKTCirclingView(int32_t timer, D3DXMATRIX* view, D3DXMATRIX* projection)
+{
+    VRKTLatticeView(VRKTCirclingEye(timer), D3DXVECTOR3(0.0f, 0.0f, 0.0f), view, projection);
 }
 
 void VRKTRenderCircling(CMirqGraphic* graphic, IDirect3DSurface9* target, CMirqLineModel* lattice, int32_t timer)

@@ -16,6 +16,9 @@ const D3DCOLOR VRKT_GRID_COLOR = 0xFF29FFBF;  // D3DXCOLOR(0.16, 1.0, 0.75, 1.0)
 // The lattices' cameras' field of view: 30 degrees.
 const float VRKT_LATTICE_FOV = 0.5235987f;
 
+// The view from eye towards at, y up, and the lattices' square projection out to 4000.
+void VRKTLatticeView(const D3DXVECTOR3& eye, const D3DXVECTOR3& at, D3DXMATRIX* view, D3DXMATRIX* projection);
+
 // One end of a lattice line.
 MirqVertex3D VRKTLatticeVertex(float x, float y, float z, D3DCOLOR color);
 // The lines between neighbouring points of an n-cube of spacing s centred on the origin,
