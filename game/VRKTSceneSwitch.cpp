@@ -1,4 +1,5 @@
 // Scene switching: immediate, delayed behind a fade, or threaded behind the loading screen.
+#include "MirqLogCodes.h"
 #include "VRKT.h"
 
 #include "MirqLog.h"
@@ -97,9 +98,9 @@ DWORD WINAPI CVRKT::LoaderThread(LPVOID param)
             app->m_scene->Load();
         } catch (const std::exception& e) {
             std::string text = std::string("シーンの読込中に例外が発生しました。[") + e.what() + "]";
-            MirqLogCode(-16, nullptr, text.c_str());
+            MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, text.c_str());
         } catch (...) {
-            MirqLogCode(-16, nullptr, "シーンの読込中に例外が発生しました。");
+            MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, "シーンの読込中に例外が発生しました。");
         }
         app->UnlockAll();
     }
