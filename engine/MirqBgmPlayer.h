@@ -39,6 +39,9 @@ public:
     float GetVolume() const { return m_volume.load(); }
 
 private:
+    CMirqBgmPlayer(const CMirqBgmPlayer&) = delete;
+    CMirqBgmPlayer& operator=(const CMirqBgmPlayer&) = delete;
+
     void WaitForPlayedOut();
 
     CMirqOggDecoder m_decoder;

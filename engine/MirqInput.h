@@ -60,6 +60,9 @@ public:
     int Release();
 
 private:
+    CMirqInput(const CMirqInput&) = delete;
+    CMirqInput& operator=(const CMirqInput&) = delete;
+
     static BOOL CALLBACK EnumJoystick(LPCDIDEVICEINSTANCEA instance, LPVOID self);
 
     uint8_t m_keyState[256];

@@ -42,6 +42,9 @@ public:
                                int16_t* out);
 
 private:
+    CMirqOggDecoder(const CMirqOggDecoder&) = delete;
+    CMirqOggDecoder& operator=(const CMirqOggDecoder&) = delete;
+
     FILE* m_file;
     vorbis_dsp_state m_dsp;
     vorbis_block m_block;

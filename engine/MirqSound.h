@@ -31,6 +31,9 @@ public:
     IDirectSoundBuffer* GetBuffer(int slot) const;
 
 private:
+    CMirqSound(const CMirqSound&) = delete;
+    CMirqSound& operator=(const CMirqSound&) = delete;
+
     IDirectSound8* m_directSound;
     IDirectSoundBuffer* m_primary;
     IDirectSoundBuffer* m_buffer[MIRQ_SOUND_SLOT_MAX];

@@ -39,4 +39,9 @@ protected:
     UINT m_width;
     UINT m_height;
     float m_aspect;
+
+private:
+    // The window's property points at this object.
+    CMirqWindowBase(const CMirqWindowBase&) = delete;
+    CMirqWindowBase& operator=(const CMirqWindowBase&) = delete;
 };
