@@ -1,6 +1,9 @@
 // xtalbench FILE.xtal: runs main() of a workload and prints its CPU seconds and result.
 // xtalbench --host-call: nanoseconds of one host call of an enemy-style function.
+// xtalbench --game FILE.xtal: CPU seconds of one call of F() under the game's limits
+// (a hostile script: how long until its error ends the call).
 #include "xtal.h"
+#include "../xtal/fuzz/xtal_fuzz_limits.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -116,17 +119,38 @@ int RunHostCalls(xtal::Runtime& rt)
     return 0;
 }
 
+int RunUnderGameLimits(xtal::Runtime& rt, const char* path)
+{
+    rt.SetInstructionBudget(xtalfuzz::kGameInstructionBudget);
+    rt.SetMemoryLimit(xtalfuzz::kGameMemoryLimit);
+    xtal::Handle m = rt.CompileFile(path);
+    if (!m) {
+        return 1;
+    }
+    rt.Call(m);
+    xtal::Handle f = m.Member("F");
+    double start = Seconds();
+    f.Call();
+    double elapsed = Seconds() - start;
+    std::printf("%.3f\n", elapsed);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: xtalbench FILE.xtal | --host-call\n");
+    bool game = argc == 3 && std::string(argv[1]) == "--game";
+    if (argc != 2 && !game) {
+        std::fprintf(stderr, "usage: xtalbench FILE.xtal | --host-call | --game FILE.xtal\n");
         return 2;
     }
     xtal::Setting setting;
     xtal::Runtime rt(setting);
     rt.SetErrorHandler(PrintError, nullptr);
+    if (game) {
+        return RunUnderGameLimits(rt, argv[2]);
+    }
     if (std::string(argv[1]) == "--host-call") {
         return RunHostCalls(rt);
     }

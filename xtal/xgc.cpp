@@ -19,7 +19,8 @@ void CollectAtLimit(VM& vm);
 // as out of memory, the garbage goes.
 void Account(VM& vm, size_t size, uint64_t units)
 {
-    if (!vm.shuttingDown && ((vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0))) {
+    bool tests = vm.collectHarshest || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0);
+    if (!vm.shuttingDown && ((vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) || tests)) {
         CollectAtLimit(vm);
         if (vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
             RaiseFatal(vm, MSG_OUT_OF_MEMORY);
@@ -185,8 +186,46 @@ void Trace(VM& vm, Obj* o)
     }
 }
 
+// The bytes of an object's own block (not what its vectors hold).
+size_t BlockSize(const Obj* o)
+{
+    switch (o->type) {
+    case T_STRING:
+        return sizeof(StringObj) + static_cast<const StringObj*>(o)->length;
+    case T_CLOSURE: {
+        uint32_t n = static_cast<const ClosureObj*>(o)->nupvals;
+        return sizeof(ClosureObj) + (n ? n - 1 : 0) * sizeof(CellObj*);
+    }
+    case T_INSTANCE: {
+        uint32_t n = static_cast<const InstanceObj*>(o)->nivars;
+        return sizeof(InstanceObj) + (n ? n - 1 : 0) * sizeof(Value);
+    }
+    case T_VALUES: {
+        uint32_t n = static_cast<const ValuesObj*>(o)->count;
+        return sizeof(ValuesObj) + (n ? n - 1 : 0) * sizeof(Value);
+    }
+    case T_ARRAY: return sizeof(ArrayObj);
+    case T_MAP: return sizeof(MapObj);
+    case T_PROTO: return sizeof(ProtoObj);
+    case T_CELL: return sizeof(CellObj);
+    case T_NATIVE: return sizeof(NativeObj);
+    case T_CLASS: return sizeof(ClassObj);
+    case T_BOUND: return sizeof(BoundObj);
+    case T_MODULE: return sizeof(ModuleObj);
+    case T_ITER: return sizeof(IterObj);
+    case T_RANGE: return sizeof(RangeObj);
+    case T_ARGS: return sizeof(ArgsObj);
+    case T_FIBER: return sizeof(FiberObj);
+    default: return sizeof(Obj);
+    }
+}
+
+// A freed object's block reads as garbage in the harshest mode: a use after free shows.
+const unsigned char kPoison = 0xDB;
+
 void FreeObj(VM& vm, Obj* o)
 {
+    size_t poison = vm.collectHarshest ? BlockSize(o) : 0;
     vm.bytes -= o->bytes;
     --vm.objectCount;
     switch (o->type) {
@@ -221,6 +260,9 @@ void FreeObj(VM& vm, Obj* o)
     }
     default:
         break;
+    }
+    if (poison) {
+        std::memset(static_cast<void*>(o), kPoison, poison);
     }
     std::free(o);
 }
@@ -277,6 +319,7 @@ void* AllocObject(VM& vm, Tag type, size_t size)
     vm.bytes += size;
     ++vm.objectCount;
     ++vm.allocSerial;
+    Pin(vm, o);
     return mem;
 }
 
@@ -569,9 +612,8 @@ void CheckGC(VM& vm)
     }
 }
 
-// atLimit: a collection between safe points. What C++ may hold without a root is kept:
-// objects made since the last safe point, and the registers above the top (the result
-// of a call just returned).
+// Every collection keeps the pinned objects. atLimit: a collection between safe points,
+// which also keeps the registers above the top (the result of a call just returned).
 void CollectFrom(VM& vm, bool atLimit)
 {
     if (vm.shuttingDown) {
@@ -583,10 +625,9 @@ void CollectFrom(VM& vm, bool atLimit)
     Value* top = MaxStackTop(vm);
     if (atLimit) {
         top = std::max(top, vm.stackHigh);
-        uint64_t recent = vm.allocSerial - vm.pinSerial;
-        for (Obj* o = vm.objects; o && recent > 0; o = o->gcNext, --recent) {
-            MarkObj(vm, o);
-        }
+    }
+    for (size_t i = 0; i < vm.npins; ++i) {
+        MarkObj(vm, vm.pins[i]);
     }
     for (Value* v = vm.stack; v < top; ++v) {
         MarkValue(vm, *v);
@@ -676,9 +717,6 @@ void CollectFrom(VM& vm, bool atLimit)
             size_t room = vm.bytes < vm.memoryLimit ? (vm.memoryLimit - vm.bytes) / 2 : 0;
             vm.threshold = std::min(vm.threshold, vm.bytes + room);
         }
-    }
-    if (!atLimit) {
-        vm.pinSerial = vm.allocSerial;
     }
 }
 

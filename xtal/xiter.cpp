@@ -13,19 +13,6 @@ namespace {
 const int kMaxStepValues = 8;
 const int kMaxEachChain = 16;
 
-// Keeps values that C++ holds across a call into script alive.
-struct RootValues {
-    RootValues(VM& vm, const Value* v, int n) : m_vm(vm), m_n(n)
-    {
-        for (int i = 0; i < n; ++i) {
-            m_vm.tempRoots.push_back(v[i]);
-        }
-    }
-    ~RootValues() { m_vm.tempRoots.resize(m_vm.tempRoots.size() - static_cast<size_t>(m_n)); }
-    VM& m_vm;
-    int m_n;
-};
-
 // Writes count values into out[0..n-1]: missing ones are undefined, extra ones dropped.
 int Deliver(const Value* values, int count, Value* out, int n)
 {
@@ -174,7 +161,6 @@ Value MakeIterFrom(VM& vm, const Value& v, int depth)
         }
         IterObj* it = CopyIter(vm, from);
         Value result = Value::Object(T_ITER, it);
-        TempRoot root(vm, result);
         if (it->kind >= IK_MAP_FN && it->source.tag == T_ITER) {
             it->source = MakeIterFrom(vm, it->source, depth + 1);
         }
@@ -199,7 +185,9 @@ Value MakeIterFrom(VM& vm, const Value& v, int depth)
     Raise(vm, vm.typeErrorClass, MSG_NOT_ITERABLE, TypeName(vm, v));
 }
 
-int IterStep(VM& vm, IterObj* it, Value* out, int n)
+namespace {
+
+int Step(VM& vm, IterObj* it, Value* out, int n)
 {
     // Each step is charged: a library loop over a long iterable costs what it walks.
     ChargeWork(vm, kUnitsPerStepOfLoop);
@@ -319,13 +307,13 @@ int IterStep(VM& vm, IterObj* it, Value* out, int n)
     }
     case IK_SELECT: {
         for (;;) {
+            PinScope pass(vm);
             Value got[kMaxStepValues];
             int k = IterStep(vm, it->source.It(), got, kMaxStepValues);
             if (k == 0) {
                 return 0;
             }
             int count = k < kMaxStepValues ? k : kMaxStepValues;
-            RootValues root(vm, got, count);
             if (Call(vm, it->fn, got, count).Truthy()) {
                 return Deliver(got, count, out, n);
             }
@@ -352,7 +340,6 @@ int IterStep(VM& vm, IterObj* it, Value* out, int n)
         if (IterStep(vm, it->source.It(), pair, 1) == 0) {
             return 0;
         }
-        RootValues root(vm, pair, 1);
         if (IterStep(vm, it->fn.It(), pair + 1, 1) == 0) {
             return 0;
         }
@@ -361,6 +348,19 @@ int IterStep(VM& vm, IterObj* it, Value* out, int n)
     default:
         return 0;
     }
+}
+
+} // namespace
+
+// What a step gives may be in no register or object any more (a callback made it, or
+// dropped it from its array): it stays pinned to the caller.
+int IterStep(VM& vm, IterObj* it, Value* out, int n)
+{
+    int k = Step(vm, it, out, n);
+    for (int i = 0; i < k && i < n; ++i) {
+        Pin(vm, out[i]);
+    }
+    return k;
 }
 
 void IterBreak(VM& vm, IterObj* it)
@@ -383,19 +383,17 @@ namespace xtal {
 
 namespace {
 
-// An iterator over the receiver, kept alive while a method walks it.
+// An iterator over the receiver (made here, so pinned while the method walks it).
 struct Walk {
-    Walk(CallArgs& c) : vm(c.vm), iter(MakeIter(c.vm, c.self)), root(c.vm, iter) {}
+    Walk(CallArgs& c) : vm(c.vm), iter(MakeIter(c.vm, c.self)) {}
     int Step(Value* out, int n) { return IterStep(vm, iter.It(), out, n); }
     VM& vm;
     Value iter;
-    TempRoot root;
 };
 
 Value Adaptor(CallArgs& c, uint8_t kind, const Value& fn)
 {
     Value source = MakeIter(c.vm, c.self);
-    TempRoot root(c.vm, source);
     IterObj* it = NewIter(c.vm, kind, source);
     it->fn = fn;
     it->pos = 0;
@@ -439,22 +437,24 @@ Value ItTake(CallArgs& c)
 Value ItZip(CallArgs& c)
 {
     Value other = MakeIter(c.vm, c.args[0]);
-    TempRoot root(c.vm, other);
     return Adaptor(c, IK_ZIP, other);
 }
 
 Value ItFind(CallArgs& c)
 {
     Walk w(c);
-    Value got[kMaxStepValues];
-    while (int k = w.Step(got, kMaxStepValues)) {
+    for (;;) {
+        PinScope pass(c.vm);
+        Value got[kMaxStepValues];
+        int k = w.Step(got, kMaxStepValues);
+        if (k == 0) {
+            return Value::Undefined();
+        }
         int count = k < kMaxStepValues ? k : kMaxStepValues;
-        RootValues root(c.vm, got, count);
         if (Call(c.vm, c.args[0], got, count).Truthy()) {
             return Gather(c.vm, got, count);
         }
     }
-    return Value::Undefined();
 }
 
 Value ItInject(CallArgs& c)
@@ -462,13 +462,17 @@ Value ItInject(CallArgs& c)
     Walk w(c);
     Value acc = c.args[0];
     TempRoot keep(c.vm, acc);
-    Value got[kMaxStepValues + 1];
-    while (int k = w.Step(got + 1, kMaxStepValues)) {
+    for (;;) {
+        PinScope pass(c.vm);
+        Value got[kMaxStepValues + 1];
+        int k = w.Step(got + 1, kMaxStepValues);
+        if (k == 0) {
+            return acc;
+        }
         got[0] = acc;
         acc = Call(c.vm, c.args[1], got, 1 + (k < kMaxStepValues ? k : kMaxStepValues));
         keep.Set(acc);
     }
-    return acc;
 }
 
 // The greatest (or least) element by <, or by a function that tells whether a is less than b.
@@ -478,15 +482,18 @@ Value Extreme(CallArgs& c, bool greatest)
     Value best = Value::Undefined();
     TempRoot keepBest(c.vm, best);
     bool have = false;
-    Value v;
-    while (w.Step(&v, 1)) {
+    for (;;) {
+        PinScope pass(c.vm);
+        Value v;
+        if (!w.Step(&v, 1)) {
+            break;
+        }
         if (!have) {
             best = v;
             keepBest.Set(best);
             have = true;
             continue;
         }
-        TempRoot keep(c.vm, v);
         bool less;
         if (c.count > 0) {
             Value pair[2] = { greatest ? best : v, greatest ? v : best };
@@ -523,9 +530,13 @@ Value ItJoin(CallArgs& c)
     }
     Walk w(c);
     std::string s;
-    Value v;
     bool first = true;
-    while (w.Step(&v, 1)) {
+    for (;;) {
+        PinScope pass(c.vm);
+        Value v;
+        if (!w.Step(&v, 1)) {
+            break;
+        }
         if (!first) {
             s += sep;
         }
@@ -574,10 +585,9 @@ Value ArrayMapped(CallArgs& c, bool select)
 {
     ArrayObj* src = c.self.Arr();
     Value out = Value::Object(T_ARRAY, NewArray(c.vm, 0));
-    TempRoot root(c.vm, out);
     for (size_t i = 0; i < src->items.size(); ++i) {
+        PinScope pass(c.vm);
         Value v = src->items[i];
-        TempRoot keep(c.vm, v);
         Value r = Call(c.vm, c.args[0], &v, 1);
         if (select && !r.Truthy()) {
             continue;
@@ -628,16 +638,18 @@ Value ToArray(VM& vm, const Value& v)
         return v;
     }
     Value iter = MakeIter(vm, v);
-    TempRoot root(vm, iter);
     Value out = Value::Object(T_ARRAY, NewArray(vm, 0));
-    TempRoot keep(vm, out);
-    Value got[kMaxStepValues];
-    while (int k = IterStep(vm, iter.It(), got, kMaxStepValues)) {
+    for (;;) {
+        PinScope pass(vm);
+        Value got[kMaxStepValues];
+        int k = IterStep(vm, iter.It(), got, kMaxStepValues);
+        if (k == 0) {
+            return out;
+        }
         Value item = Gather(vm, got, k < kMaxStepValues ? k : kMaxStepValues);
         GrowArray(vm, out.Arr(), 1);
         out.Arr()->items.push_back(item);
     }
-    return out;
 }
 
 Value ToMap(VM& vm, const Value& v)
@@ -646,11 +658,14 @@ Value ToMap(VM& vm, const Value& v)
         return v;
     }
     Value iter = MakeIter(vm, v);
-    TempRoot root(vm, iter);
     Value out = Value::Object(T_MAP, NewMap(vm));
-    TempRoot keep(vm, out);
-    Value pair[2];
-    while (int k = IterStep(vm, iter.It(), pair, 2)) {
+    for (;;) {
+        PinScope pass(vm);
+        Value pair[2];
+        int k = IterStep(vm, iter.It(), pair, 2);
+        if (k == 0) {
+            return out;
+        }
         // One value of two parts, (k, v) or [k, v], is a pair too.
         if (k == 1 && pair[0].tag == T_VALUES && pair[0].Vals()->count == 2) {
             const Value* items = pair[0].Vals()->items;
@@ -663,7 +678,6 @@ Value ToMap(VM& vm, const Value& v)
         }
         MapSet(vm, out.MapPtr(), pair[0], pair[1]);
     }
-    return out;
 }
 
 void InstallIterables(VM& vm)

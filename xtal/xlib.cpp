@@ -53,12 +53,12 @@ std::string FormatFloat(float f)
 
 std::string ToStrDepth(VM& vm, Value v, int depth);
 
-// An element's to_s may change the list or drop it: the list stays rooted and is read by position.
+// An element's to_s may change the list or drop it: the list is pinned and read by position.
 std::string Joined(VM& vm, Value list, const char* open, const char* close, int depth)
 {
-    TempRoot root(vm, list);
     std::string s = open;
     for (size_t i = 0; i < (list.tag == T_ARRAY ? list.Arr()->items.size() : list.Vals()->count); ++i) {
+        PinScope pass(vm);
         if (i) {
             s += ", ";
         }
@@ -73,11 +73,13 @@ std::string Joined(VM& vm, Value list, const char* open, const char* close, int 
 }
 
 // v by value: a reference into a container could move while an element's to_s runs.
+// v is pinned: a to_s of a part of it may drop it from where it came from.
 std::string ToStrDepth(VM& vm, Value v, int depth)
 {
     if (depth > kMaxPrintDepth) {
         return "...";
     }
+    Pin(vm, v);
     switch (v.tag) {
     case T_NULL: return "null";
     case T_UNDEFINED: return "undefined";
@@ -91,15 +93,16 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
     case T_VALUES:
         return Joined(vm, v, "(", ")", depth);
     case T_ARGS: {
-        TempRoot root(vm, v);
         std::string s = "(";
         for (size_t i = 0; i < v.Argv()->pos.size(); ++i) {
+            PinScope pass(vm);
             size_t before = s.size();
             s += (i ? ", " : "") + ToStrDepth(vm, v.Argv()->pos[i], depth + 1);
             ChargeText(vm, s.size(), s.size() - before);
             ChargeWork(vm, kUnitsPerElement);
         }
         for (size_t i = 0; i < v.Argv()->named.size(); ++i) {
+            PinScope pass(vm);
             StringObj* n = v.Argv()->names[i];
             size_t before = s.size();
             s += (i || !v.Argv()->pos.empty() ? ", " : "") + std::string(n->data, n->length) + ": " +
@@ -115,10 +118,10 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
         return ToStrDepth(vm, r->lo, depth + 1) + kSpelling[r->kind & 3] + ToStrDepth(vm, r->hi, depth + 1);
     }
     case T_MAP: {
-        TempRoot root(vm, v);
         std::string s = "[";
         bool first = true;
         for (size_t i = 0; i < v.MapPtr()->entries.size(); ++i) {
+            PinScope pass(vm);
             MapEntry e = v.MapPtr()->entries[i];
             if (e.key.tag == T_EMPTY) {
                 continue;
@@ -127,9 +130,9 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
                 s += ", ";
             }
             first = false;
-            // Either conversion may empty the map and collect: the pair stays rooted, the key goes first.
-            TempRoot key(vm, e.key);
-            TempRoot value(vm, e.value);
+            // Either conversion may empty the map and collect: the pair is pinned, the key goes first.
+            Pin(vm, e.key);
+            Pin(vm, e.value);
             size_t before = s.size();
             s += ToStrDepth(vm, e.key, depth + 1);
             s += ": ";
@@ -368,7 +371,6 @@ Value StrSplit(CallArgs& c)
     const StringObj* s = Self(c);
     const StringObj* sep = TextArg(c, 0);
     Value out = Value::Object(T_ARRAY, NewArray(c.vm, 0));
-    TempRoot root(c.vm, out);
     size_t at = 0;
     while (at < s->length || (at == s->length && sep->length > 0)) {
         size_t end = sep->length ? FindText(c.vm, s, at, sep) : at + CharAt(c.vm, s, at);

@@ -399,8 +399,9 @@ Handle Runtime::Call(const Handle& f, const Handle* args, int count)
     }
     try {
         if (outermost) {
-            CheckGC(vm);
+            // What the host made since the last call is in its handles by now.
             SafePoint(vm);
+            CheckGC(vm);
         }
         Value r = CallValue(vm, f.Get(), Value::Null(), values, count);
         return Handle(m_vm, r);
@@ -514,6 +515,7 @@ const ErrorInfo& Runtime::LastError() const
 void Runtime::CollectGarbage()
 {
     if (m_vm->nativeDepth == 0 && m_vm->nframes == 0) {
+        SafePoint(*m_vm);   // the host holds what it keeps in handles
         Collect(*m_vm);
     }
 }

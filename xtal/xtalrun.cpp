@@ -1,7 +1,8 @@
-// xtalrun [--collect-always] FILE: compiles and runs one script; errors go to standard
-// error with file and line, and make the exit status 1. --collect-always runs the
-// collector at every safe point and between them, before every fourth allocation, so that a value left
-// unrooted is freed while in use.
+// xtalrun [--collect-always | --collect-harshest] FILE: compiles and runs one script;
+// errors go to standard error with file and line, and make the exit status 1.
+// --collect-always runs the collector at every safe point and between them, before every
+// fourth allocation, so that a value left unrooted is freed while in use;
+// --collect-harshest before every allocation, and fills what it frees with a pattern.
 #include "xtal.h"
 #include "xvm.h"
 
@@ -21,8 +22,9 @@ void PrintError(void*, const xtal::ErrorInfo& e)
 int main(int argc, char** argv)
 {
     bool collectAlways = argc == 3 && std::strcmp(argv[1], "--collect-always") == 0;
-    if (argc != 2 && !collectAlways) {
-        std::fprintf(stderr, "usage: xtalrun [--collect-always] FILE\n");
+    bool harshest = argc == 3 && std::strcmp(argv[1], "--collect-harshest") == 0;
+    if (argc != 2 && !collectAlways && !harshest) {
+        std::fprintf(stderr, "usage: xtalrun [--collect-always | --collect-harshest] FILE\n");
         return 2;
     }
     const char* path = argv[argc - 1];
@@ -43,6 +45,9 @@ int main(int argc, char** argv)
             rt.GetVM()->minThreshold = 0;
             rt.GetVM()->threshold = 0;
             rt.GetVM()->collectAtLimitAlways = true;
+        }
+        if (harshest) {
+            xtal::CollectHarshest(*rt.GetVM());
         }
         xtal::Handle module = rt.CompileFile(path);
         if (!module) {

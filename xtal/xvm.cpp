@@ -767,7 +767,6 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
     if (--vm.budget < 0) {
         RaiseFatal(vm, MSG_BUDGET);
     }
-    SafePoint(vm);
     if (count < n->minArgs || (n->maxArgs >= 0 && count > n->maxArgs)) {
         RaiseNativeArgCount(vm, n, count);
     }
@@ -778,8 +777,15 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
     if (n->kind != NK_FUNCTION) {
         return CallAccessor(vm, n, self, args);
     }
-    CallArgs call{ vm, n, self, args, count };
-    return n->fn(call);
+    Value result;
+    {
+        // What the routine makes stays pinned until it returns; its result, to its caller.
+        PinScope frame(vm);
+        CallArgs call{ vm, n, self, args, count };
+        result = n->fn(call);
+    }
+    Pin(vm, result);
+    return result;
 }
 
 namespace {
@@ -1015,7 +1021,11 @@ XTAL_COLD void ArrangeNamed(VM& vm, ProtoObj* p, Value* args, int npos, int nnam
     if (npos > fixed && !p->variadic) {
         RaiseArgCount(vm, ProtoName(p), p->nrequired, np, npos + nnamed);
     }
+    // Their registers are overwritten below, before the rest-array is grown.
     std::vector<Value> named(args + npos, args + npos + nnamed);
+    for (const Value& v : named) {
+        Pin(vm, v);
+    }
     ArgsObj* rest = nullptr;
     if (p->variadic) {
         rest = NewArgs(vm);
@@ -1115,10 +1125,26 @@ void BudgetAndGC(VM& vm);
 // Calls the value in fn with fn[1..nargs], the last nnamed of them named by names, and self
 // as this for a method. A script function or fiber gets its frame and the interpreter goes
 // on in it: true. Anything else runs here and leaves its result in *fn: false.
+// Spread arguments may reach past the caller's registers. Until they are the callee's,
+// the top of the stack is above them: a collection sees them and a callback's frame
+// does not overwrite them.
+struct ArgsTop {
+    ArgsTop(VM& vm, Value* end) : m_vm(vm), m_saved(vm.hostTop)
+    {
+        if (end > vm.hostTop) {
+            vm.hostTop = end;
+        }
+    }
+    ~ArgsTop() { m_vm.hostTop = m_saved; }
+    VM& m_vm;
+    Value* m_saved;
+};
+
 XTAL_COLD bool StartCall(VM& vm, Value* fn, int nargs, int nnamed, StringObj* const* names, const Value& self)
 {
     // A send's receiver may be in no register any more: its slot holds the method.
     TempRoot keep(vm, self);
+    ArgsTop top(vm, fn + 1 + nargs);
     BudgetAndGC(vm);
     if (fn->tag == T_CLOSURE) {
         ClosureObj* c = fn->Clo();
@@ -1231,14 +1257,22 @@ XTAL_NOINLINE bool ForStep(VM& vm, Value* counter, const Value& limit, bool incl
     return inclusive ? LessEqual(vm, *counter, limit) : Less(vm, *counter, limit);
 }
 
+// An entry into the interpreter: its safe points unpin only what it pinned itself.
 struct DepthGuard {
-    explicit DepthGuard(VM& vm) : m_vm(vm)
+    explicit DepthGuard(VM& vm) : m_vm(vm), m_pinBase(vm.pinBase)
     {
         CheckNativeDepth(m_vm);
         ++m_vm.nativeDepth;
+        m_vm.pinBase = m_vm.npins;
     }
-    ~DepthGuard() { --m_vm.nativeDepth; }
+    ~DepthGuard()
+    {
+        --m_vm.nativeDepth;
+        m_vm.npins = m_vm.pinBase;
+        m_vm.pinBase = m_pinBase;
+    }
     VM& m_vm;
+    size_t m_pinBase;
 };
 
 Value Execute(VM& vm, int entry)
@@ -1263,20 +1297,25 @@ Value Execute(VM& vm, int entry)
 #define RB (base + GetB(i))
 #define RC (base + GetC(i))
 #define SAVEPC() (f->pc = pc)
-// Back jumps count against the budget; the collector runs where objects are made.
+// Back jumps count against the budget; the collector runs where objects are made. A
+// back jump is a safe point too, so that a loop of callbacks does not pile up pins.
 #define JUMP_BY(off)                           \
     do {                                       \
         int off_ = (off);                      \
         pc += off_;                            \
-        if (off_ < 0 && --vm.budget < 0) {     \
-            SAVEPC();                          \
-            RaiseFatal(vm, MSG_BUDGET);        \
+        if (off_ < 0) {                        \
+            SafePoint(vm);                     \
+            if (--vm.budget < 0) {             \
+                SAVEPC();                      \
+                RaiseFatal(vm, MSG_BUDGET);    \
+            }                                  \
         }                                      \
     } while (0)
 // A counting loop's jump to its body: always backward, so always counted.
 #define JUMP_BACK(off)                 \
     do {                               \
         pc += (off);                   \
+        SafePoint(vm);                 \
         if (--vm.budget < 0) {         \
             SAVEPC();                  \
             RaiseFatal(vm, MSG_BUDGET); \
@@ -2211,9 +2250,13 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
     if (top + count + 2 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
     }
+    // The arguments and the result stay pinned to the caller: it may hold them after the
+    // callee dropped them from every register.
     top[0] = f;
+    Pin(vm, self);
     for (int n = 0; n < count; ++n) {
         top[1 + n] = args[n];
+        Pin(vm, args[n]);
     }
     Value* savedTop = vm.hostTop;
     int savedFrames = vm.nframes;
@@ -2230,6 +2273,7 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
         throw;
     }
     vm.hostTop = savedTop;
+    Pin(vm, result);
     return result;
 }
 

@@ -71,8 +71,13 @@ struct VM {
     size_t memoryLimit = 0;
     size_t objectCount = 0;
     uint64_t allocSerial = 0;     // objects made so far
-    uint64_t pinSerial = 0;       // objects made after this many are held by C++: kept by a collection at the limit
     bool collectAtLimitAlways = false;   // tests: that collection before every fourth allocation
+    bool collectHarshest = false;        // tests: that collection before every allocation, freed memory poisoned
+    // The pin stack (README, "Rooting"): what C++ may hold without a register. Each native
+    // routine and each entry into the interpreter owns the pins above where it started.
+    std::vector<Obj*> pins;
+    size_t npins = 0;
+    size_t pinBase = 0;           // where the innermost interpreter entry's pins start
     std::vector<Obj*> gray;
     StringTable strings;
     bool shuttingDown = false;
@@ -133,7 +138,8 @@ struct VM {
     ErrorInfo lastError;
 };
 
-// Keeps a value alive while C++ holds it across a call into script.
+// Keeps a value alive while C++ holds it across a call into script, where the value
+// changes (TempRoot::Set); a value that stays the same is pinned (Pin).
 struct TempRoot {
     TempRoot(VM& vm, const Value& v) : m_vm(vm), m_at(vm.tempRoots.size()) { m_vm.tempRoots.push_back(v); }
     ~TempRoot() { m_vm.tempRoots.pop_back(); }
@@ -171,11 +177,47 @@ inline void ChargeWork(VM& vm, uint64_t units)
     }
 }
 
-// A safe point: every value the script holds is rooted, so a collection at the limit
-// may free any object made before it.
+// Keeps o alive until the innermost native routine or pin scope ends.
+inline void Pin(VM& vm, Obj* o)
+{
+    if (vm.npins == vm.pins.size()) {
+        vm.pins.resize(vm.pins.empty() ? 256 : vm.pins.size() * 2);
+    }
+    vm.pins[vm.npins++] = o;
+}
+
+inline void Pin(VM& vm, const Value& v)
+{
+    if (v.IsObject()) {
+        Pin(vm, v.o);
+    }
+}
+
+// What was pinned inside it is unpinned at its end: a native routine's frame, or one
+// pass of a library loop that calls back into script.
+struct PinScope {
+    explicit PinScope(VM& vm) : m_vm(vm), m_at(vm.npins) {}
+    ~PinScope() { m_vm.npins = m_at; }
+    PinScope(const PinScope&) = delete;
+    PinScope& operator=(const PinScope&) = delete;
+    VM& m_vm;
+    size_t m_at;
+};
+
+// A safe point in the interpreter: every value the script holds is in a register, so
+// what this entry into the interpreter pinned goes; the pins of the C++ below stay.
 inline void SafePoint(VM& vm)
 {
-    vm.pinSerial = vm.allocSerial;
+    vm.npins = vm.pinBase;
+}
+
+// Tests: a collection, as at the limit, before every allocation and at every safe point,
+// and what it frees filled with a pattern.
+inline void CollectHarshest(VM& vm)
+{
+    vm.minThreshold = 0;
+    vm.threshold = 0;
+    vm.collectHarshest = true;
 }
 
 // heap (xgc.cpp)

@@ -342,6 +342,168 @@ TEST(XtalRuntime, HostileScriptsEndWithinTheGameBudget)
     }
 }
 
+// Values the library holds while it calls back into script or allocates: none is freed
+// while in use, whether collections come before every allocation, at a small memory
+// limit or at the game's, and the runtime goes on normally after each call.
+TEST(XtalRuntime, ValuesHeldByTheLibraryOutliveEveryCollection)
+{
+    struct Shape {
+        const char* name;
+        const char* source;   // fun F() returning a String
+        const char* expected;
+    };
+    const char* const common =
+        // what a callback leaves as garbage: gsize Arrays of 16 KB
+        "gsize: 3;\n"
+        "fun Garbage(){ g: []; for(i: 0; i < gsize; ++i){ g.push_back(Array(1000)); } return g.size; }\n"
+        "fun Lazy(p){ return [1, 2, 3, 4].each.map(|v| p ~ v.to_s); }\n"
+        "fun Dirty(p){ return [1, 2, 3, 4].each.map(fun(v){ Garbage(); return p ~ v.to_s; }); }\n"
+        "fun SetSize(n){ gsize = n; }\n"
+        "fun Ok(){ return [\"o\" ~ 1.to_s, Array(100).size].to_s; }\n";
+    const Shape shapes[] = {
+        { "zip []", "fun F(){ return Lazy(\"a\").zip(Lazy(\"b\"))[].to_s; }", "[(a1, b1), (a2, b2), (a3, b3), (a4, b4)]" },
+        { "zip to_a", "fun F(){ return Dirty(\"a\").zip(Dirty(\"b\")).to_a.to_s; }", "[(a1, b1), (a2, b2), (a3, b3), (a4, b4)]" },
+        { "zip to_m", "fun F(){ return Dirty(\"a\").zip(Lazy(\"b\")).to_m.to_s; }", "[a1: b1, a2: b2, a3: b3, a4: b4]" },
+        { "zip [:]", "fun F(){ return Lazy(\"a\").zip(Dirty(\"b\"))[:].to_s; }", "[a1: b1, a2: b2, a3: b3, a4: b4]" },
+        { "zip block_first", "fun F(){ it: Dirty(\"a\").zip(Dirty(\"b\")); r: it.block_first(); return r.to_s; }", "(" },
+        { "zip block", "fun F(){ s: \"\"; Dirty(\"a\").zip(Dirty(\"b\")){ |a, b| s ~= a ~ b; } return s; }", "a1b1a2b2a3b3a4b4" },
+        { "select []", "fun F(){ return Dirty(\"a\").select(fun(v){ Garbage(); return true; })[].to_s; }", "[a1, a2, a3, a4]" },
+        { "select of an array it empties", "fun F(){ a: [\"x\" ~ 1.to_s, \"y\" ~ 2.to_s]; return a.select(fun(v){ a.clear(); Garbage(); return true; }).to_s; }", "[x1]" },
+        { "map of an array it empties", "fun F(){ a: [\"x\" ~ 1.to_s, \"y\" ~ 2.to_s]; return a.map(fun(v){ a.clear(); Garbage(); return v ~ \"!\"; }).to_s; }", "[x1!]" },
+        { "find", "fun F(){ return Dirty(\"a\").zip(Dirty(\"b\")).find(fun(a, b){ Garbage(); return b == \"b3\"; }).to_s; }", "(a3, b3)" },
+        { "inject", "fun F(){ return Dirty(\"a\").inject(\"\", fun(s, v){ Garbage(); return s ~ v; }); }", "a1a2a3a4" },
+        { "max_element", "fun F(){ return Dirty(\"a\").max_element(fun(x, y){ Garbage(); return x < y; }); }", "a4" },
+        { "join", "fun F(){ return Dirty(\"a\").zip(Dirty(\"b\")).join(\"-\"); }", "a1-a2-a3-a4" },
+        { "with_index take", "fun F(){ return Dirty(\"a\").with_index.take(2)[].to_s; }", "[(0, a1), (1, a2)]" },
+        { "fiber zip", "fun F(){ f: fiber{ for(i: 0; i < 3; ++i){ Garbage(); yield \"f\" ~ i.to_s; } }; return f.zip(Dirty(\"b\"))[].to_s; }", "[(f0, b1), (f1, b2), (f2, b3)]" },
+        { "named to variadic", "fun F(){ f: fun(a: 1, b: 2, c: 3, ...rest){ return c ~ \"!\"; }; s: \"\"; for(n: 0; n < 4; ++n){ s ~= f(zz: 1, yy: 2, c: \"t\" ~ n.to_s); } return s; }", "t0!t1!t2!t3!" },
+        { "named and spread", "fun F(){ f: fun(...rest){ Garbage(); return rest.to_s; }; g: fun(...rest){ Garbage(); return f(...rest); }; return g(\"p\" ~ 1.to_s, k: \"n\" ~ 2.to_s); }", "(p1, k: n2)" },
+        { "to_s of a to_s", "class M{ to_s(){ Garbage(); return \"msg\"; } }\nclass A{ to_s(){ return RuntimeError(M()); } }\nfun F(){ return [A()].to_s; }", "[RuntimeError: msg]" },
+        { "map to_s that empties it", "class K{ _m; initialize(m){ _m = m; } to_s(){ _m.clear(); Garbage(); return \"k\"; } }\nfun F(){ m: [:]; m[K(m)] = \"v\" ~ 1.to_s; return m.to_s; }", "[k: v1]" },
+        { "array to_s that empties it", "class E{ _a; initialize(a){ _a = a; } to_s(){ _a.clear(); Garbage(); return \"e\"; } }\nfun F(){ a: []; a.push_back(E(a)); a.push_back([\"w\" ~ 1.to_s]); return [a].to_s; }", "[[e]]" },
+    };
+    enum Mode { HARSHEST, SMALL_LIMIT, GAME };
+    for (Mode mode : { HARSHEST, SMALL_LIMIT, GAME }) {
+        for (const Shape& shape : shapes) {
+            GameHarness h;
+            if (mode == HARSHEST) {
+                h.rt.SetInstructionBudget(0);
+                h.rt.SetMemoryLimit(0);
+                xtal::CollectHarshest(*h.rt.GetVM());
+            } else if (mode == SMALL_LIMIT) {
+                h.rt.SetInstructionBudget(0);
+                h.rt.SetMemoryLimit(2u << 20);
+            }
+            xtal::Handle m = h.Load(std::string(common) + shape.source);
+            ASSERT_TRUE(h.errors.empty()) << shape.name << ": " << h.errors[0].message;
+            // Over a megabyte of garbage a callback: ordinary collections come inside them.
+            if (mode != HARSHEST) {
+                m.Member("SetSize").Call(h.rt.Int(70));
+            }
+            xtal::Handle r = m.Member("F").Call();
+            EXPECT_TRUE(h.errors.empty()) << shape.name << " mode " << mode << ": " << (h.errors.empty() ? "" : h.errors[0].message);
+            EXPECT_EQ(r.ToBytes().substr(0, std::string(shape.expected).size()), shape.expected) << shape.name << " mode " << mode;
+            EXPECT_EQ(m.Member("Ok").Call().ToBytes(), "[o1, 100]") << shape.name << " mode " << mode;
+        }
+    }
+}
+
+struct StressRecord {
+    int32_t Count = 0;
+};
+
+void ConstructStress(void* m)
+{
+    new (m) StressRecord();
+}
+
+void DestructStress(void* m)
+{
+    static_cast<StressRecord*>(m)->~StressRecord();
+}
+
+void DefineStressConstructor(xtal::ClassBuilder& b)
+{
+    b.Constructor(sizeof(StressRecord), ConstructStress, DestructStress);
+}
+
+void DefineStressMembers(xtal::ClassBuilder& b)
+{
+    b.Var("Count", xtal::VarInt, offsetof(StressRecord, Count));
+}
+
+const xtal::ClassSymbol kStressSymbol = { "Rec", DefineStressConstructor, DefineStressMembers };
+
+// The library-wide stress script: what it sees is the same whether collections come
+// before every allocation, at the game's limits or at a small limit, and nothing is
+// read after it was freed (ASan).
+TEST(XtalRuntime, LibraryStressSeesTheSameInEveryCollectionMode)
+{
+    std::string source = zvtest::ReadFile(zvtest::DataPath("script/stress_library.xtal"));
+    ASSERT_FALSE(source.empty());
+    enum Mode { PLAIN, HARSHEST, SMALL_LIMIT, GAME };
+    std::string seen[4];
+    for (Mode mode : { PLAIN, HARSHEST, SMALL_LIMIT, GAME }) {
+        GameHarness h;
+        h.rt.SetInstructionBudget(mode == GAME ? CMirqScript::kInstructionBudget * 10 : 0);
+        h.rt.SetMemoryLimit(mode == SMALL_LIMIT ? 2u << 20 : (mode == GAME ? CMirqScript::kMemoryLimit : 0));
+        if (mode == HARSHEST) {
+            xtal::CollectHarshest(*h.rt.GetVM());
+        }
+        h.rt.Define(h.rt.Lib(), "Rec", h.rt.Class(kStressSymbol));
+        xtal::Handle m = h.Load(source, "stress_library.xtal");
+        ASSERT_TRUE(h.errors.empty()) << h.errors[0].message;
+        if (mode == SMALL_LIMIT || mode == GAME) {
+            m.Member("SetJunk").Call(h.rt.Int(mode == GAME ? 400 : 120));
+        }
+        StressRecord record;
+        xtal::Handle lent = h.rt.WrapBorrowed(kStressSymbol, &record);
+        seen[mode] = m.Member("Run").Call(lent).ToBytes();
+        h.rt.Revoke(lent);
+        EXPECT_TRUE(h.errors.empty()) << "mode " << mode << ": " << (h.errors.empty() ? "" : h.errors[0].message + " line " + std::to_string(h.errors[0].line));
+        EXPECT_EQ(record.Count, 1) << "mode " << mode;
+        EXPECT_EQ(m.Member("Junk").Call().ToInt(), 2 * (mode == SMALL_LIMIT ? 120 : (mode == GAME ? 400 : 2))) << "mode " << mode;
+    }
+    EXPECT_GT(seen[PLAIN].size(), 1000u);
+    for (Mode mode : { HARSHEST, SMALL_LIMIT, GAME }) {
+        EXPECT_EQ(seen[mode], seen[PLAIN]) << "mode " << mode;
+    }
+}
+
+// A rest-array grown at the memory limit, after the named values left their registers:
+// a module variable sized so that the growth lands on the limit, at every size near it.
+TEST(XtalRuntime, NamedArgumentsSurviveACollectionAtTheLimit)
+{
+    GameHarness h;
+    const size_t limit = 1u << 20;
+    h.rt.SetMemoryLimit(limit);
+    xtal::Handle m = h.Load(
+        "keep: null;\n"
+        "fun Fill(n){ keep = null; keep = Array(n); }\n"
+        "fun F(n){ f: fun(a: 1, b: 2, c: 3, ...rest){ return c ~ \"!\"; }; return f(zz: 1, yy: 2, c: \"t\" ~ n.to_s); }\n"
+        "fun Ok(){ return Array(100).size; }\n");
+    ASSERT_TRUE(h.errors.empty());
+    m.Member("Fill").Call(h.rt.Int(0));
+    h.rt.CollectGarbage();
+    size_t room = (limit - h.rt.GetVM()->bytes) / sizeof(xtal::Value);
+    int failures = 0;
+    for (size_t n = room - 40; n < room; ++n) {
+        h.errors.clear();
+        m.Member("Fill").Call(h.rt.Int(static_cast<int32_t>(n)));
+        xtal::Handle r = m.Member("F").Call(h.rt.Int(7));
+        // Either it fits or it runs out of memory; never anything else.
+        if (h.errors.empty()) {
+            EXPECT_EQ(r.ToBytes(), "t7!") << n;
+        } else {
+            ++failures;
+            EXPECT_NE(h.errors[0].message.find("out of memory"), std::string::npos) << n << ": " << h.errors[0].message;
+        }
+        m.Member("Fill").Call(h.rt.Int(0));
+        EXPECT_EQ(m.Member("Ok").Call().ToInt(), 100) << n;
+    }
+    EXPECT_GT(failures, 0);   // the sizes reached the limit
+}
+
 // No host collects by hand: what a call left as garbage goes before the limit is reached.
 TEST(XtalRuntime, MemoryRecoversWithoutAHandMadeCollection)
 {
