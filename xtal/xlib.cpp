@@ -187,10 +187,7 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
         return false;
     }
     if (a.tag == T_STRING) {
-        if (a.o != b.o && a.Str()->length == b.Str()->length) {
-            ChargeWork(vm, a.Str()->length * kUnitsPerByte);
-        }
-        return KeyEquals(a, b);
+        return KeyEquals(vm, a, b);
     }
     if (a.tag == T_ARRAY || a.tag == T_VALUES) {
         if (a.o == b.o) {

@@ -85,7 +85,7 @@ void RebuildMapIndex(MapObj* m)
     }
 }
 
-int32_t MapSlot(const MapObj* m, const Value& key)
+int32_t MapSlot(VM& vm, const MapObj* m, const Value& key)
 {
     if (m->index.empty()) {
         return -1;
@@ -93,7 +93,7 @@ int32_t MapSlot(const MapObj* m, const Value& key)
     size_t mask = m->index.size() - 1;
     for (size_t i = KeyHash(key) & mask; m->index[i] >= 0; i = (i + 1) & mask) {
         const MapEntry& e = m->entries[static_cast<size_t>(m->index[i])];
-        if (KeyEquals(e.key, key)) {
+        if (KeyEquals(vm, e.key, key)) {
             return m->index[i];
         }
     }
@@ -146,7 +146,23 @@ int32_t MemberTable::Add(StringObj* name, const Value& v, uint8_t acc)
     return static_cast<int32_t>(names.size() - 1);
 }
 
-bool KeyEquals(const Value& a, const Value& b)
+int CompareBytes(VM& vm, const char* a, const char* b, size_t n)
+{
+    // In blocks, each charged before it is walked: texts that differ early cost little,
+    // and a budget that runs out stops a long walk.
+    const size_t kBlock = 4096;
+    for (size_t at = 0; at < n; at += kBlock) {
+        size_t len = n - at < kBlock ? n - at : kBlock;
+        ChargeWork(vm, len * kUnitsPerByte);
+        int c = std::memcmp(a + at, b + at, len);
+        if (c != 0) {
+            return c;
+        }
+    }
+    return 0;
+}
+
+bool KeyEquals(VM& vm, const Value& a, const Value& b)
 {
     if (a.tag != b.tag) {
         return false;
@@ -159,22 +175,22 @@ bool KeyEquals(const Value& a, const Value& b)
     case T_STRING: {
         StringObj* x = a.Str();
         StringObj* y = b.Str();
-        return x == y || (x->length == y->length && x->hash == y->hash && std::memcmp(x->data, y->data, x->length) == 0);
+        return x == y || (x->length == y->length && x->hash == y->hash && CompareBytes(vm, x->data, y->data, x->length) == 0);
     }
     default:
         return a.IsObject() ? a.o == b.o : true;
     }
 }
 
-const Value* MapFind(const MapObj* m, const Value& key)
+const Value* MapFind(VM& vm, const MapObj* m, const Value& key)
 {
-    int32_t slot = MapSlot(m, key);
+    int32_t slot = MapSlot(vm, m, key);
     return slot >= 0 ? &m->entries[static_cast<size_t>(slot)].value : nullptr;
 }
 
 void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value)
 {
-    int32_t slot = MapSlot(m, key);
+    int32_t slot = MapSlot(vm, m, key);
     if (slot >= 0) {
         m->entries[static_cast<size_t>(slot)].value = value;
         return;
@@ -199,7 +215,7 @@ void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value)
 
 bool MapErase(VM& vm, MapObj* m, const Value& key)
 {
-    int32_t slot = MapSlot(m, key);
+    int32_t slot = MapSlot(vm, m, key);
     if (slot < 0) {
         return false;
     }

@@ -287,7 +287,7 @@ bool Less(VM& vm, const Value& a, const Value& b)
         StringObj* x = a.Str();
         StringObj* y = b.Str();
         uint32_t n = x->length < y->length ? x->length : y->length;
-        int c = std::memcmp(x->data, y->data, n);
+        int c = x == y ? 0 : CompareBytes(vm, x->data, y->data, n);
         return c < 0 || (c == 0 && x->length < y->length);
     }
     Value out;
@@ -344,7 +344,7 @@ XTAL_NOINLINE bool Contains(VM& vm, const Value& item, const Value& container)
         return false;
     }
     if (container.tag == T_MAP) {
-        return MapFind(container.MapPtr(), item) != nullptr;
+        return MapFind(vm, container.MapPtr(), item) != nullptr;
     }
     if (container.tag == T_RANGE) {
         return RangeContains(vm, container, item);
@@ -378,7 +378,7 @@ XTAL_NOINLINE Value GetIndex(VM& vm, const Value& obj, const Value& key)
         return a->items[static_cast<size_t>(CheckIndex(vm, key, a->items.size()))];
     }
     if (obj.tag == T_MAP) {
-        const Value* v = MapFind(obj.MapPtr(), key);
+        const Value* v = MapFind(vm, obj.MapPtr(), key);
         return v ? *v : Value::Undefined();
     }
     if (obj.tag == T_VALUES) {
@@ -390,7 +390,7 @@ XTAL_NOINLINE Value GetIndex(VM& vm, const Value& obj, const Value& key)
         ArgsObj* a = obj.Argv();
         if (key.tag == T_STRING) {
             for (size_t i = 0; i < a->names.size(); ++i) {
-                if (KeyEquals(Value::Object(T_STRING, a->names[i]), key)) {
+                if (KeyEquals(vm, Value::Object(T_STRING, a->names[i]), key)) {
                     return a->named[i];
                 }
             }
@@ -925,6 +925,8 @@ XTAL_COLD StringObj* NameIn(VM& vm, const Value& n)
     if (n.tag != T_STRING) {
         Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, n), "String");
     }
+    // Interning hashes and compares the whole text, byte by byte.
+    ChargeWork(vm, n.Str()->length * kUnitsPerCharByte);
     return Intern(vm, n.Str()->data, n.Str()->length);
 }
 
@@ -1207,11 +1209,7 @@ XTAL_COLD bool RareSend(VM& vm, ClosureObj* cl, uint32_t i, Value* base, const V
     StringObj* name;
     std::vector<StringObj*> names;
     if (op == I_SENDN || op == I_SENDNQ) {
-        const Value& n = base[GetC(i)];
-        if (n.tag != T_STRING) {
-            Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, n), "String");
-        }
-        name = Intern(vm, n.Str()->data, n.Str()->length);
+        name = NameIn(vm, base[GetC(i)]);
     } else {
         uint32_t word = *f.pc++;
         question = (word & kQuestionBit) != 0;
@@ -1719,7 +1717,7 @@ Value Execute(VM& vm, int entry)
                 VMNEXT();
             }
             VMCASE(I_SWEQ) {
-                COND_JUMP(KeyEquals(*RA, *RB));
+                COND_JUMP(KeyEquals(vm, *RA, *RB));
                 VMNEXT();
             }
             VMCASE(I_TEST) {

@@ -256,8 +256,10 @@ void CollectFrom(VM& vm, bool atLimit);   // atLimit: between safe points, keepi
 void FreeAll(VM& vm);
 
 // maps (xtable.cpp)
-bool KeyEquals(const Value& a, const Value& b);
-const Value* MapFind(const MapObj* m, const Value& key);
+// The first n bytes of a and b compared as memcmp does, charged by what it walks.
+int CompareBytes(VM& vm, const char* a, const char* b, size_t n);
+bool KeyEquals(VM& vm, const Value& a, const Value& b);   // texts charged by what they walk
+const Value* MapFind(VM& vm, const MapObj* m, const Value& key);
 void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value);
 bool MapErase(VM& vm, MapObj* m, const Value& key);
 void MapClear(VM& vm, MapObj* m);

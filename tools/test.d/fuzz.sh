@@ -1,4 +1,5 @@
-# The script fuzz target for 60 seconds and each loader's for 5 (natively, with clang); no
+# The script fuzz target for 60 seconds (its tight runs in the harshest collection mode,
+# seeded with the rooting shapes) and each loader's for 5 (natively, with clang); no
 # display needed.
 fuzz="$(dirname "${BASH_SOURCE[0]}")/../fuzz"
 status=0

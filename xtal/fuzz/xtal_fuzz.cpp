@@ -1,5 +1,6 @@
 // libFuzzer target: compiles arbitrary source, runs its top level and calls each of its
-// functions under a tight instruction budget and memory limit, and one input in four
+// functions under a tight instruction budget and memory limit in the harshest collection
+// mode (a value the runtime holds unrooted is freed while in use), and one input in four
 // again under the ones the game sets. Any crash, sanitizer finding or leak is a fault;
 // script errors are expected and ignored.
 #include "xtal.h"
@@ -73,6 +74,9 @@ void Run(const std::string& source, int64_t budget, size_t memory, bool thorough
     xtal::Runtime rt(setting);
     rt.SetInstructionBudget(budget);
     rt.SetMemoryLimit(memory);
+    if (thorough) {
+        xtal::CollectHarshest(*rt.GetVM());
+    }
     rt.Define(rt.Lib(), "Rec", rt.Class(kRecordSymbol));
     rt.Define(rt.Lib(), "twice", rt.Function(Twice, "twice"));
     xtal::Handle module = rt.CompileSource(source, "fuzz.xtal");
