@@ -19,8 +19,8 @@ void CollectAtLimit(VM& vm);
 // as out of memory, the garbage goes.
 void Account(VM& vm, size_t size, uint64_t units)
 {
-    bool tests = vm.collectHarshest || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0);
-    if (!vm.shuttingDown && ((vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) || tests)) {
+    bool atLimit = vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit);
+    if (!vm.shuttingDown && (atLimit || vm.collectHarshest || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0))) {
         CollectAtLimit(vm);
         if (vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
             RaiseFatal(vm, MSG_OUT_OF_MEMORY);
@@ -303,6 +303,11 @@ Value* MaxStackTop(VM& vm)
 }
 
 } // namespace
+
+void GrowPins(VM& vm)
+{
+    vm.pins.resize(vm.pins.empty() ? 256 : vm.pins.size() * 2);
+}
 
 void* AllocObject(VM& vm, Tag type, size_t size)
 {

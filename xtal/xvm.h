@@ -75,7 +75,7 @@ struct VM {
     bool collectHarshest = false;        // tests: that collection before every allocation, freed memory poisoned
     // The pin stack (README, "Rooting"): what C++ may hold without a register. Each native
     // routine and each entry into the interpreter owns the pins above where it started.
-    std::vector<Obj*> pins;
+    std::vector<Obj*> pins;       // pins.size() slots, npins of them in use
     size_t npins = 0;
     size_t pinBase = 0;           // where the innermost interpreter entry's pins start
     std::vector<Obj*> gray;
@@ -177,13 +177,15 @@ inline void ChargeWork(VM& vm, uint64_t units)
     }
 }
 
+void GrowPins(VM& vm);
+
 // Keeps o alive until the innermost native routine or pin scope ends.
 inline void Pin(VM& vm, Obj* o)
 {
     if (vm.npins == vm.pins.size()) {
-        vm.pins.resize(vm.pins.empty() ? 256 : vm.pins.size() * 2);
+        GrowPins(vm);
     }
-    vm.pins[vm.npins++] = o;
+    vm.pins.data()[vm.npins++] = o;
 }
 
 inline void Pin(VM& vm, const Value& v)
