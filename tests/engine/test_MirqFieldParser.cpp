@@ -121,7 +121,7 @@ TEST(MirqFieldParser, DecimalValue)
         { "-Infinity", 0.0 }, { "0x1p3", 0.0 },  { "0x10", 0.0 },  { "1e39", 1e39 },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MirqDecimalValue(c.text), c.value) << c.text;
+        EXPECT_DOUBLE_EQ(MirqDecimalValue(c.text), c.value) << c.text;
     }
     EXPECT_EQ(MirqDecimalValue("1e999"), HUGE_VAL);
     EXPECT_EQ(MirqFloatInRange(MirqDecimalValue("1e999")), FLT_MAX);

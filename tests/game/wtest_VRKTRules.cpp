@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 namespace {
 
@@ -111,6 +112,32 @@ TEST(VRKTSettings, ReadAndWriteBackInTheirOrders)
     EXPECT_EQ(zvtest::ReadFile(path, false),
               "DEBUG=1\nSE=7\nMUSIC=15\nZW=2\nSWORD=5\nNAMEENTRY=ABCDEFGHIJKLMNO\nSCREENMODE=3\nNODAMAGE=1\n"
               "WIDTH=0\nHEIGHT=0\nFSAA=0\nSHADER=0\nSHOT=0\nLASER=0\nPAUSE=0\nCOLOR=0\n");
+}
+
+// A file the ini object cannot wholly take (lines it cannot parse, more items than it
+// holds): the settings after a bad line are still read, and at exit no item of the file is
+// lost, though the keys it has no room to add are not written.
+TEST(VRKTSettings, AFileTheIniCannotWhollyTakeLosesNoItemAtExit)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string path = dir + "/VRKT.ini";
+    std::string items;
+    for (int i = 0; i < 126; ++i) {
+        items += "X" + std::to_string(i) + "=1\n";
+    }
+    zvtest::WriteFile(path, "# mine\nSE=7\n   \nMUSIC=15\n" + items + "COLOR=2\n", false);
+    CMirqInf inf;
+    EXPECT_FALSE(inf.Load(path.c_str()));
+    VRKTSettings s;
+    std::memset(&s, 0, sizeof(s));
+    VRKTReadSettings(inf, s);
+    EXPECT_EQ(s.Se, 7);
+    EXPECT_EQ(s.Music, 15);
+    EXPECT_EQ(s.Color, 0);  // the 129th item: not held
+    s.Se = 3;
+    VRKTWriteSettings(inf, s);
+    ASSERT_TRUE(inf.Save(path.c_str()));
+    EXPECT_EQ(zvtest::ReadFile(path, false), "SE=3\nMUSIC=15\n" + items + "COLOR=2\n");
 }
 
 TEST(VRKTSettings, NoIniWritesEveryKeyInOrder)
