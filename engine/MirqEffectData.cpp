@@ -592,7 +592,13 @@ int MirqParticleAlpha(const MirqParticle& p)
 void MirqParticleCellRect(const MirqParticle& p, float* rect)
 {
     int64_t across = AtLeastOne(p.cellsAcross);
-    int64_t frame = static_cast<int64_t>(p.age) * across * p.cellsDown / AtLeastOne(p.life);
+    // age x cells / life, split by the life so that no product passes 64 bits with cell
+    // counts from the file near the int range: exact while the age is within the life,
+    // and an age beyond it (never drawn: the update frees it) counts as the life.
+    int64_t cells = across * p.cellsDown;
+    int64_t life = AtLeastOne(p.life);
+    int64_t age = p.age < 0 ? 0 : p.age > life ? life : p.age;
+    int64_t frame = cells / life * age + cells % life * age / life;
     int64_t row = frame / across;
     int64_t column = frame % across;
     float fa = static_cast<float>(across);

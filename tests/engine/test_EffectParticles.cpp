@@ -513,6 +513,9 @@ TEST(MirqParticles, PictureCell)
         { 1, 1, 10, 9, { 0.0f, 0.0f, 1.0f, 1.0f } },
         { 0, 1, 10, 3, { 0.0f, 0.0f, 1.0f, 1.0f } },  // no cells across counts as one
         { 2, 2, 0, 0, { 0.0f, 0.0f, 0.5f, 0.5f } },   // a waiting particle of life 0
+        // Counts from the file at the int's largest: age x cells is past 64 bits.
+        { INT32_MAX, INT32_MAX, 16, 3, { 0.8125f, 0.1875f, 0.8125f, 0.1875f } },
+        { INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX - 1, { -1.0f, 1.0f, -1.0f, 1.0f } },
     };
     for (const Case& c : cases) {
         MirqParticle p = Particle(1, c.life, c.age);
