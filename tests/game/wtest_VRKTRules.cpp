@@ -18,6 +18,15 @@
 
 namespace {
 
+// The settings as the game reads them at start: a block of zeros, then the ini's keys.
+VRKTSettings ReadSettings(CMirqInf& inf)
+{
+    VRKTSettings s;
+    std::memset(&s, 0, sizeof(s));
+    VRKTReadSettings(inf, s);
+    return s;
+}
+
 struct KeyCase { std::initializer_list<int> keys; uint32_t bits; };
 
 // An application whose shader list a test fills.
@@ -94,9 +103,7 @@ TEST(VRKTSettings, ReadAndWriteBackInTheirOrders)
                       false);
     CMirqInf inf;
     ASSERT_TRUE(inf.Load(path.c_str()));
-    VRKTSettings s;
-    std::memset(&s, 0, sizeof(s));
-    VRKTReadSettings(inf, s);
+    VRKTSettings s = ReadSettings(inf);
     EXPECT_EQ(s.Debug, 1);
     EXPECT_EQ(s.Se, 7);
     EXPECT_EQ(s.Se * 127 / 15, 59);
@@ -128,9 +135,7 @@ TEST(VRKTSettings, AFileTheIniCannotWhollyTakeLosesNoItemAtExit)
     zvtest::WriteFile(path, "# mine\nSE=7\n   \nMUSIC=15\n" + items + "COLOR=2\n", false);
     CMirqInf inf;
     EXPECT_FALSE(inf.Load(path.c_str()));
-    VRKTSettings s;
-    std::memset(&s, 0, sizeof(s));
-    VRKTReadSettings(inf, s);
+    VRKTSettings s = ReadSettings(inf);
     EXPECT_EQ(s.Se, 7);
     EXPECT_EQ(s.Music, 15);
     EXPECT_EQ(s.Color, 0);  // the 129th item: not held
@@ -146,9 +151,7 @@ TEST(VRKTSettings, NoIniWritesEveryKeyInOrder)
     std::string path = dir + "/VRKT.ini";
     CMirqInf inf;
     EXPECT_FALSE(inf.Load(path.c_str()));
-    VRKTSettings s;
-    std::memset(&s, 0, sizeof(s));
-    VRKTReadSettings(inf, s);
+    VRKTSettings s = ReadSettings(inf);
     VRKTWriteSettings(inf, s);
     ASSERT_TRUE(inf.Save(path.c_str()));
     EXPECT_EQ(zvtest::ReadFile(path, false),
