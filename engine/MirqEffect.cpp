@@ -120,7 +120,9 @@ int CMirqEffect::Render()
 void CMirqEffect::DrawParticle(const MirqParticle& p)
 {
     MirqParticleDraw draw;
-    if (!MirqParticlePlan(p, &draw, &m_points)) {
+    MirqParticleRoom room = { m_sprite->GetPlaneCapacity() - m_sprite->GetPlaneCount(),
+                              (m_sprite->GetQuadCapacity() - m_sprite->GetQuadCount()) * 4 };
+    if (!MirqParticlePlan(p, room, &draw, &m_points)) {
         return;
     }
     for (int32_t i = 0; i < draw.presetCount; ++i) {

@@ -592,7 +592,13 @@ int MirqParticleAlpha(const MirqParticle& p)
 void MirqParticleCellRect(const MirqParticle& p, float* rect)
 {
     int64_t across = AtLeastOne(p.cellsAcross);
-    int64_t frame = static_cast<int64_t>(p.age) * across * p.cellsDown / AtLeastOne(p.life);
+    // age x cells / life, split by the life so that no product passes 64 bits with cell
+    // counts from the file near the int range: exact while the age is within the life,
+    // and an age beyond it (never drawn: the update frees it) counts as the life.
+    int64_t cells = across * p.cellsDown;
+    int64_t life = AtLeastOne(p.life);
+    int64_t age = p.age < 0 ? 0 : p.age > life ? life : p.age;
+    int64_t frame = cells / life * age + cells % life * age / life;
     int64_t row = frame / across;
     int64_t column = frame % across;
     float fa = static_cast<float>(across);
@@ -603,7 +609,8 @@ void MirqParticleCellRect(const MirqParticle& p, float* rect)
     rect[3] = static_cast<float>(row + 1) / fd;
 }
 
-bool MirqParticlePlan(const MirqParticle& p, MirqParticleDraw* draw, std::vector<float>* points)
+bool MirqParticlePlan(const MirqParticle& p, const MirqParticleRoom& room, MirqParticleDraw* draw,
+                      std::vector<float>* points)
 {
     std::memset(draw, 0, sizeof(*draw));
     points->clear();
@@ -628,6 +635,12 @@ bool MirqParticlePlan(const MirqParticle& p, MirqParticleDraw* draw, std::vector
         return false;
     }
     bool ring = p.kind == 5 || p.kind == 7;
+    // The side count comes from the file: one the sprite cannot hold is neither worked
+    // out nor given room, in 64 bits so that no count wraps.
+    int64_t vertices = ring ? 2 * static_cast<int64_t>(s) + 2 : static_cast<int64_t>(s) + 1;
+    if (vertices > (ring ? room.stripVertices : room.lineVertices)) {
+        return false;
+    }
     points->reserve(static_cast<size_t>(s) * (ring ? 4 : 2));
     for (int32_t j = 0; j < s; ++j) {
         float a = (static_cast<float>(j) + p.rotation) * 2.0f * MIRQ_PI / static_cast<float>(s);

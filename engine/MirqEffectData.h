@@ -175,7 +175,16 @@ struct MirqParticleDraw {
     uint32_t lineColour;  // outline: the tint with the alpha in its top byte
 };
 
+// The vertices the sprite has left for the two point shapes: an outline of s sides takes
+// s + 1 line vertices, a ring 2s + 2 strip vertices.
+struct MirqParticleRoom {
+    int32_t lineVertices;
+    int32_t stripVertices;
+};
+
 int MirqParticleAlpha(const MirqParticle& particle);
 void MirqParticleCellRect(const MirqParticle& particle, float* rect);
-// Fills the draw and, for outlines and rings, the points; false when nothing is drawn.
-bool MirqParticlePlan(const MirqParticle& particle, MirqParticleDraw* draw, std::vector<float>* points);
+// Fills the draw and, for outlines and rings, the points; false when nothing is drawn,
+// also when the shape's sides do not fit the room (the draw would refuse it).
+bool MirqParticlePlan(const MirqParticle& particle, const MirqParticleRoom& room, MirqParticleDraw* draw,
+                      std::vector<float>* points);

@@ -1,7 +1,9 @@
 #include "MirqFieldParser.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -44,6 +46,16 @@ int GatherNumeral(const char* text, char* numeral, bool allowPlus, bool allowPoi
     return taken;
 }
 
+// The characters of a run of digits at the text.
+size_t DigitRun(const char* text)
+{
+    size_t n = 0;
+    while (IsDigit(text[n])) {
+        ++n;
+    }
+    return n;
+}
+
 int HexDigit(char c)
 {
     if (IsDigit(c)) {
@@ -67,7 +79,9 @@ int CMirqFieldParser::ReadInt(const char* text, int* out)
     }
     char numeral[NUMERAL_MAX];
     int taken = GatherNumeral(text, numeral, false, false);
-    *out = std::atoi(numeral);
+    // atoi is undefined beyond the int range and C runtimes differ there: saturate.
+    long long value = std::strtoll(numeral, nullptr, 10);
+    *out = static_cast<int>(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
     return taken;
 }
 
@@ -158,4 +172,41 @@ int CMirqFieldParser::ReadString(const char* text, char* out, size_t outSize)
     }
     out[kept] = '\0';
     return n;
+}
+
+double MirqDecimalValue(const char* text)
+{
+    if (!text) {
+        return 0.0;
+    }
+    size_t start = 0;
+    while (text[start] == ' ' || (text[start] >= '\t' && text[start] <= '\r')) {
+        ++start;
+    }
+    size_t n = start;
+    if (text[n] == '-' || text[n] == '+') {
+        ++n;
+    }
+    size_t whole = DigitRun(text + n);
+    n += whole;
+    size_t fraction = 0;
+    if (text[n] == '.') {
+        fraction = DigitRun(text + n + 1);
+        n += 1 + fraction;
+    }
+    if (whole + fraction == 0) {
+        return 0.0;
+    }
+    if (text[n] == 'e' || text[n] == 'E') {
+        size_t e = n + 1;
+        if (text[e] == '-' || text[e] == '+') {
+            ++e;
+        }
+        size_t digits = DigitRun(text + e);
+        if (digits > 0) {
+            n = e + digits;
+        }
+    }
+    // Only the numeral goes to strtod: what follows it (an x, an n) cannot extend it.
+    return std::strtod(std::string(text + start, n - start).c_str(), nullptr);
 }

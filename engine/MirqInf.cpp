@@ -24,6 +24,26 @@ void CMirqInf::Reset()
     m_entryCount = 0;
     m_sectionCount = 1;
     m_currentSection = 0;
+    m_unheld.clear();
+    m_unheldCount = 0;
+}
+
+void CMirqInf::TakeItem(const char* line, const char* equal)
+{
+    MirqInfEntry e = {};
+    e.section = m_currentSection;
+    MirqCopyCut(e.key, MIRQ_INF_TEXT, line, equal - line);
+    const char* value = equal + 1;
+    MirqCopyCut(e.value, MIRQ_INF_TEXT, value, std::strcspn(value, "\n"));
+    if (m_entryCount < MIRQ_INF_MAX_ITEMS) {
+        m_entries[m_entryCount++] = e;
+        return;
+    }
+    if (m_unheld.size() <= static_cast<size_t>(e.section)) {
+        m_unheld.resize(e.section + 1);
+    }
+    m_unheld[e.section].append(e.key).append("=").append(e.value).append("\n");
+    ++m_unheldCount;
 }
 
 int CMirqInf::ParseLine(const char* line)
@@ -46,16 +66,9 @@ int CMirqInf::ParseLine(const char* line)
     }
     const char* equal = std::strchr(line, '=');
     if (equal) {
-        if (m_entryCount >= MIRQ_INF_MAX_ITEMS) {
-            return 1;  // no room for another item
-        }
-        MirqInfEntry& e = m_entries[m_entryCount];
-        e.section = m_currentSection;
-        MirqCopyCut(e.key, MIRQ_INF_TEXT, line, equal - line);
-        const char* value = equal + 1;
-        MirqCopyCut(e.value, MIRQ_INF_TEXT, value, std::strcspn(value, "\n"));
-        ++m_entryCount;
-        return 0;
+        bool held = m_entryCount < MIRQ_INF_MAX_ITEMS;
+        TakeItem(line, equal);
+        return held ? 0 : 1;  // past the entries the item is only kept for Save
     }
     if (line[0] == '\n') {
         return 1;
@@ -74,21 +87,37 @@ bool CMirqInf::Load(const char* fileName)
         return false;
     }
     Reset();
+    // Every line is read, so that a save afterwards keeps every item: a line that cannot
+    // be parsed is skipped. The first such line and the first item past the entries are
+    // told.
+    char parseMessage[MIRQ_INF_MESSAGE] = "";
+    char unheldMessage[MIRQ_INF_MESSAGE] = "";
     char line[MIRQ_INF_LINE];
     int number = 0;
     while (std::fgets(line, sizeof(line), fp)) {
-        ++number;
-        if (ParseLine(line) < 0) {
-            char numberText[16];
-            std::snprintf(numberText, sizeof(numberText), "%d", number);
-            std::snprintf(m_message, sizeof(m_message), "ファイル[%s]を解析出来ません。。%s行目:%s",
-                          fileName, numberText, line);
-            std::fclose(fp);
-            return false;
+        number += number < INT32_MAX ? 1 : 0;
+        bool firstUnheld = m_unheldCount == 0;
+        int result = ParseLine(line);
+        char numberText[16];
+        std::snprintf(numberText, sizeof(numberText), "%d", number);
+        if (result < 0 && parseMessage[0] == '\0') {
+            std::snprintf(parseMessage, sizeof(parseMessage), "ファイル[%s]を解析出来ません。。%s行目:%s", fileName,
+                          numberText, line);
+        } else if (firstUnheld && m_unheldCount > 0) {
+            std::snprintf(unheldMessage, sizeof(unheldMessage),
+                          "ファイル[%s]のアイテムが%d個を超えています。%s行目以降のアイテムは使われず、そのまま保存されます。",
+                          fileName, MIRQ_INF_MAX_ITEMS, numberText);
         }
     }
     std::fclose(fp);
-    return true;
+    if (parseMessage[0] == '\0' && unheldMessage[0] == '\0') {
+        return true;
+    }
+    // The short message first: the parse message, with its line, may fill the text.
+    MirqCopyBounded(m_message, sizeof(m_message), unheldMessage);
+    size_t told = std::strlen(m_message);
+    MirqCopyBounded(m_message + told, sizeof(m_message) - told, parseMessage);
+    return false;
 }
 
 bool CMirqInf::Save(const char* fileName)
@@ -106,6 +135,9 @@ bool CMirqInf::Save(const char* fileName)
             if (m_entries[j].section == i) {
                 std::fprintf(fp, "%s=%s\n", m_entries[j].key, m_entries[j].value);
             }
+        }
+        if (static_cast<size_t>(i) < m_unheld.size()) {
+            std::fputs(m_unheld[i].c_str(), fp);
         }
     }
     std::fclose(fp);

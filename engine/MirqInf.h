@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 const int MIRQ_INF_MAX_ITEMS = 128;
 const int MIRQ_INF_MAX_SECTIONS = 512;  // index 0 is the unnamed section
@@ -41,6 +43,7 @@ private:
 
     const MirqInfEntry* FindInCurrent(const char* key) const;
     bool SetValue(const char* key, const char* value);
+    void TakeItem(const char* line, const char* equal);
 
     MirqInfEntry* m_entries;
     int32_t m_entryCount;
@@ -48,4 +51,9 @@ private:
     int32_t m_currentSection;
     char m_message[MIRQ_INF_MESSAGE];
     char m_sectionNames[MIRQ_INF_MAX_SECTIONS][MIRQ_INF_TEXT];
+    // Items read past the 128 the entries hold, as "key=value" lines by section: no
+    // lookup or setter sees them, but Save writes them back, so that a file written over
+    // the one read keeps them.
+    std::vector<std::string> m_unheld;
+    size_t m_unheldCount;
 };

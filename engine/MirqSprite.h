@@ -119,7 +119,9 @@ public:
     int GetSlotCount() const { return m_slotCount; }
     const MirqTextureRecord* GetRecord(int slot) const;
     int GetQuadCount() const { return m_quadCount; }
+    int GetQuadCapacity() const { return m_quadCapacity; }
     int GetPlaneCount() const { return m_planeCount; }
+    int GetPlaneCapacity() const { return m_planeCapacity; }
     int Get3DQuadCount() const { return m_quad3DCount; }
 
 private:

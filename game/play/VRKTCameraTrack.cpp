@@ -4,7 +4,6 @@
 #include "VRKTTableFile.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -28,7 +27,7 @@ const char* VRKTReadCameraField(float* out, const char* text)
         ++p;
     }
     field[n] = '\0';
-    *out = MirqFloatInRange(std::atof(field));
+    *out = MirqFloatInRange(MirqDecimalValue(field));
     return p;
 }
 
@@ -46,10 +45,11 @@ bool VRKTReadCameraKey(const char* line, const float* scale, VRKTCameraKey* key)
         p = VRKTSkipSeparator(end);
     }
     key->fov = v[0];
+    // Kept finite: the sum of two of the largest floats, or a small scale, overflows.
     for (int a = 0; a < 3; ++a) {
-        key->eye[a] = v[1 + a] / scale[a];
+        key->eye[a] = MirqFloatInRange(v[1 + a] / scale[a]);
         key->up[a] = v[4 + a];
-        key->lookAt[a] = key->eye[a] + v[7 + a] / scale[a];
+        key->lookAt[a] = MirqFloatInRange(key->eye[a] + v[7 + a] / scale[a]);
     }
     return true;
 }

@@ -87,6 +87,9 @@ public:
     std::vector<MirqParticle> pool;
 };
 
+// The room of the game's sprite: a pool of 800, four quads and one line vertex a particle.
+const MirqParticleRoom kGameRoom = { 800, 800 * 4 * 4 };
+
 MirqParticle Particle(int kind, int life, int age)
 {
     MirqParticle p = {};
@@ -510,6 +513,9 @@ TEST(MirqParticles, PictureCell)
         { 1, 1, 10, 9, { 0.0f, 0.0f, 1.0f, 1.0f } },
         { 0, 1, 10, 3, { 0.0f, 0.0f, 1.0f, 1.0f } },  // no cells across counts as one
         { 2, 2, 0, 0, { 0.0f, 0.0f, 0.5f, 0.5f } },   // a waiting particle of life 0
+        // Counts from the file at the int's largest: age x cells is past 64 bits.
+        { INT32_MAX, INT32_MAX, 16, 3, { 0.8125f, 0.1875f, 0.8125f, 0.1875f } },
+        { INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX - 1, { -1.0f, 1.0f, -1.0f, 1.0f } },
     };
     for (const Case& c : cases) {
         MirqParticle p = Particle(1, c.life, c.age);
@@ -557,7 +563,7 @@ TEST(MirqParticles, DrawPresetsAndShapes)
         p.cellsDown = c.down;
         MirqParticleDraw draw;
         std::vector<float> points;
-        bool drawn = MirqParticlePlan(p, &draw, &points);
+        bool drawn = MirqParticlePlan(p, kGameRoom, &draw, &points);
         EXPECT_EQ(drawn, c.shape != MirqParticleShapeNone) << "kind " << c.kind << " blend " << c.blend;
         if (!drawn) {
             continue;
@@ -584,7 +590,7 @@ TEST(MirqParticles, ShapePoints)
     p.colour = 0x123456;
     MirqParticleDraw draw;
     std::vector<float> points;
-    ASSERT_TRUE(MirqParticlePlan(p, &draw, &points));
+    ASSERT_TRUE(MirqParticlePlan(p, kGameRoom, &draw, &points));
     // Outer and inner points alternate; rotation 1 of 4 segments starts at 90 degrees (down).
     const float expected[16] = { 100, 70, 100, 60, 80, 50, 90, 50, 100, 30, 100, 40, 120, 50, 110, 50 };
     ASSERT_EQ(points.size(), 16u);
@@ -594,10 +600,67 @@ TEST(MirqParticles, ShapePoints)
 
     p.kind = 4;
     p.fadeOutFrames = 16;  // alpha 8 * 255 / 16
-    ASSERT_TRUE(MirqParticlePlan(p, &draw, &points));
+    ASSERT_TRUE(MirqParticlePlan(p, kGameRoom, &draw, &points));
     EXPECT_EQ(draw.alpha, 127);
     EXPECT_EQ(draw.lineColour, 0x7F123456u);
     ASSERT_EQ(points.size(), 8u);
     EXPECT_NEAR(points[0], 100.0f, 1e-3);
     EXPECT_NEAR(points[1], 70.0f, 1e-3);
+}
+
+TEST(MirqParticles, SidesBeyondTheRoomAreNeitherWorkedOutNorGivenRoom)
+{
+    struct Case {
+        int kind;
+        int32_t sides;
+        MirqParticleRoom room;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { 4, 799, kGameRoom, true },   // 800 line vertices with the closing one
+        { 6, 800, kGameRoom, false },
+        { 5, 6399, kGameRoom, true },  // 12800 strip vertices with the two that close it
+        { 7, 6400, kGameRoom, false },
+        { 4, 5, { 5, 0 }, false },     // what is left of the room, not the whole
+        { 5, 3, { 0, 8 }, true },
+        { 5, 3, { 0, 7 }, false },
+        { 4, 100000000, kGameRoom, false },
+        { 5, 100000000, kGameRoom, false },
+        { 6, INT32_MAX, kGameRoom, false },
+        { 7, INT32_MAX, kGameRoom, false },
+    };
+    for (const Case& c : cases) {
+        MirqParticle p = Particle(c.kind, 10, 2);
+        p.cellsDown = c.sides;
+        p.hScale = 10.0f;
+        MirqParticleDraw draw;
+        std::vector<float> points;
+        EXPECT_EQ(MirqParticlePlan(p, c.room, &draw, &points), c.drawn) << c.kind << " " << c.sides;
+        if (!c.drawn) {
+            EXPECT_EQ(points.capacity(), 0u) << c.kind << " " << c.sides;
+        }
+    }
+}
+
+TEST(MirqParticles, SideCountsOutOfTheIntRangeLoadAsTheLargestAndAreNotPlanned)
+{
+    // A side count past 2^31 and one of a hundred million, as the effect file gives them.
+    const char* const lines[] = {
+        "5,2,1,3221474836470c0ff,0,0,30,30,0,360,0,50,0,10,10,20,20,1\n",
+        "5,2,1,100000000,0,0,30,30,0,360,0,50,0,10,10,20,20,1\n",
+    };
+    const int32_t sides[] = { INT32_MAX, 100000000 };
+    for (int i = 0; i < 2; ++i) {
+        CMirqEffectData data;
+        MirqEmitterRecord r;
+        data.ParseEmitterLine(lines[i], &r);
+        EXPECT_EQ(r.cellsDown, sides[i]) << lines[i];
+        MirqParticle p = Particle(r.kind, 30, 5);
+        p.cellsDown = r.cellsDown;
+        p.hScale = 10.0f;
+        MirqParticleDraw draw;
+        std::vector<float> points;
+        EXPECT_FALSE(MirqParticlePlan(p, kGameRoom, &draw, &points)) << lines[i];
+        EXPECT_EQ(points.capacity(), 0u) << lines[i];
+    }
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -19,6 +21,23 @@ TEST(MirqFieldParser, ReadInt)
     const IntCase cases[] = {
         { "-12,", -12, 3 }, { "+5", 0, 0 }, { "-,", 0, 1 }, { "42\n", 42, 2 },
         { " 7", 0, 0 },     { "", 0, 0 },   { "3.9", 3, 1 }, { "007x", 7, 3 },
+    };
+    for (const IntCase& c : cases) {
+        int v = 99;
+        EXPECT_EQ(parser.ReadInt(c.text, &v), c.count) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;
+    }
+}
+
+// Beyond the int range the value saturates, as the game's C runtime gives it; atoi is
+// undefined there and a 64-bit C library would wrap.
+TEST(MirqFieldParser, ReadIntSaturatesOutOfRange)
+{
+    const IntCase cases[] = {
+        { "2147483647", INT32_MAX, 10 },     { "2147483648", INT32_MAX, 10 },
+        { "-2147483648", INT32_MIN, 11 },    { "-2147483649", INT32_MIN, 11 },
+        { "3221474836470c0ff", INT32_MAX, 13 }, { "4294967296", INT32_MAX, 10 },
+        { "-99999999999999999999999", INT32_MIN, 24 },
     };
     for (const IntCase& c : cases) {
         int v = 99;
@@ -45,6 +64,7 @@ TEST(MirqFieldParser, LongNumeralsStayInTheWorkingCopy)
     std::string digits(300, '1');
     int i = 0;
     EXPECT_EQ(parser.ReadInt(digits.c_str(), &i), 300);
+    EXPECT_EQ(i, INT32_MAX);
     float f = 0.0f;
     std::string number = "2." + std::string(400, '5');
     EXPECT_EQ(parser.ReadFloat(number.c_str(), &f), 402);
@@ -68,6 +88,44 @@ TEST(MirqFieldParser, FloatsBeyondTheRangeAreClamped)
         EXPECT_EQ(parser.ReadFloat(c.text, &v), c.count) << c.text;
         EXPECT_EQ(v, c.value) << c.text;
     }
+}
+
+// Every float a table reads is finite: past the range the largest float of its sign, and
+// NaN, which has neither size nor sign, 0.
+TEST(MirqFieldParser, FloatInRangeIsAlwaysFinite)
+{
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    const struct {
+        double value;
+        float expected;
+    } cases[] = {
+        { 1.5, 1.5f }, { -2.0, -2.0f }, { 1e300, FLT_MAX }, { -1e300, -FLT_MAX },
+        { inf, FLT_MAX }, { -inf, -FLT_MAX }, { nan, 0.0f }, { -nan, 0.0f },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MirqFloatInRange(c.value), c.expected) << c.value;
+    }
+}
+
+// The decimal numbers atof reads, with none of the forms that C runtimes differ on.
+TEST(MirqFieldParser, DecimalValue)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        { "12.5,3", 12.5 }, { "  -7\n", -7.0 }, { "3e2", 300.0 }, { "+.5E-1x", 0.05 }, { "1e", 1.0 },
+        { "1e+,", 1.0 },    { "5.", 5.0 },       { ".", 0.0 },     { "-", 0.0 },        { "", 0.0 },
+        { "x9", 0.0 },      { "nan", 0.0 },      { "-nan", 0.0 },  { "NAN(1)", 0.0 },   { "inf", 0.0 },
+        { "-Infinity", 0.0 }, { "0x1p3", 0.0 },  { "0x10", 0.0 },  { "1e39", 1e39 },
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(MirqDecimalValue(c.text), c.value) << c.text;
+    }
+    EXPECT_EQ(MirqDecimalValue("1e999"), HUGE_VAL);
+    EXPECT_EQ(MirqFloatInRange(MirqDecimalValue("1e999")), FLT_MAX);
+    EXPECT_EQ(MirqDecimalValue(nullptr), 0.0);
 }
 
 TEST(MirqFieldParser, Vectors)

@@ -1,6 +1,7 @@
 #include "MirqInf.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -43,6 +44,27 @@ const IntCase kIntCases[] = {
 std::string Path(const std::string& dir, const char* name)
 {
     return dir + "/" + name;
+}
+
+// "K<first>=<first>\n" up to K<last>.
+std::string Items(int first, int last)
+{
+    std::string text;
+    for (int i = first; i <= last; ++i) {
+        text += "K" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+    }
+    return text;
+}
+
+std::string ParseMessage(const std::string& file, int line, const std::string& text)
+{
+    return "ファイル[" + file + "]を解析出来ません。。" + std::to_string(line) + "行目:" + text;
+}
+
+std::string UnheldMessage(const std::string& file, int line)
+{
+    return "ファイル[" + file + "]のアイテムが128個を超えています。" + std::to_string(line) +
+           "行目以降のアイテムは使われず、そのまま保存されます。";
 }
 
 } // namespace
@@ -127,7 +149,8 @@ TEST(MirqInf, LoadFailuresKeepWhatWasRead)
     EXPECT_EQ(std::string(inf.GetMessageText()), "ファイル[" + bad + "]を解析出来ません。。3行目:broken line\n");
     int32_t v = 0;
     EXPECT_TRUE(inf.GetInt(&v, "A"));
-    EXPECT_FALSE(inf.GetInt(&v, "B"));
+    EXPECT_TRUE(inf.GetInt(&v, "B"));  // read on past the line
+    EXPECT_EQ(v, 2);
 }
 
 TEST(MirqInf, LongLinesAreReadInPieces)
@@ -195,4 +218,88 @@ TEST(MirqInf, LimitsRefuseExtrasAndCutTexts)
     char small[8];
     EXPECT_TRUE(texts.GetString(small, std::string(511, 'k').c_str(), sizeof(small)));
     EXPECT_STREQ(small, "vvvvvvv");
+}
+
+// Settings files as a player may leave them, read and written back as the game does at exit:
+// every item of the file is written back, whatever lines sit between them.
+TEST(MirqInf, SettingsFilesReadAndWrittenBackKeepEveryItem)
+{
+    const std::string longPiece(1022, 'x');
+    const std::string longValue(1100, 'v');
+    struct Case {
+        const char* name;
+        std::string text;
+        bool whole;           // Load's result
+        std::string message;  // with the file's name for %s; empty: none
+        std::string saved;    // the file written back
+        const char* key;      // a key the game then reads, and its value
+        int32_t value;
+    };
+    const std::string file = "%s";
+    const Case cases[] = {
+        { "comments and blank lines", "; made by hand\n\nWIDTH=800\n;\n\nSE=12\n", true, "",
+          "WIDTH=800\nSE=12\n", "SE", 12 },
+        { "a # comment", "WIDTH=800\n# note\nSE=12\n", false, ParseMessage(file, 2, "# note\n"),
+          "WIDTH=800\nSE=12\n", "SE", 12 },
+        { "spaces only, twice", "WIDTH=800\n   \nSE=12\n \t\nMUSIC=3", false, ParseMessage(file, 2, "   \n"),
+          "WIDTH=800\nSE=12\nMUSIC=3\n", "MUSIC", 3 },
+        { "a long line", "WIDTH=800\n" + longPiece + "yy\nSE=12\n", false, ParseMessage(file, 2, longPiece),
+          "WIDTH=800\nSE=12\n", "SE", 12 },
+        { "a long item", "NAMEENTRY=" + longValue + "\nSE=12\n", false,
+          ParseMessage(file, 2, std::string(1100 - 1012, 'v') + "\n"),
+          "NAMEENTRY=" + std::string(511, 'v') + "\nSE=12\n", "SE", 12 },
+        { "unknown keys and sections", "WIDTH=800\nODD=x y\n[Extra]\n[More]\nSE=12\nZ=\n", true, "",
+          "WIDTH=800\nODD=x y\n[Extra]\n[More]\nSE=12\nZ=\n", "SE", 12 },
+        { "130 items", Items(0, 129), false, UnheldMessage(file, 129), Items(0, 129), "K127", 127 },
+        { "130 items over two sections", Items(0, 99) + "[S]\n" + Items(100, 129) + "[T]\nX=1\n", false,
+          UnheldMessage(file, 130), Items(0, 99) + "[S]\n" + Items(100, 129) + "[T]\nX=1\n", nullptr, 0 },
+        { "a bad line, then 129 items", "bad\n" + Items(0, 128) + "  \n", false,
+          UnheldMessage(file, 130) + ParseMessage(file, 1, "bad\n"), Items(0, 128), "K100", 100 },
+        { "129 items, then a long bad line", Items(0, 128) + longPiece + "\n", false,
+          UnheldMessage(file, 129) + ParseMessage(file, 130, longPiece), Items(0, 128), "K0", 0 },
+    };
+    std::string dir = zvtest::FreshDir();
+    for (const Case& c : cases) {
+        std::string in = Path(dir, "VRKT.ini");
+        zvtest::WriteFile(in, c.text, false);
+        CMirqInf inf;
+        EXPECT_EQ(inf.Load(in.c_str()), c.whole) << c.name;
+        std::string message = c.message;
+        for (size_t at; (at = message.find(file)) != std::string::npos;) {
+            message.replace(at, file.size(), in);
+        }
+        message.resize(std::min(message.size(), static_cast<size_t>(MIRQ_INF_MESSAGE - 1)));  // the text's room
+        EXPECT_EQ(std::string(inf.GetMessageText()), message) << c.name;
+        if (c.key) {
+            int32_t v = -1;
+            EXPECT_TRUE(inf.GetInt(&v, c.key)) << c.name;
+            EXPECT_EQ(v, c.value) << c.name;
+        }
+        ASSERT_TRUE(inf.Save(in.c_str())) << c.name;
+        EXPECT_EQ(zvtest::ReadFile(in, false), c.saved) << c.name;
+    }
+}
+
+// What the game does at exit with a file of more items than it holds: a setting it holds
+// takes its new value, one it could not add is refused, and none of the file's is lost.
+TEST(MirqInf, ItemsPastTheLimitAreWrittenBackUnchangedAndUnseen)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string in = Path(dir, "VRKT.ini");
+    zvtest::WriteFile(in, "SE=12\n" + Items(1, 127) + "MUSIC=9\n", false);
+    CMirqInf inf;
+    EXPECT_FALSE(inf.Load(in.c_str()));
+    EXPECT_EQ(inf.GetEntryCount(), MIRQ_INF_MAX_ITEMS);
+    int32_t v = -1;
+    EXPECT_FALSE(inf.GetInt(&v, "MUSIC"));  // not held: the caller keeps its default
+    EXPECT_EQ(v, -1);
+    EXPECT_TRUE(inf.SetInt("SE", 3));
+    EXPECT_FALSE(inf.SetInt("MUSIC", 0));   // refused: the file's value stays
+    EXPECT_FALSE(inf.SetInt("NEW", 1));
+    ASSERT_TRUE(inf.Save(in.c_str()));
+    EXPECT_EQ(zvtest::ReadFile(in, false), "SE=3\n" + Items(1, 127) + "MUSIC=9\n");
+
+    inf.Reset();  // forgets the items past the limit too
+    ASSERT_TRUE(inf.Save(in.c_str()));
+    EXPECT_EQ(zvtest::ReadFile(in, false), "");
 }

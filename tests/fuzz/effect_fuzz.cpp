@@ -12,6 +12,8 @@ namespace {
 
 const int kPool = 64;
 const int kFrames = 60;
+// The room of a sprite sized for the pool, as the effect system sizes its own.
+const MirqParticleRoom kRoom = { kPool, kPool * 16 };
 
 } // namespace
 
@@ -37,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const MirqParticle& p : pool) {
             if (p.kind > 0) {
                 MirqParticleDraw draw;
-                MirqParticlePlan(p, &draw, &points);
+                MirqParticlePlan(p, kRoom, &draw, &points);
             }
         }
     }

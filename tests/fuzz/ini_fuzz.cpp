@@ -7,9 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzFile file(data, size);
     // One reader for every run, as Load starts afresh: a new one costs more than the load.
     static CMirqInf inf;
-    if (!inf.Load(file.Path())) {
-        return 0;
-    }
+    // A load that fails still holds what it read, and the game goes on with it.
+    inf.Load(file.Path());
     // Every key the game reads, in the unnamed section where it reads them.
     static const char* const kKeys[] = { "WIDTH", "HEIGHT", "DEBUG", "SCREENMODE", "NAMEENTRY", "MUSIC", "" };
     for (const char* key : kKeys) {

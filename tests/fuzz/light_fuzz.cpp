@@ -22,9 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t frame = 0; frame < 3; ++frame) {
             track.Interpolate(frame * 1200, &key);
         }
+        // The frame is kept apart: the first neighbour's blend writes the key over, and a
+        // frame read from the file may be the int's largest.
         if (track.Interpolate(i, &key) && key.frame > INT_MIN && key.frame < INT_MAX) {
-            track.Interpolate(key.frame - 1, &key);
-            track.Interpolate(key.frame + 1, &key);
+            int32_t at = key.frame;
+            track.Interpolate(at - 1, &key);
+            track.Interpolate(at + 1, &key);
         }
     }
     return 0;

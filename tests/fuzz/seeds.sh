@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the seeds of one loader's fuzz target into a folder: seeds.sh TARGET DIR
-# They come from the sample data and the tests' data; the generated tables are cut to
-# their first lines.
+# They come from the sample data, the tests' data and hand-made hostile inputs
+# (tests/fuzz/seeds/TARGET); the generated tables are cut to their first lines.
 set -u
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 target=$1
@@ -30,6 +30,8 @@ case $target in
   effect)
     for f in "$top"/assets/effect/*.txt; do cp "$f" "$out"/asset_"$(basename "$f")"; done
     for f in "$top"/tests/data/effect/*.txt; do cp "$f" "$out"/test_"$(basename "$f")"; done
+    # Hostile side counts of rings and outlines.
+    cp "$top"/tests/fuzz/seeds/effect/*.txt "$out"/
     ;;
   replay)
     # A seed, then the previous and current buttons of a few frames, one short.

@@ -113,6 +113,12 @@ TEST(BGFields, ReadFloatFieldStopsAtCommaNewlineOrEnd)
         { "x9,1", true, 0.0f, 2 },   // what atof gives
         { "1e39,0", true, FLT_MAX, 4 },  // beyond the float range: the largest float
         { "-1e39", true, -FLT_MAX, 5 },
+        { "1e999,", true, FLT_MAX, 5 },  // past even a double
+        { "nan,1", true, 0.0f, 3 },      // no number: neither NaN, infinity nor hex reads
+        { "-NaN", true, 0.0f, 4 },
+        { "inf", true, 0.0f, 3 },
+        { "-infinity\n", true, 0.0f, 9 },
+        { "0x1p3,2", true, 0.0f, 5 },
         { "", false, 0.0f, 0 },
         { "\n4", false, 0.0f, 0 },
     };
@@ -130,6 +136,31 @@ TEST(BGFields, ReadFloatFieldStopsAtCommaNewlineOrEnd)
     float value = 0.0f;
     EXPECT_EQ(VRKTReadCameraField(nullptr, "1"), nullptr);
     EXPECT_EQ(VRKTReadCameraField(&value, nullptr), nullptr);
+}
+
+TEST(BGFields, EveryValueOfAKeyIsFinite)
+{
+    // The sums and quotients of large numbers overflow a float; a zero scale gives 0 / 0.
+    struct Case {
+        const char* line;
+        float scale[3];
+        VRKTCameraKey expected;
+    } cases[] = {
+        { "nan,3e38,-3e38,0,inf,0,-nan,3e38,-3e38,0x1p3\n", { 1, 1, 1 },
+          { 0, { 3e38f, -3e38f, 0 }, { FLT_MAX, -FLT_MAX, 0 }, { 0, 0, 0 } } },
+        { "45,0,2e38,1,0,1,0,1,2e38,1", { 0, 1e-38f, 1 },
+          { 45, { 0, FLT_MAX, 1 }, { FLT_MAX, FLT_MAX, 2 }, { 0, 1, 0 } } },
+    };
+    for (const Case& c : cases) {
+        VRKTCameraKey key;
+        ASSERT_TRUE(VRKTReadCameraKey(c.line, c.scale, &key)) << c.line;
+        const float* got = &key.fov;
+        const float* expected = &c.expected.fov;
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_TRUE(std::isfinite(got[i])) << c.line << " [" << i << "]";
+            EXPECT_EQ(got[i], expected[i]) << c.line << " [" << i << "]";
+        }
+    }
 }
 
 TEST(BGFields, AFieldAsLongAsALineIsCopiedWholeAndALongerOneWithinItsBuffer)
