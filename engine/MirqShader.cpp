@@ -2,8 +2,12 @@
 
 #include "MirqLog.h"
 #include "MirqLogCodes.h"
+#include "MirqShaderFile.h"
 
+#include <fstream>
+#include <iterator>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -12,6 +16,16 @@ const char* const kReadContext = "CMirqShaderCore::ReadShaderFile()";
 D3DXHANDLE FindParameter(ID3DXEffect* effect, const char* name)
 {
     return effect ? effect->GetParameterByName(nullptr, name) : nullptr;
+}
+
+bool ReadBytes(const char* file, std::string* bytes)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
 }
 
 } // namespace
@@ -90,10 +104,27 @@ int CMirqShaderCore::CreateEffect(const char* file)
     if (!file || !device) {
         return 0;
     }
+    // A failed load leaves nothing of an earlier effect: no technique, no handles.
     MirqReleaseInterface(m_effect);
+    m_technique = nullptr;
+    GetParameterHandles();
+    // D3DX reads a compiled effect without comparing its offsets with its size: only one
+    // that passes the check reaches it. A text effect goes to D3DX's compiler as it stands.
+    std::string bytes;
+    MirqShaderFileKind kind = ReadBytes(file, &bytes) ? MirqShaderFileKindOf(bytes.data(), bytes.size())
+                                                      : MirqShaderFileText;
+    if (kind == MirqShaderFileBinary ||
+        (kind == MirqShaderFileCompiled && !MirqCheckCompiledEffect(bytes.data(), bytes.size(), nullptr))) {
+        return 0;
+    }
     ID3DXBuffer* errors = nullptr;
-    HRESULT hr = D3DXCreateEffectFromFileA(device, file, nullptr, nullptr, D3DXSHADER_DEBUG, nullptr, &m_effect,
-                                           &errors);
+    HRESULT hr;
+    if (kind == MirqShaderFileCompiled) {
+        hr = D3DXCreateEffect(device, bytes.data(), static_cast<UINT>(bytes.size()), nullptr, nullptr,
+                              D3DXSHADER_DEBUG, nullptr, &m_effect, &errors);
+    } else {
+        hr = D3DXCreateEffectFromFileA(device, file, nullptr, nullptr, D3DXSHADER_DEBUG, nullptr, &m_effect, &errors);
+    }
     MirqReleaseInterface(errors);
     if (FAILED(hr)) {
         m_effect = nullptr;

@@ -1,10 +1,13 @@
 // Shader objects: an effect that cannot load leaves an inert object; the game's compiled
-// model effect loads, and every setter reaches its parameter.
+// model effect loads, and every setter reaches its parameter; cut and damaged copies of it
+// are logged as not loaded and leave inert objects.
+#include "CompiledEffectDamage.h"
 #include "FxTestFiles.h"
 #include "GraphicTestSupport.h"
 
 #include "MirqShader.h"
 
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -293,6 +296,50 @@ TEST_F(MirqShader, ACompiledEffectLoadsAndEverySetterReachesItsParameter)
     EXPECT_EQ(shader.EndPass(), 1);
     EXPECT_EQ(shader.End(), 1);
     texture->Release();
+}
+
+TEST_F(MirqShader, CutAndDamagedCompiledEffectsAreLoggedAndLeaveInertObjects)
+{
+    const std::string intact = zvtest::ReadFile(std::string(ZV_GAME_DIR) + "/fx/model.fx");
+    ASSERT_GT(intact.size(), 6004u);
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    for (size_t cut : zvfx::CutSizes(intact.size())) {
+        files.emplace_back("cut_" + std::to_string(cut) + ".fx", intact.substr(0, cut));
+    }
+    for (const zvfx::EffectDamage& d : zvfx::DamagedEffects(intact)) {
+        std::string name = d.what;
+        for (char& c : name) {
+            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        }
+        files.emplace_back(name + ".fx", d.bytes);
+    }
+    ASSERT_GE(files.size(), 60u);
+
+    zvfx::InFolder folder(zvtest::FreshDir());
+    zvtest::WriteFile("model.fx", intact);
+    std::string expected;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.first);
+        zvtest::WriteFile(f.first, f.second);
+        // Into an object that holds the intact effect, then on its own: the game loads
+        // model.fx twice, and the second load is where a damaged file crashed.
+        CMirqShaderEnv shader(m_graphic);
+        ASSERT_EQ(shader.ReadShaderFile("model.fx", "BasicTech"), 1);
+        ASSERT_TRUE(shader.IsValid());
+        EXPECT_EQ(shader.ReadShaderFile(f.first.c_str(), "BasicTech"), 0);
+        CMirqShaderBase fresh(m_graphic);
+        EXPECT_EQ(fresh.ReadShaderFile(f.first.c_str(), "BasicTech"), 0);
+        expected += Line(0x00110101, "model.fx") + Line(0x00110001, f.first.c_str()) +
+                    Line(0x00110001, f.first.c_str());
+        ExpectInert(shader);
+        UseEverySetter(shader);
+        IDirect3DTexture9* none = nullptr;
+        shader.SetEnvTexture(&none);
+        EXPECT_EQ(shader.GetEnvTextureHandle(), nullptr);
+        ExpectInert(fresh);
+        UseEverySetter(fresh);
+    }
+    EXPECT_EQ(zvtest::ReadFile(m_log, false), expected);
 }
 
 TEST_F(MirqShader, NullNameIsLoggedAsNull)

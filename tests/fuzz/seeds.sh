@@ -41,6 +41,12 @@ case $target in
     cp "$top"/assets/data/script01.txt "$out"/
     for f in "$top"/tests/data/script/*.txt; do cp "$f" "$out"/test_"$(basename "$f")"; done
     ;;
+  shaderfile)
+    # The game folder's compiled effects, when the cross build has made them, and a
+    # smallest effect: one technique with one empty pass.
+    cp "${BUILD:-$top/build}"/game/fx/*.fx "$out"/ 2>/dev/null
+    printf '\x01\x09\xff\xfe\x0c\0\0\0\0\0\0\0\x02\0\0\0T\0\0\0\0\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\0\0\x04\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$out"/smallest.fx
+    ;;
   *)
     echo "seeds.sh: no seeds for $target" >&2
     exit 1

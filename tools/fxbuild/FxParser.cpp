@@ -60,6 +60,8 @@ uint32_t FloatBits(float f)
     return bits;
 }
 
+const unsigned long long kMaxArraySize = 65536;
+
 bool IsModifier(const std::string& word)
 {
     static const char* const modifiers[] = { "uniform", "extern", "shared", "const", "volatile", "row_major",
@@ -192,6 +194,9 @@ bool Parser::Run()
         if (!ok) {
             return false;
         }
+    }
+    if (m_effect->techniques.empty()) {
+        return Fail(Peek(), "the effect has no technique");
     }
     m_effect->shaderSource = m_source;
     for (const auto& range : m_blanks) {
@@ -347,9 +352,11 @@ bool Parser::ParseDeclarator(const FxType& type, bool shared, const FxToken& nam
     if (Is("[")) {
         Next();
         const FxToken& count = Next();
-        long n = count.kind == FxTokenNumber ? std::strtol(count.text.c_str(), nullptr, 0) : 0;
-        if (n <= 0) {
-            return Fail(count, "an array size is a whole number above 0, not " + Shown(count));
+        // The HLSL compiler's limit: no larger array reaches a shader or an effect file.
+        unsigned long long n = count.kind == FxTokenNumber ? std::strtoull(count.text.c_str(), nullptr, 0) : 0;
+        if (n == 0 || n > kMaxArraySize) {
+            return Fail(count, "an array size is a whole number from 1 to " + std::to_string(kMaxArraySize) +
+                                   ", not " + Shown(count));
         }
         p.elements = static_cast<uint32_t>(n);
         if (!Expect("]")) {
@@ -562,6 +569,10 @@ bool Parser::ParseTechnique()
     t.line = start.line;
     if (Peek().kind == FxTokenIdentifier) {
         t.name = Next().text;
+    }
+    if (t.name.empty()) {
+        // The effect runtime compares every technique's name when the game looks its one up.
+        return Fail(Peek(), "expected a technique's name before " + Shown(Peek()));
     }
     if (Is("<") && !ParseAnnotations(&t.annotations)) {
         return false;

@@ -259,6 +259,14 @@ TEST(FxParser, ErrorsNameTheLineAndWhatIsWrong)
         { "float a;\nfloat a;\n", 2, "'a' is declared twice" },
         { "float3 v = {1, 2};\n", 1, "takes 3 values, not 2" },
         { "float v[0];\n", 1, "array size" },
+        { "float a[99999999999];\n", 1, "an array size is a whole number from 1 to 65536, not '99999999999'" },
+        { "float a[18446744073709551617];\n", 1, "from 1 to 65536" },
+        { "float4x4 a[65537];\n", 1, "from 1 to 65536, not '65537'" },
+        { "float a[0x10001];\n", 1, "from 1 to 65536" },
+        { "", 1, "the effect has no technique" },
+        { "float a;\nfloat4 Shade() : COLOR0 { return a; }\n", 3, "the effect has no technique" },
+        { "technique\n{\n    pass P { }\n}\n", 2, "expected a technique's name before '{'" },
+        { "technique < int a = 1; > { }\n", 1, "expected a technique's name before '<'" },
         { "texture t = 1;\n", 1, "takes no value" },
         { "vector<float, 3> v;\n", 1, "template" },
         { "float a; /* open\n", 1, "comment not closed" },
@@ -290,4 +298,16 @@ TEST(FxParser, ErrorsNameTheLineAndWhatIsWrong)
         EXPECT_EQ(error.line, c.line);
         EXPECT_NE(error.message.find(c.message), std::string::npos) << error.message;
     }
+}
+
+TEST(FxParser, ArraysUpToTheCompilersLimitAreRead)
+{
+    FxEffect effect;
+    FxError error;
+    ASSERT_TRUE(FxParse("float4x4 a[65536];\ntexture t[0x10000];\ntechnique T { pass P { } }\n", &effect, &error))
+        << error.message;
+    ASSERT_EQ(effect.parameters.size(), 2u);
+    EXPECT_EQ(effect.parameters[0].elements, 65536u);
+    EXPECT_EQ(effect.parameters[0].data.size(), 65536u * 16);
+    EXPECT_EQ(effect.parameters[1].elements, 65536u);
 }

@@ -6,6 +6,7 @@
 #include "FxCompiler.h"
 #include "FxParser.h"
 
+#include "MirqShaderFile.h"
 #include "engine/GraphicTestSupport.h"
 
 #include <d3dx9.h>
@@ -153,6 +154,12 @@ protected:
 };
 
 } // namespace
+
+TEST_F(FxBuildEffect, TheGameLoadsItPastItsCheckOfCompiledEffects)
+{
+    std::string why;
+    EXPECT_TRUE(MirqCheckCompiledEffect(m_bytes.data(), m_bytes.size(), &why)) << why;
+}
 
 TEST_F(FxBuildEffect, ParametersReadBackWithTheirTypesSemanticsFlagsAndValues)
 {
@@ -367,4 +374,23 @@ TEST(FxBuild, AFailureNamesTheFileTheLineAndTheCompilersMessage)
     messages.clear();
     EXPECT_FALSE(FxBuild("state.fx", "float a;\ntechnique T { pass P { Shine = 1; } }\n", FxCompileHlsl, &out, &messages));
     EXPECT_EQ(messages, "state.fx:2: error: 'Shine' is not a pass state the effect build writes\n");
+
+    // What no effect can run or hold is refused before anything is compiled.
+    struct Refused {
+        const char* file;
+        const char* source;
+        const char* message;
+    } refused[] = {
+        { "empty.fx", "", "empty.fx:1: error: the effect has no technique\n" },
+        { "none.fx", "float4 g_tint;\nfloat4 Shade() : COLOR0 { return g_tint; }\n",
+          "none.fx:3: error: the effect has no technique\n" },
+        { "huge.fx", "float a[99999999999];\ntechnique T { pass P { } }\n",
+          "huge.fx:1: error: an array size is a whole number from 1 to 65536, not '99999999999'\n" },
+    };
+    for (const Refused& r : refused) {
+        messages.clear();
+        EXPECT_FALSE(FxBuild(r.file, r.source, FxCompileHlsl, &out, &messages));
+        EXPECT_EQ(messages, r.message);
+    }
+    EXPECT_EQ(out, "untouched");
 }
