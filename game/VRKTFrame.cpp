@@ -13,6 +13,7 @@
 #include "VRKTButtonBits.h"
 #include "VRKTLoading.h"
 #include "VRKTLockScope.h"
+#include "VRKTPlayField.h"
 #include "VRKTSceneBase.h"
 #include "VRKTScreenEffects.h"
 
@@ -23,6 +24,9 @@
 namespace {
 
 const int kWhiteSlot = 34;
+// The stage scenes show the play field 50 pixels left of the middle, at the half-pixel
+// centres that the whole screen has at 399.5.
+const float kFieldShownX = (VRKTPlayField.left + VRKTPlayField.right) / 2.0f - 50.5f;
 
 char Mark(bool on)
 {
@@ -391,7 +395,8 @@ int CVRKT::PostProcessPass()
             --m_blurFrames;
         }
         if (m_currentSceneId == VRKTSceneStageRecord || m_currentSceneId == VRKTSceneStageReplay) {
-            m_renderTargets->PresentRect(349.5f, 299.5f, 150.0f, 0.0f, 650.0f, 600.0f, m_renderTarget, color);
+            const VRKTScreenRect& f = VRKTPlayField;
+            m_renderTargets->PresentRect(kFieldShownX, 299.5f, f.left, f.top, f.right, f.bottom, m_renderTarget, color);
         } else {
             m_renderTargets->Present(399.5f, 299.5f, m_renderTarget, color);
         }
