@@ -41,6 +41,16 @@ enum VRKTPass {
     VRKTPassLayout,
     VRKTPassCount,
 };
+// The shaders a model can name (the enemy list's third field), by the numbers the name
+// table gives them; none for any other name.
+enum VRKTShaderKind {
+    VRKTShaderNone = 0,
+    VRKTShaderModel = 1,     // MODEL
+    VRKTShaderModelMap = 2,  // MODEL_MAP: normal-mapped, the list's texture as its normals
+    VRKTShaderBG = 3,        // BG
+    VRKTShaderBGMap = 4,     // BG_MAP: normal-mapped
+    VRKTShaderBoss = 5,      // BOSS: normal-mapped, and it is given the enemy's time
+};
 extern const char* const VRKTSoundFiles[VRKT_SOUND_COUNT + 1];  // ends with an empty name
 
 // The one process-wide lock: the loader thread and the main thread take turns under it.
@@ -99,7 +109,7 @@ public:
     void StartWhiteIn(int32_t frames);
     void SetBlurState(int32_t frames, float amount, int32_t alpha);
     int CallReloadScripts();
-    static int GetShaderKind(const char* name);
+    static VRKTShaderKind GetShaderKind(const char* name);
     CMirqShaderCore* FindShader(const char* name);
     void LoadScripts();
 

@@ -101,23 +101,29 @@ uint32_t CVRKT::GetWhiteColor() const
     return VRKTWhiteColor(m_whiteOutCounter, m_whiteOutLength, m_whiteInCounter, m_whiteInLength);
 }
 
-int CVRKT::GetShaderKind(const char* name)
+VRKTShaderKind CVRKT::GetShaderKind(const char* name)
 {
-    static const char* const kNames[] = { "MODEL", "MODEL_MAP", "BG", "BG_MAP", "BOSS" };
+    static const struct {
+        const char* name;
+        VRKTShaderKind kind;
+    } kNames[] = {
+        { "MODEL", VRKTShaderModel }, { "MODEL_MAP", VRKTShaderModelMap }, { "BG", VRKTShaderBG },
+        { "BG_MAP", VRKTShaderBGMap }, { "BOSS", VRKTShaderBoss },
+    };
     if (!name) {
-        return 0;
+        return VRKTShaderNone;
     }
-    for (int i = 0; i < 5; ++i) {
-        if (std::strcmp(name, kNames[i]) == 0) {
-            return i + 1;
+    for (const auto& n : kNames) {
+        if (std::strcmp(name, n.name) == 0) {
+            return n.kind;
         }
     }
-    return 0;
+    return VRKTShaderNone;
 }
 
 CMirqShaderCore* CVRKT::FindShader(const char* name)
 {
-    if (GetShaderKind(name) == 0 || !m_shaderList) {
+    if (GetShaderKind(name) == VRKTShaderNone || !m_shaderList) {
         return nullptr;
     }
     return static_cast<CMirqShaderCore*>(m_shaderList->Find(name));
