@@ -23,7 +23,6 @@
 
 namespace {
 
-const int kWhiteSlot = 34;
 // The stage scenes show the play field 50 pixels left of the middle, at the half-pixel
 // centres that the whole screen has at 399.5.
 const float kFieldShownX = (VRKTPlayField.left + VRKTPlayField.right) / 2.0f - 50.5f;
@@ -141,7 +140,7 @@ void CVRKT::EndDelayedSwitch()
     if (m_effect) {
         m_effect->ClearAll();
     }
-    SetBlurState(0, 0.0f, 207);
+    SetBlurState(0, 0.0f, VRKT_BLUR_ALPHA);
     StartFadeIn(20);
 }
 
@@ -425,7 +424,7 @@ int CVRKT::RenderLayoutPass()
     PassScope scope(m_passRunning[VRKTPassLayout]);
     uint32_t white = GetWhiteColor();
     if (white != 0 && m_sprite) {
-        m_sprite->Draw(kWhiteSlot, 399.5f, 299.5f, 400.0f, 300.0f, 0.0f, MirqBlendAddConstAlpha, 255, white);
+        m_sprite->Draw(VRKT_WHITE_SLOT, 399.5f, 299.5f, 400.0f, 300.0f, 0.0f, MirqBlendAddConstAlpha, 255, white);
     }
     if (!m_scene) {
         return 1;
