@@ -39,7 +39,9 @@ const int VRKT_WHITE_SLOT = 34;
 // fifths of itself a frame and has faded out in some twenty frames.
 const int VRKT_BLUR_ALPHA = 207;
 
-// The five render passes, as the main script object runs them.
+// The five render passes, in the order the application's Render runs them each frame
+// (VRKTFrame.cpp). A script may run one again through the main script record; a pass that
+// is running already is then skipped.
 enum VRKTPass {
     VRKTPassBefore,
     VRKTPassRender,
