@@ -229,15 +229,6 @@ case $name in
     # A fading ring that an erased bullet turns into.
     save -size 64x64 xc:none -fill none -stroke '#a0d0ff' -strokewidth 5 -draw "circle 32,32 32,8" \
       -blur 0x2 -stroke white -strokewidth 2 -draw "circle 32,32 32,10" ;;
-  enemy_dart|enemy_sweep|enemy_turret|enemy_pod|enemy_mid|enemy_boss)
-    # Hull plating: light panels with dark seams, tinted by each model's material.
-    case $name in
-      enemy_dart) seam=16 ;;
-      enemy_sweep|enemy_pod) seam=32 ;;
-      *) seam=8 ;;
-    esac
-    save -size 64x64 gradient:'#ffffff-#9098a8' -fill none -stroke '#404858' -strokewidth 1 \
-      -draw "$(for ((v = 0; v < 64; v += seam)); do printf 'line 0,%d 63,%d line %d,0 %d,63 ' "$v" "$v" "$v" "$v"; done)" ;;
   enemy_mid_normal|enemy_boss_normal)
     # Normals of the two normal-mapped hulls. Every side and box face maps the whole
     # picture; every triangle of a cap maps its upper-left half, from the corner at (0, 0)
@@ -278,6 +269,16 @@ case $name in
       -channel R -fx "$tilt 0.5 + 0.5 * tx / nl" \
       -channel G -fx "$tilt 0.5 + 0.5 * ty / nl" \
       -channel B -fx "$tilt 0.5 + 0.5 / nl" +channel ;;
+  enemy_*)
+    # Hull plating: light panels with dark seams, tinted by each model's material. Every
+    # enemy model wears the picture of its own name; this draws those without a case above.
+    case $name in
+      enemy_dart) seam=16 ;;
+      enemy_sweep|enemy_pod) seam=32 ;;
+      *) seam=8 ;;
+    esac
+    save -size 64x64 gradient:'#ffffff-#9098a8' -fill none -stroke '#404858' -strokewidth 1 \
+      -draw "$(for ((v = 0; v < 64; v += seam)); do printf 'line 0,%d 63,%d line %d,0 %d,63 ' "$v" "$v" "$v" "$v"; done)" ;;
   stage1_cable_normal)
     # Normals of a braided cable: ridges across the cable, twisted a little, four a tile.
     # Flat is (128, 128, 255); red and green lean the normal along u and v.

@@ -3,7 +3,8 @@
     python3 make_placement.py OUT.TXT [FRAMES]
 
 FRAMES is the length of the camera track; the boss's fight and the stage clear after it
-must be over before the track ends.
+must be over before the track ends. The enemy types are the lines of the enemy list
+(data/enemy01.txt, from 0), whose counts are the places each type has on the field.
 
 Fields: condition group, frame, enemy type, script module, hit radius, life, position x, y,
 z, scale x, y, z, rotation x, y, z, group. A record with a condition group spawns at its
@@ -14,9 +15,11 @@ finished. The dart reads its heading from rotation y.
 On the field screen x runs along world -x (x 120 is just off the left edge, -120 off the
 right) and screen y along world z (-110 is just above the top)."""
 
+import os
 import sys
 
-# type, module, hit radius, life, scale, frames it lives when nobody shoots it
+# type (line of the enemy list), module, hit radius, life, scale, frames it lives when
+# nobody shoots it
 DART = (0, "enemy_dart", 12, 400, 0.2, 180)
 SWEEP = (1, "enemy_sweep", 12, 500, 0.2, 330)
 TURRET = (2, "enemy_turret", 18, 3000, 0.25, 780)
@@ -24,8 +27,7 @@ MID = (3, "enemy_mid", 36, 100000, 0.3, 1900)
 BOSS = (4, "enemy_boss", 48, 160000, 0.4, 5000)
 CLEAR_FRAMES = 600      # from the boss's end to the next screen (script_stage01)
 
-# Pool places per type (data/enemy01.txt).
-PLACES = {0: 8, 1: 8, 2: 4, 3: 1, 4: 1}
+ENEMY_LIST = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "enemy01.txt")
 
 TOP = -110.0
 SIDE = 120.0
@@ -109,7 +111,13 @@ def stage():
     return r
 
 
-def check(records, track):
+def places(path):
+    """Pool places per type: the count that starts each line of the enemy list."""
+    with open(path, encoding="ascii") as f:
+        return {t: int(line.split(",")[0]) for t, line in enumerate(f) if line.strip()}
+
+
+def check(records, track, places_of):
     frames = [rec.frame for rec in records]
     last = max(rec.frame + rec.kind[5] for rec in records if rec.kind is BOSS)
     assert last + CLEAR_FRAMES < track, "the stage clear comes after the camera track ends"
@@ -125,7 +133,9 @@ def check(records, track):
         if rec.group >= 0:
             first_of.setdefault(rec.group, rec.frame)
     # Even when nobody shoots, a type never needs more places than the pool has.
-    for t, places in PLACES.items():
+    for t in sorted({rec.kind[0] for rec in records}):
+        assert t in places_of, "type %d is not a line of the enemy list" % t
+        places = places_of[t]
         spans = [(rec.frame, rec.frame + rec.kind[5]) for rec in records if rec.kind[0] == t]
         for start, _ in spans:
             alive = sum(1 for a, b in spans if a <= start < b)
@@ -134,7 +144,7 @@ def check(records, track):
 
 def main():
     records = sorted(stage(), key=lambda x: x.frame)
-    check(records, int(sys.argv[2]) if len(sys.argv) > 2 else 14400)
+    check(records, int(sys.argv[2]) if len(sys.argv) > 2 else 14400, places(ENEMY_LIST))
     with open(sys.argv[1], "w", newline="\n") as f:
         f.write("".join(rec.line() + "\n" for rec in records))
 

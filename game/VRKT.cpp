@@ -217,7 +217,7 @@ bool CVRKT::Init(bool fullScreen)
     m_mainScript = new CVRKTMainScript(this);
     m_mainScript->SetModuleSlot(m_script ? m_script->FindScript("script_sys") : -1);
 
-    m_sprite->ReadGraphicEx(34, ".\\graphics_org\\white.png");
+    m_sprite->ReadGraphicEx(VRKT_WHITE_SLOT, ".\\graphics_org\\white.png");
 
     m_loadingScreen = nullptr;
     SetLoading(false);

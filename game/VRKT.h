@@ -31,8 +31,17 @@ class CVRKTMainScript;
 const int VRKT_SOUND_COUNT = 21;
 // Quads the sprite stages in one frame.
 const int VRKT_SPRITE_QUADS = 6000;
+// The white picture of the flashes: loaded by Init into a slot that no scene loads into
+// or releases, so that it lasts the whole run.
+const int VRKT_WHITE_SLOT = 34;
+// The blur's alpha wherever the program sets it (a scene script's SetBlur gives its own):
+// the last picture is drawn over the new one at 207/255, so a trail keeps about four
+// fifths of itself a frame and has faded out in some twenty frames.
+const int VRKT_BLUR_ALPHA = 207;
 
-// The five render passes, as the main script object runs them.
+// The five render passes, in the order the application's Render runs them each frame
+// (VRKTFrame.cpp). A script may run one again through the main script record; a pass that
+// is running already is then skipped.
 enum VRKTPass {
     VRKTPassBefore,
     VRKTPassRender,
@@ -40,6 +49,16 @@ enum VRKTPass {
     VRKTPassPostProcess,
     VRKTPassLayout,
     VRKTPassCount,
+};
+// The shaders a model can name (the enemy list's third field), by the numbers the name
+// table gives them; none for any other name.
+enum VRKTShaderKind {
+    VRKTShaderNone = 0,
+    VRKTShaderModel = 1,     // MODEL
+    VRKTShaderModelMap = 2,  // MODEL_MAP: normal-mapped, the list's texture as its normals
+    VRKTShaderBG = 3,        // BG
+    VRKTShaderBGMap = 4,     // BG_MAP: normal-mapped
+    VRKTShaderBoss = 5,      // BOSS: normal-mapped, and it is given the enemy's time
 };
 extern const char* const VRKTSoundFiles[VRKT_SOUND_COUNT + 1];  // ends with an empty name
 
@@ -99,7 +118,7 @@ public:
     void StartWhiteIn(int32_t frames);
     void SetBlurState(int32_t frames, float amount, int32_t alpha);
     int CallReloadScripts();
-    static int GetShaderKind(const char* name);
+    static VRKTShaderKind GetShaderKind(const char* name);
     CMirqShaderCore* FindShader(const char* name);
     void LoadScripts();
 

@@ -13,6 +13,7 @@
 #include "VRKTButtonBits.h"
 #include "VRKTLoading.h"
 #include "VRKTLockScope.h"
+#include "VRKTPlayField.h"
 #include "VRKTSceneBase.h"
 #include "VRKTScreenEffects.h"
 
@@ -22,7 +23,9 @@
 
 namespace {
 
-const int kWhiteSlot = 34;
+// The stage scenes show the play field 50 pixels left of the middle, at the half-pixel
+// centres that the whole screen has at 399.5.
+const float kFieldShownX = (VRKTPlayField.left + VRKTPlayField.right) / 2.0f - 50.5f;
 
 char Mark(bool on)
 {
@@ -97,23 +100,29 @@ uint32_t CVRKT::GetWhiteColor() const
     return VRKTWhiteColor(m_whiteOutCounter, m_whiteOutLength, m_whiteInCounter, m_whiteInLength);
 }
 
-int CVRKT::GetShaderKind(const char* name)
+VRKTShaderKind CVRKT::GetShaderKind(const char* name)
 {
-    static const char* const kNames[] = { "MODEL", "MODEL_MAP", "BG", "BG_MAP", "BOSS" };
+    static const struct {
+        const char* name;
+        VRKTShaderKind kind;
+    } kNames[] = {
+        { "MODEL", VRKTShaderModel }, { "MODEL_MAP", VRKTShaderModelMap }, { "BG", VRKTShaderBG },
+        { "BG_MAP", VRKTShaderBGMap }, { "BOSS", VRKTShaderBoss },
+    };
     if (!name) {
-        return 0;
+        return VRKTShaderNone;
     }
-    for (int i = 0; i < 5; ++i) {
-        if (std::strcmp(name, kNames[i]) == 0) {
-            return i + 1;
+    for (const auto& n : kNames) {
+        if (std::strcmp(name, n.name) == 0) {
+            return n.kind;
         }
     }
-    return 0;
+    return VRKTShaderNone;
 }
 
 CMirqShaderCore* CVRKT::FindShader(const char* name)
 {
-    if (GetShaderKind(name) == 0 || !m_shaderList) {
+    if (GetShaderKind(name) == VRKTShaderNone || !m_shaderList) {
         return nullptr;
     }
     return static_cast<CMirqShaderCore*>(m_shaderList->Find(name));
@@ -131,7 +140,7 @@ void CVRKT::EndDelayedSwitch()
     if (m_effect) {
         m_effect->ClearAll();
     }
-    SetBlurState(0, 0.0f, 207);
+    SetBlurState(0, 0.0f, VRKT_BLUR_ALPHA);
     StartFadeIn(20);
 }
 
@@ -391,7 +400,8 @@ int CVRKT::PostProcessPass()
             --m_blurFrames;
         }
         if (m_currentSceneId == VRKTSceneStageRecord || m_currentSceneId == VRKTSceneStageReplay) {
-            m_renderTargets->PresentRect(349.5f, 299.5f, 150.0f, 0.0f, 650.0f, 600.0f, m_renderTarget, color);
+            const VRKTScreenRect& f = VRKTPlayField;
+            m_renderTargets->PresentRect(kFieldShownX, 299.5f, f.left, f.top, f.right, f.bottom, m_renderTarget, color);
         } else {
             m_renderTargets->Present(399.5f, 299.5f, m_renderTarget, color);
         }
@@ -414,7 +424,7 @@ int CVRKT::RenderLayoutPass()
     PassScope scope(m_passRunning[VRKTPassLayout]);
     uint32_t white = GetWhiteColor();
     if (white != 0 && m_sprite) {
-        m_sprite->Draw(kWhiteSlot, 399.5f, 299.5f, 400.0f, 300.0f, 0.0f, MirqBlendAddConstAlpha, 255, white);
+        m_sprite->Draw(VRKT_WHITE_SLOT, 399.5f, 299.5f, 400.0f, 300.0f, 0.0f, MirqBlendAddConstAlpha, 255, white);
     }
     if (!m_scene) {
         return 1;

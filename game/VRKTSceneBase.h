@@ -41,6 +41,47 @@ class CVRKTSceneBase;
 // exists, in the list's order.
 void VRKTRunPass(std::initializer_list<CVRKTSceneBase*> parts, int (CVRKTSceneBase::*pass)());
 
+// The protocol. The application (CVRKT) calls the current scene's steps, on the main
+// thread unless said otherwise; a scene calls its own parts (the stage its ship, enemies,
+// items and so on), and a part's results are for its owner alone. The frame is driven by
+// the application, never by the scripts: a scene runs its scripts from inside its steps.
+// Only Update and Render have a result that the application reads; 0 is the base's answer
+// everywhere.
+//
+// Switching (VRKTSceneSwitch.cpp), in the frame's update, after input:
+//   Init     right after the scene is made: counters to 0, nothing loaded yet. It may ask
+//            for a threaded load with SetLoading(true).
+//   Load     after Init: at once, or on the loader thread behind the loading screen when
+//            Init asked for it. Then the main thread holds the lock through each frame's
+//            update and render, the scene's own steps are not called until the load ends,
+//            and every device or engine call made here takes the lock (CVRKTLockScope), as
+//            LoadTexture does.
+//            An exception from a threaded load is logged and the scene runs with what it
+//            made. It must not switch scenes.
+//   Release  before the switch deletes the scene (not at exit, where it is deleted alone):
+//            frees what Load made, also after a load that failed halfway.
+// Every frame, not while a threaded load runs (CVRKTFrame.cpp):
+//   Update       once, after input and any switch. 0: the application then advances the
+//                particle effects; nonzero: they hold still (the stage when halted). A
+//                scene switch asked for here happens in the next frame's update.
+//   UpdateAfter  right after Update, for what must see every object updated.
+//   RenderBefore the scene's render target set and cleared; the effects' frame begins
+//                after it.
+//   Render       the scene's 3D picture. 0: the application draws the particle effects
+//                over it; nonzero: the scene has drawn them itself, between its own
+//                objects (the stage), or wants none drawn.
+//   RenderAfter  over the picture, before it is composited to the screen.
+//   PostProcess  on the screen, after the picture was composited with the fade (in the
+//                stage scenes only the play field); the effects' own post draw follows.
+//   RenderLayout on the screen, after the white flash: 2D layout (cards, HUD, menus); the
+//                debug texts follow.
+//   The game's state changes in Update and UpdateAfter: the debug pass switches skip
+//   Render, RenderAfter or RenderLayout, and a loading frame calls none of the steps.
+// Now and then:
+//   OnScriptReload  after F5 has reloaded the scripts (debug): the scene finds its modules
+//                   again.
+//   SetTimer, SetSequence  the debug keys K and I set the counters.
+//   SetSceneID   the scene's own sub-state (the title's page, which its script sets).
 class CVRKTSceneBase {
 public:
     CVRKTSceneBase();

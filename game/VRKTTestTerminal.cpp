@@ -218,7 +218,7 @@ void CVRKTTestTerminal::DoItem(uint32_t held, uint32_t pressed)
             --value;
         }
         if (shotHeld) {
-            m_app->SetBlurState(m_blurFrames, m_blurScale / 100.0f, 207);
+            m_app->SetBlurState(m_blurFrames, m_blurScale / 100.0f, VRKT_BLUR_ALPHA);
         }
         break;
     }

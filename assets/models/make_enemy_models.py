@@ -1,4 +1,8 @@
-"""Writes the enemy models of the stage: make_enemy_models.py OUTDIR.
+"""Writes the enemy models of the stage: make_enemy_models.py OUTDIR [ENEMY_LIST].
+
+It writes every model that the enemy list (data/enemy01.txt; count, model, shader, texture
+a line) names, each by the maker below marked with that file's name, and refuses a list
+that names a model no maker writes.
 
 Every model is seen from above (the camera looks down the y axis; the bottom of the screen
 is +z) and has an animation set named "default" that turns one of its frames. Sizes are in
@@ -13,6 +17,17 @@ import xfile  # noqa: E402
 
 TICKS = 4800  # the loader's ticks a second when a file names none
 GLOW = 0.35   # share of its colour a model shows unlit: the lights turn with the flight
+
+
+MAKERS = {}
+
+
+def model(file_name):
+    """Marks the maker of one model file."""
+    def mark(make):
+        MAKERS[file_name] = make
+        return make
+    return mark
 
 
 def plated(name, color, texture, glow=GLOW):
@@ -49,6 +64,7 @@ def ring(mesh, radius, width, height, sides):
         xfile.box(mesh, radius * math.cos(a), 0.0, radius * math.sin(a), width, height, width)
 
 
+@model("enemy_dart.x")
 def dart():
     # An arrowhead that points down the screen, its fin turning.
     body = plated("dart_body", (0.85, 0.3, 0.25, 1.0), "enemy_dart.png")
@@ -63,6 +79,7 @@ def dart():
     return [root], [("default", [("dart_spin", turning_keys(1.0))])]
 
 
+@model("enemy_sweep.x")
 def sweep():
     # A crescent of two wings around a hub that spins.
     wing = plated("sweep_wing", (0.35, 0.8, 0.45, 1.0), "enemy_sweep.png")
@@ -78,6 +95,7 @@ def sweep():
     return [root], [("default", [("sweep_spin", turning_keys(0.5))])]
 
 
+@model("enemy_turret.x")
 def turret():
     # An octagonal base with a turning ring of four studs.
     base = plated("turret_base", (0.45, 0.5, 0.7, 1.0), "enemy_turret.png")
@@ -92,6 +110,7 @@ def turret():
     return [root], [("default", [("turret_top", turning_keys(2.0, "y", 0.0, 10.0, 0.0))])]
 
 
+@model("enemy_pod.x")
 def pod():
     # A small gem that orbits its parent.
     gem = plated("pod_gem", (0.6, 0.9, 1.0, 1.0), "enemy_pod.png")
@@ -103,6 +122,7 @@ def pod():
     return [root], [("default", [("pod_spin", turning_keys(0.75))])]
 
 
+@model("enemy_mid.x")
 def mid():
     # A broad hull with two engine tubes and a turning dish.
     hull = plated("mid_hull", (0.7, 0.7, 0.78, 1.0), "enemy_mid.png")
@@ -121,6 +141,7 @@ def mid():
     return [root], [("default", [("mid_dish_frame", turning_keys(1.5, "y", 0.0, 13.0, 4.0))])]
 
 
+@model("enemy_boss.x")
 def boss():
     # A star-shaped core inside a wide ring that turns slowly.
     core = plated("boss_core", (0.85, 0.25, 0.3, 1.0), "enemy_boss.png", glow=0.6)
@@ -144,16 +165,6 @@ def boss():
     return [root], [("default", [("boss_ring_frame", turning_keys(6.0))])]
 
 
-MODELS = {
-    "enemy_dart.x": dart,
-    "enemy_sweep.x": sweep,
-    "enemy_turret.x": turret,
-    "enemy_pod.x": pod,
-    "enemy_mid.x": mid,
-    "enemy_boss.x": boss,
-}
-
-
 def clean(v):
     """Rounds away float noise (cosines of right angles): the writer keeps whole numbers
     as decimals, so no tiny or negative zero is written."""
@@ -174,11 +185,28 @@ def clean_frame(frame):
         clean_frame(child)
 
 
+def listed_models(path):
+    """The model files the enemy list names, each once, in the list's order."""
+    names = []
+    with open(path, encoding="ascii") as f:
+        for line in f:
+            fields = line.strip().split(",")
+            if len(fields) >= 2 and fields[1] not in names:
+                names.append(fields[1])
+    return names
+
+
 def main():
     out = sys.argv[1]
+    here = os.path.dirname(os.path.abspath(__file__))
+    enemy_list = sys.argv[2] if len(sys.argv) > 2 else os.path.join(here, "..", "data", "enemy01.txt")
+    names = listed_models(enemy_list)
+    missing = [name for name in names if name not in MAKERS]
+    if missing:
+        sys.exit("%s names %s, which no maker in make_enemy_models.py writes" % (enemy_list, ", ".join(missing)))
     os.makedirs(out, exist_ok=True)
-    for name, make in MODELS.items():
-        frames, sets = make()
+    for name in names:
+        frames, sets = MAKERS[name]()
         for frame in frames:
             clean_frame(frame)
         sets = [(set_name, [(target, [(tick, cleaned(m)) for tick, m in keys]) for target, keys in animations])

@@ -25,10 +25,11 @@ namespace {
 const int kSwordCutEffect = 25;
 const int32_t kShotPower = 16384;
 
-// Shader kinds that draw through their shader when shaders are on.
+// Shader kinds that draw through their shader when shaders are on: the normal-mapped ones.
+// The others draw unlit without one.
 bool DrawsWithShader(int kind)
 {
-    return kind == 2 || kind == 4 || kind == 5;
+    return kind == VRKTShaderModelMap || kind == VRKTShaderBGMap || kind == VRKTShaderBoss;
 }
 
 // Written as the inside test so that a position that is not a number is off screen too.
@@ -240,7 +241,7 @@ int CVRKTEnemy::Render()
         if (m_texture) {
             env->SetEnvTexture(m_texture);
         }
-        if (m_shaderKind == 5) {
+        if (m_shaderKind == VRKTShaderBoss) {
             static_cast<CVRKTShader1Boss*>(m_shader)->SetTime(Timer);
         }
     }

@@ -23,7 +23,6 @@ namespace {
 const int32_t kAimedRow = 0;
 const int32_t kOtherRow = 2;
 const int32_t kPlainRow = 5;
-const int32_t kBlurAlpha = 207;
 
 float Degrees(float radians)
 {
@@ -380,7 +379,7 @@ void CVRKTEnemyData::DeleteChild()
 void CVRKTEnemyData::SetBlur(int32_t frames, float amount)
 {
     if (m_app) {
-        m_app->SetBlurState(frames, amount, kBlurAlpha);
+        m_app->SetBlurState(frames, amount, VRKT_BLUR_ALPHA);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "MirqSprite.h"
 #include "VRKT.h"
 #include "VRKTMyShip.h"
+#include "VRKTPlayField.h"
 #include "VRKTScriptServices.h"
 #include "VRKTStage.h"
 #include "VRKTSword.h"
@@ -30,11 +31,10 @@ const float kShipRadius2 = 36.0f;   // 6 pixels
 const float kSwordRadius2 = 64.0f;  // 8 pixels
 const D3DCOLOR kWhite = 0xFFFFFFFF;
 
-// Outside the play field, with a margin: freed. Written as the inside test so that a
-// position that is not a number is outside too.
+// Outside the play field, with a margin: freed; so is a position that is not a number.
 bool OutsideField(const float* screen)
 {
-    return !(screen[0] >= 140.0f && screen[0] <= 660.0f && screen[1] >= -50.0f && screen[1] <= 650.0f);
+    return !VRKTInPlayField(screen, 10.0f, 50.0f);
 }
 
 // The square of a script's radius cut to an integer, kept inside the int range (a NaN

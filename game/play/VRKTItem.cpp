@@ -7,6 +7,7 @@
 #include "MirqSprite.h"
 #include "VRKT.h"
 #include "VRKTMyShip.h"
+#include "VRKTPlayField.h"
 #include "VRKTScriptServices.h"
 #include "VRKTStage.h"
 
@@ -25,8 +26,15 @@ const int kEffectPiece = 24;
 const int kPieceType = 1;
 const D3DCOLOR kPieceColor = 0xFFE72F2A;
 const D3DCOLOR kItemColor = 0xFF44CC88;
+const float kLeaveMargin = 100.0f;  // above and below the play field
+const float kBounceInset = 10.0f;   // inside its sides
 
 } // namespace
+
+bool VRKTItemInField(const float* screen)
+{
+    return screen[1] >= VRKTPlayField.top - kLeaveMargin && screen[1] <= VRKTPlayField.bottom + kLeaveMargin;
+}
 
 float VRKTItemMagnetRadius(int power, int powerMax)
 {
@@ -124,11 +132,11 @@ int CVRKTItem::Update()
         }
         D3DXVECTOR3 at(r.position[0], r.position[1], r.position[2]);
         ProjectToScreen(r.screen, &at, view);
-        if (r.screen[1] < -100.0f || r.screen[1] > 700.0f) {
+        if (!VRKTItemInField(r.screen)) {
             r.state = VRKTItemFree;
         }
         // Turned again every frame the item is still outside.
-        if (r.screen[0] < 160.0f || r.screen[0] > 640.0f) {
+        if (r.screen[0] < VRKTPlayField.left + kBounceInset || r.screen[0] > VRKTPlayField.right - kBounceInset) {
             r.velocity[0] = -r.velocity[0];
         }
     }

@@ -24,6 +24,10 @@ struct VRKTItemRecord {
     int32_t spin;
 };
 
+// Whether an item at a screen point stays in play: it leaves only above or below the play
+// field, by a margin, since it bounces off the sides. False for a point that is not a number.
+bool VRKTItemInField(const float* screen);
+
 // Screen pixels from which items fly to the ship: 32 at power 0, 256 at full power.
 float VRKTItemMagnetRadius(int power, int powerMax);
 

@@ -243,7 +243,7 @@ bool CVRKTMyShip::Miss()
     }
     m_invincible = 180;
     StartDeath(60);
-    m_app->SetBlurState(60, 1.0f, 207);
+    m_app->SetBlurState(60, 1.0f, VRKT_BLUR_ALPHA);
     return lost;
 }
 

@@ -6,6 +6,7 @@
 #include "VRKT.h"
 #include "VRKTEnemyControl.h"
 #include "VRKTMyShip.h"
+#include "VRKTPlayField.h"
 #include "VRKTStage.h"
 
 #include <cstdio>
@@ -46,7 +47,7 @@ void Move(VRKTShotRecord* r)
 
 bool VRKTShotInField(const float* screen)
 {
-    return screen[0] >= 140.0f && screen[0] <= 660.0f && screen[1] >= -30.0f && screen[1] <= 630.0f;
+    return VRKTInPlayField(screen, 10.0f, 30.0f);
 }
 
 CVRKTMyShot::CVRKTMyShot(CVRKT* app, CVRKTStage* stage, int capacity)

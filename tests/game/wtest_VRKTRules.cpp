@@ -212,7 +212,8 @@ TEST(VRKTShaders, KindsAndLookupByExactName)
 {
     struct Case { const char* name; int kind; };
     const Case cases[] = {
-        { "MODEL", 1 }, { "MODEL_MAP", 2 }, { "BG", 3 }, { "BG_MAP", 4 }, { "BOSS", 5 },
+        { "MODEL", VRKTShaderModel }, { "MODEL_MAP", VRKTShaderModelMap }, { "BG", VRKTShaderBG },
+        { "BG_MAP", VRKTShaderBGMap }, { "BOSS", VRKTShaderBoss },
         { "model", 0 }, { "BOSS ", 0 }, { "BG_", 0 }, { "", 0 }, { "OTHER", 0 }, { nullptr, 0 },
     };
     for (const Case& c : cases) {

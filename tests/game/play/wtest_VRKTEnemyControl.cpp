@@ -105,7 +105,7 @@ TEST_F(EnemyPool, EveryLineIsATypeAndItsCountItsPlaces)
         EXPECT_TRUE(pool->GetEnemy(i)->IsType(types[i])) << i;
         EXPECT_FALSE(pool->GetEnemy(i)->IsActive()) << i;
     }
-    EXPECT_EQ(pool->GetEnemy(2)->GetShaderKind(), 5);
+    EXPECT_EQ(pool->GetEnemy(2)->GetShaderKind(), VRKTShaderBoss);
     EXPECT_EQ(pool->GetEnemy(5), nullptr);
     EXPECT_EQ(pool->GetEnemy(-1), nullptr);
     EXPECT_EQ(pool->GetSortedIndices() != nullptr, true);

@@ -1,13 +1,21 @@
-// The items: the throw, gravity and the bounce off the sides, the magnet radius that the
-// ship's power sets with its strict comparisons, the pickup and what it gives, a full pool,
-// and the half ring.
+// The items: the throw, gravity and the bounce off the sides, the edges where they leave,
+// the magnet radius that the ship's power sets with its strict comparisons, the pickup and
+// what it gives, a full pool, and the half ring.
 #include "ShipTestSupport.h"
 
 #include "VRKTItem.h"
 
 #include <cmath>
+#include <limits>
 
 using zvship::ShipFixture;
+
+namespace {
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+} // namespace
 
 class Items : public ShipFixture {
 protected:
@@ -158,6 +166,48 @@ TEST_F(Items, ItemsBounceOffTheSidesOfTheField)
     EXPECT_GT(reached, 640.0f);
     EXPECT_LT(r->screen[0], 640.0f);
     EXPECT_GE(turns, 1);
+}
+
+TEST(ItemField, ItemsLeaveOnlyAboveOrBelowTheFieldAndAPointThatIsNotANumberLeaves)
+{
+    const struct {
+        float x, y;
+        bool stays;
+    } cases[] = {
+        { 400.0f, -100.0f, true }, { 400.0f, -100.5f, false }, { 400.0f, 700.0f, true }, { 400.0f, 700.5f, false },
+        // Beyond the sides an item bounces back, so it stays.
+        { 100.0f, 300.0f, true }, { 700.0f, 300.0f, true },
+        // Not numbers, as a script's square root of -1 makes them: gone.
+        { 400.0f, kNaN, false }, { 400.0f, kInf, false }, { 400.0f, -kInf, false },
+    };
+    for (const auto& c : cases) {
+        const float p[2] = { c.x, c.y };
+        EXPECT_EQ(VRKTItemInField(p), c.stays) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(Items, AnItemAtAPositionOrAngleThatIsNotANumberIsFreedAtOnce)
+{
+    PlaceShip(70.0f, 80.0f);
+    Frame(0);
+    // A NaN or an infinity in any coordinate makes the whole screen point NaN.
+    const struct {
+        D3DXVECTOR3 at;
+        float angle;
+    } cases[] = {
+        { D3DXVECTOR3(kNaN, 0.0f, 0.0f), 90.0f },  { D3DXVECTOR3(0.0f, kNaN, 0.0f), 90.0f },
+        { D3DXVECTOR3(0.0f, 0.0f, kNaN), 90.0f },  { D3DXVECTOR3(kInf, 0.0f, 0.0f), 90.0f },
+        { D3DXVECTOR3(0.0f, 0.0f, -kInf), 90.0f }, { D3DXVECTOR3(0.0f, 0.0f, 0.0f), kNaN },
+    };
+    for (const auto& c : cases) {
+        Pool()->Spawn(&c.at, c.angle, 0);
+        ASSERT_EQ(Live(), 1);
+        Frame(0);
+        EXPECT_EQ(Live(), 0) << c.at.x << "," << c.at.y << "," << c.at.z << " at " << c.angle;
+        for (int i = 0; i < Pool()->GetCount(); ++i) {
+            Pool()->GetRecord(i)->state = VRKTItemFree;
+        }
+    }
 }
 
 TEST_F(Items, The257thItemIsDroppedAndANullPositionSpawnsNothing)
