@@ -19,6 +19,9 @@ tap() {
 start_scene() {
   local i
   wait_log "即時シーン遷移：-1→256"
+  # Keys count once the menu has faded in, which takes its frames: on a loaded machine
+  # longer than any fixed wait.
+  wait_bright "$GAME/menu.png" 100 100 60 18 || fail "no white menu text for the first item"
   sleep 0.5
   press Down
   for ((i = 0; i < $1; i++)); do press Right; done
