@@ -18,11 +18,7 @@ tap() {
 # start_scene STEPS: from the terminal's first item, the start scene STEPS to the right.
 start_scene() {
   local i
-  wait_log "即時シーン遷移：-1→256"
-  # Keys count once the menu has faded in, which takes its frames: on a loaded machine
-  # longer than any fixed wait.
-  wait_bright "$GAME/menu.png" 100 100 60 18 || fail "no white menu text for the first item"
-  sleep 0.5
+  wait_terminal_menu
   press Down
   for ((i = 0; i < $1; i++)); do press Right; done
   press Up
