@@ -7,6 +7,12 @@
 # at its timeout still shows how far it got. ctest kills only this script and then waits
 # for its pipe to close, so Wine runs in a process group of its own, and a watcher ends
 # that group and the followers once this script is gone.
+# ZV_WINE_DLLS_OFF: DLLs this test runs without (ctest's ENVIRONMENT cannot hold the ';'
+# that joins them to WINEDLLOVERRIDES).
+if [ -n "${ZV_WINE_DLLS_OFF:-}" ]; then
+  WINEDLLOVERRIDES="${WINEDLLOVERRIDES:+$WINEDLLOVERRIDES;}$ZV_WINE_DLLS_OFF=d"
+  export WINEDLLOVERRIDES
+fi
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 for try in 1 2 3; do

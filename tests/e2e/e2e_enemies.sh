@@ -19,8 +19,7 @@ TABLE
 echo "0,0.3,-0.3,-1,0.9,0.9,0.9,-0.5,0.4,-1,0.4,0.4,0.5" > "$GAME/data/light01.txt"
 
 start_game
-wait_log "即時シーン遷移：-1→256"
-sleep 0.5
+wait_terminal_menu
 press Down
 for i in 1 2 3; do press Right; done
 press Up

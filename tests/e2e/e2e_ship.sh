@@ -8,8 +8,7 @@ setup_game "$1" ship
 set_ini DEBUG 1
 set_ini NODAMAGE 1
 start_game
-wait_log "即時シーン遷移：-1→256"
-sleep 0.5
+wait_terminal_menu
 
 # Start scene 3, the recorded game, from the terminal: the start scene is the second item.
 press Down

@@ -18,8 +18,7 @@ tap() {
 # start_scene STEPS: from the terminal's first item, the start scene STEPS to the right.
 start_scene() {
   local i
-  wait_log "即時シーン遷移：-1→256"
-  sleep 0.5
+  wait_terminal_menu
   press Down
   for ((i = 0; i < $1; i++)); do press Right; done
   press Up

@@ -1,7 +1,45 @@
 # Helpers of the end-to-end tests: a fresh copy of the game folder, the real program
 # started in it under Wine, keys sent with xdotool, the log read back as UTF-8.
-# Needs DISPLAY and WINEPREFIX (tools/test sets them up).
+# Needs the prepared Wine prefix that tools/test (start_wine) makes, at WINEPREFIX.
 set -u
+
+# Each check runs on a display and in a Wine prefix of its own, so that checks run side by
+# side: keys go to the one window of its display, and no other program shares its
+# wineserver. The prefix is a copy of the prepared one, so no check pays for making one:
+# the modules, nearly all of its size, as hard links, since Wine only reads them; the
+# registry and the rest copied.
+e2e_prepared=${WINEPREFIX:-}
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/env.sh"
+e2e_prepared=${e2e_prepared:-$WINEPREFIX}
+copy_prefix() { # from, to
+  cp -al "$1" "$2" || return 1
+  local f
+  while IFS= read -r -d '' f; do
+    cp -p --remove-destination "$1/${f#"$2"/}" "$f" || return 1
+  done < <(find "$2" -type f -regextype posix-extended \
+    ! -iregex '.*\.(dll|exe|drv|sys|ocx|acm|cpl|tlb|ds|com|ax|nls|msstyles)' -print0)
+}
+end_session() {
+  [ -d "$E2E_SESSION" ] || return 0
+  stop_all
+  rm -rf "$E2E_SESSION"
+}
+[ -f "$e2e_prepared/.ready" ] || { echo "FAIL: no prepared Wine prefix at $e2e_prepared" >&2; exit 1; }
+E2E_SESSION=$(mktemp -d "$PWD/session.XXXXXX")
+trap 'stop_game; end_session' EXIT
+copy_prefix "$e2e_prepared" "$E2E_SESSION/prefix" || { echo "FAIL: the prefix was not copied" >&2; exit 1; }
+export WINEPREFIX=$E2E_SESSION/prefix
+start_xvfb
+start_wine
+# A check that ctest kills at its timeout runs no trap, and ctest ends the check's children
+# with it: a watcher outside that tree ends the session then.
+(
+  setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    [ -d "$2" ] || exit 0
+    WINEPREFIX=$2/prefix wineserver -k
+    kill "$3"
+    rm -rf "$2"' _ $$ "$E2E_SESSION" "$xvfb_pid" &
+) </dev/null >/dev/null 2>&1
 
 # fail TEXT: ends the check with a non-zero status, also when called in a subshell (a
 # command substitution or a pipe), whose own exit would end only that.
@@ -53,7 +91,7 @@ start_game() {
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
 }
 
-# Ends only this program: the wineserver is shared with the tests running beside it.
+# Ends only this program; the session's end ends its wineserver.
 stop_game() {
   local i
   if [ -n "${GAME_PID:-}" ] && kill -0 "$GAME_PID" 2>/dev/null; then
@@ -81,6 +119,14 @@ wait_log() {
     sleep 0.1
   done
   fail "log never showed: $want"
+}
+
+# wait_terminal_menu: the test terminal on screen with its menu faded in. Its keys count
+# only then, and on a loaded machine the fade outlasts any fixed wait.
+wait_terminal_menu() {
+  wait_log "即時シーン遷移：-1→256"
+  wait_bright "$GAME/menu.png" 100 100 60 18 || fail "no white menu text for the first item"
+  sleep 0.5
 }
 
 # press KEY: holds a key long enough for a few frames.

@@ -96,7 +96,7 @@ protected:
         MirqLogOpen(log.c_str(), 0);
         window.SetInstance(GetModuleHandleA(nullptr), nullptr, nullptr, SW_HIDE);
         ASSERT_EQ(window.CreateMainWindow("ZvSoundTest", "sound", 64, 64, 101), 0);
-        ASSERT_EQ(sound.Initialize(window.GetWindow()), 1);
+        ASSERT_EQ(sound.Initialize(window.GetWindow()), 1) << zvtest::ReadFile(log, false);
         good = dir + "/good.wav";
         zvtest::WriteFile(good, Riff(Chunk("fmt ", Format(1, 2, 22050, 16, true))
                                      + Chunk("data", Samples(22050 * 4))));

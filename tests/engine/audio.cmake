@@ -37,11 +37,14 @@ if(WIN32)
   endfunction()
   file(MAKE_DIRECTORY ${zv_audio_dir}/home-none)
 
-  # name (source file without .cpp), HOME folder or "", extra test properties
+  # name (source file without .cpp), HOME folder or "", extra test properties. A test with a
+  # HOME gets Wine's ALSA driver alone: with the PulseAudio one tried first, a machine with a
+  # sound server would play there, and every process that tries it writes its runtime link
+  # into the HOME.
   function(zv_audio_test name home)
     set(props ${ARGN})
     if(home)
-      list(APPEND props ENVIRONMENT "HOME=${home}")
+      list(APPEND props ENVIRONMENT "HOME=${home}" ENVIRONMENT_MODIFICATION "ZV_WINE_DLLS_OFF=set:winepulse.drv")
     endif()
     zv_add_test(engine_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp LIBS mirq
       DEFINITIONS ZV_AUDIO_FIXTURES="Z:${zv_audio_dir}" ZV_AUDIO_HOME="Z:${home}"
@@ -57,10 +60,12 @@ if(WIN32)
 
   # Every test that shows a window can take the focus the key test needs: it runs alone.
   zv_audio_test(atest_InputKeyboard "" RESOURCE_LOCK focus RUN_SERIAL TRUE)
+  # One test that opens the audio device at a time: the cases of one executable share its
+  # HOME and output file, and all of them the prefix's one record of the device, which
+  # the first process to open it writes.
   zv_audio_home(sound)
-  zv_audio_test(atest_Sound ${zv_audio_dir}/home-sound)
-  # Its tests read the one output file in turn.
+  zv_audio_test(atest_Sound ${zv_audio_dir}/home-sound RESOURCE_LOCK audio)
   zv_audio_home(bgm)
-  zv_audio_test(atest_BgmPlayer ${zv_audio_dir}/home-bgm RESOURCE_LOCK audio_bgm_out)
-  zv_audio_test(atest_AudioNoDevice ${zv_audio_dir}/home-none)
+  zv_audio_test(atest_BgmPlayer ${zv_audio_dir}/home-bgm RESOURCE_LOCK audio)
+  zv_audio_test(atest_AudioNoDevice ${zv_audio_dir}/home-none RESOURCE_LOCK audio)
 endif()
