@@ -371,9 +371,14 @@ void CVRKT::Unlock()
     }
 }
 
-void CVRKT::UnlockAll()
+int CVRKT::GetLockDepth()
 {
-    while (t_lockDepth > 0) {
+    return t_lockDepth;
+}
+
+void CVRKT::UnlockTo(int depth)
+{
+    while (t_lockDepth > depth) {
         Unlock();
     }
 }

@@ -82,8 +82,9 @@ public:
     int Render() override;
     void Lock() override;
     void Unlock() override;
-    // Leaves the lock as often as the calling thread holds it.
-    void UnlockAll();
+    // How often the calling thread holds the lock, and leaving it down to such a count.
+    static int GetLockDepth();
+    void UnlockTo(int depth);
     virtual int ReloadScripts();
 
     // Scene switching.
@@ -182,6 +183,9 @@ protected:
     void WaitForLoader();
     void DeleteSceneForExit();
     void DeleteLoadingScreen();
+    // Loads the current scene on this thread. An exception ends the load as a failed one:
+    // logged, the lock the load took left, the scene kept with whatever it made.
+    void LoadScene();
     void SetUpShaders();
     void DrawDebugTexts();
 

@@ -69,7 +69,7 @@ void CVRKT::ChangeScene()
                 // No thread: load at once rather than wait on the loading screen for ever.
                 SetLoading(false);
                 DeleteLoadingScreen();
-                m_scene->Load();
+                LoadScene();
                 StartFadeIn(120);
             }
         } else {
@@ -78,7 +78,7 @@ void CVRKT::ChangeScene()
                 std::snprintf(line, sizeof(line), "即時シーン遷移：%d→%d", m_currentSceneId, m_nextSceneId);
                 MirqLogWrite(line);
             }
-            m_scene->Load();
+            LoadScene();
             StartFadeIn(120);
         }
     }
@@ -91,21 +91,28 @@ DWORD WINAPI CVRKT::LoaderThread(LPVOID param)
     if (!app) {
         return 0;
     }
-    if (app->m_scene) {
-        // An exception must not end the program with the lock held: the load ends as a
-        // failed one does, with whatever it made.
-        try {
-            app->m_scene->Load();
-        } catch (const std::exception& e) {
-            std::string text = std::string("シーンの読込中に例外が発生しました。[") + e.what() + "]";
-            MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, text.c_str());
-        } catch (...) {
-            MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, "シーンの読込中に例外が発生しました。");
-        }
-        app->UnlockAll();
-    }
+    app->LoadScene();
     app->SetLoadFinished(true);
     return 0;
+}
+
+void CVRKT::LoadScene()
+{
+    if (!m_scene) {
+        return;
+    }
+    // An exception must not end the program, nor leave the lock held for the next threaded
+    // load to wait on for ever.
+    int depth = GetLockDepth();
+    try {
+        m_scene->Load();
+    } catch (const std::exception& e) {
+        std::string text = std::string("シーンの読込中に例外が発生しました。[") + e.what() + "]";
+        MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, text.c_str());
+    } catch (...) {
+        MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, "シーンの読込中に例外が発生しました。");
+    }
+    UnlockTo(depth);
 }
 
 void CVRKT::EndThreadedLoad()

@@ -456,7 +456,8 @@ void CVRKTMyShip::DeathEffects()
 int CVRKTMyShip::UpdateAfter()
 {
     // Under the continue prompt the after-update runs on without an update: the shots,
-    // a laser at its arrival and the sword's trace would hit again every frame.
+    // a laser at its arrival and the sword's trace would hit again every frame, and the
+    // lock-on search would lock enemies while the game is halted.
     bool moved = m_weaponsMoved;
     m_weaponsMoved = false;
     if (moved && m_shots) {
@@ -465,7 +466,7 @@ int CVRKTMyShip::UpdateAfter()
     if (moved && m_lasers) {
         m_lasers->UpdateAfter();
     }
-    if (m_lockHold > 0 && m_enemyLock && m_enemyLock->Search(m_screenPos, kLockRadius * kLockRadius) > 0) {
+    if (moved && m_lockHold > 0 && m_enemyLock && m_enemyLock->Search(m_screenPos, kLockRadius * kLockRadius) > 0) {
         PlaySound(kSoundLockOn);
     }
     if (moved && m_sword) {

@@ -257,13 +257,14 @@ public:
     int Update() override { throw std::runtime_error("loading frame"); }
 };
 
-// A scene whose Load throws with the lock held twice, as a batch inside a batch would.
+// A scene whose Load throws with the lock held twice, as a batch inside a batch would; on
+// the loader thread or, unthreaded, on the main thread.
 class CThrowingLoadScene : public CVRKTSceneBase {
 public:
-    explicit CThrowingLoadScene(CVRKT* app) : CVRKTSceneBase(app, 0) {}
+    CThrowingLoadScene(CVRKT* app, bool threaded) : CVRKTSceneBase(app, 0), m_threaded(threaded) {}
     int Init() override
     {
-        m_app->SetLoading(true);
+        m_app->SetLoading(m_threaded);
         return CVRKTSceneBase::Init();
     }
     int Load() override
@@ -278,15 +279,44 @@ public:
         return 0;
     }
     int updates = 0;
+
+private:
+    bool m_threaded;
 };
 
+// The stage loads on the loader thread, the title at once.
 class CThrowingLoadApp : public CTestApp {
 public:
     CVRKTSceneBase* CreateScene(int32_t id) override
     {
-        return id == VRKTSceneStageRecord ? new CThrowingLoadScene(this) : CTestApp::CreateScene(id);
+        if (id == VRKTSceneStageRecord || id == VRKTSceneTitle) {
+            return new CThrowingLoadScene(this, id == VRKTSceneStageRecord);
+        }
+        return CTestApp::CreateScene(id);
     }
 };
+
+// Whether another thread takes the lock within two seconds: no thread was left holding it.
+bool AnotherThreadTakesTheLock(CVRKT& app)
+{
+    std::atomic<bool> locked{ false };
+    std::thread other([&] {
+        app.Lock();
+        locked = true;
+        app.Unlock();
+    });
+    for (int i = 0; i < 2000 && !locked.load(); ++i) {
+        Sleep(1);
+    }
+    if (!locked.load()) {
+        other.detach();
+        return false;
+    }
+    other.join();
+    return true;
+}
+
+const char* const kLoadExceptionLine = "Err :シーンの読込中に例外が発生しました。[no memory for the model]";
 
 class CBatchLoadApp : public CTestApp {
 public:
@@ -349,20 +379,7 @@ TEST(SceneLoaderLock, AnExceptionInALoadIsLoggedFreesTheLockAndEndsTheLoad)
     ASSERT_TRUE(app.IsLoading());
     ASSERT_TRUE(WaitForLoadFinished(app, 2000));
     // Another thread takes the lock at once: the loader left every level of it.
-    std::atomic<bool> locked{ false };
-    std::thread other([&] {
-        app.Lock();
-        locked = true;
-        app.Unlock();
-    });
-    for (int i = 0; i < 2000 && !locked.load(); ++i) {
-        Sleep(1);
-    }
-    if (!locked.load()) {
-        other.detach();
-        FAIL() << "the loader kept the lock";
-    }
-    other.join();
+    ASSERT_TRUE(AnotherThreadTakesTheLock(app)) << "the loader kept the lock";
     // The switch goes on as after a load that failed: the scene runs with what it has.
     app.Render();
     EXPECT_FALSE(app.IsLoading());
@@ -372,7 +389,31 @@ TEST(SceneLoaderLock, AnExceptionInALoadIsLoggedFreesTheLockAndEndsTheLoad)
     EXPECT_EQ(static_cast<CThrowingLoadScene*>(app.GetScene())->updates, 1);
     MirqLogOpen("", 0);
     std::string text = zvtest::ReadFile(log, false);
-    EXPECT_NE(text.find("Err :シーンの読込中に例外が発生しました。[no memory for the model]"), std::string::npos) << text;
+    EXPECT_NE(text.find(kLoadExceptionLine), std::string::npos) << text;
+    app.Release();
+    VRKTDeleteLock();
+}
+
+TEST(SceneLoaderLock, AnExceptionInALoadWithoutTheLoaderThreadIsLoggedFreesTheLockAndTheSceneRuns)
+{
+    VRKTInitLock();
+    std::string log = zvtest::FreshDir() + "/load.log";
+    MirqLogOpen(log.c_str(), 0);
+    CThrowingLoadApp app;
+    app.SetNextScene(VRKTSceneTitle);
+    // The frame that switches goes on past the load, as after a load that failed.
+    EXPECT_NO_THROW(app.Update());
+    EXPECT_FALSE(app.IsLoading());
+    EXPECT_EQ(app.GetCurrentSceneId(), VRKTSceneTitle);
+    EXPECT_EQ(app.GetFadeCounter(), 120);
+    auto* scene = dynamic_cast<CThrowingLoadScene*>(app.GetScene());
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->updates, 1);
+    // The main thread left the levels the load took, so a later threaded load can take turns.
+    EXPECT_TRUE(AnotherThreadTakesTheLock(app)) << "the main thread kept the lock";
+    MirqLogOpen("", 0);
+    std::string text = zvtest::ReadFile(log, false);
+    EXPECT_NE(text.find(kLoadExceptionLine), std::string::npos) << text;
     app.Release();
     VRKTDeleteLock();
 }

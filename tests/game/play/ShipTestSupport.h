@@ -140,6 +140,8 @@ public:
     }
     void SetReplay(int32_t mode) { ReplayMode = mode; }
     using CVRKTStage::ContinueFlag;
+    using CVRKTStage::ContinueSequence;
+    using CVRKTStage::PauseSequence;
     using CVRKTStage::ScreenAxisY;
 
     CTestEnemies* enemies = nullptr;

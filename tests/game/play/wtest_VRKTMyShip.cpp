@@ -317,6 +317,53 @@ TEST_F(ShipFrames, WeaponsHitOnceInTheFrameTheLastLifeGoesAndNotBehindTheContinu
     }
 }
 
+TEST_F(ShipFrames, NoLockOnBehindTheContinuePromptOrThePauseCounter)
+{
+    struct Case {
+        const char* name;
+        bool continueFlag;
+        int32_t continueSequence, pauseSequence;
+    };
+    // The halts under which the stage still runs the ship's after-update.
+    const Case cases[] = {
+        { "ContinueFlag", true, 0, 0 },
+        { "ContinueSequence", false, 1, 0 },
+        { "PauseSequence", false, 0, 1 },
+    };
+    CVRKTEnemyLock* lock = ship->GetEnemyLock();
+    auto markersInUse = [&] {
+        int n = 0;
+        for (int i = 0; i < lock->GetCapacity(); ++i) {
+            n += lock->Get(i)->state != VRKTLockFree ? 1 : 0;
+        }
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Frames(3, kLaser);  // the search runs, with nothing in range
+        ASSERT_EQ(ship->GetLockHold(), 3);
+        stage->ContinueFlag = c.continueFlag;
+        stage->ContinueSequence = c.continueSequence;
+        stage->PauseSequence = c.pauseSequence;
+        const float* at = ship->GetScreenPos();
+        enemies->Place(3, at[0], at[1], 8.0f, 100000);
+        for (int f = 0; f < 30; ++f) {
+            Frame(kLaser);
+            ASSERT_EQ(markersInUse(), 0) << "a marker locked in halted frame " << f;
+        }
+        EXPECT_EQ(ship->GetLockHold(), 3);
+
+        // The first running frame locks the enemy that waited in range.
+        stage->ContinueFlag = false;
+        stage->ContinueSequence = stage->PauseSequence = 0;
+        Frame(kLaser);
+        EXPECT_EQ(markersInUse(), 1);
+        EXPECT_EQ(lock->Get(0)->enemy, 3);
+        Frames(60, 0);  // the volley and its markers end
+        enemies->Free(3);
+    }
+}
+
 TEST_F(ShipFrames, DeathSequenceStartsItsEffectsFromTimerFortyAndEndsAfterSixtyFrames)
 {
     app.m_settings.NoDamage = 1;
