@@ -1,10 +1,14 @@
-// Classes, instances, member lookup and bound (game-side) classes.
+// Classes, instances, member lookup, classes built by code and bound (game-side) classes.
 #include "xvm.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace xtal {
+
+// ======================================================================================
+// Classes, bases and instance layout
+// ======================================================================================
 
 ClassObj* ClassOf(VM& vm, const Value& v)
 {
@@ -109,6 +113,10 @@ bool IsInstance(VM& vm, const Value& v, const ClassObj* cls)
     }
     return IsSubclass(ClassOf(vm, v), cls);
 }
+
+// ======================================================================================
+// Member lookup and visibility
+// ======================================================================================
 
 MemberHit FindClassMemberHit(ClassObj* cls, const StringObj* name)
 {
@@ -224,6 +232,97 @@ void CheckAccess(VM& vm, const ClassObj* caller, const MemberHit& hit, const Str
     }
 }
 
+// ======================================================================================
+// Classes built and members defined by code
+// ======================================================================================
+
+// "C::name: v" outside the class: a new member of a script class, module or namespace.
+XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const Value& v)
+{
+    MemberTable* table = nullptr;
+    if (target.tag == T_CLASS && target.Cls()->kind == CK_SCRIPT) {
+        table = &target.Cls()->members;
+    } else if (target.tag == T_MODULE) {
+        table = &target.Mod()->members;
+    } else if (target.tag == T_CLASS) {
+        Raise(vm, vm.typeErrorClass, MSG_CLOSED_CLASS, TypeName(vm, target));
+    } else {
+        Raise(vm, vm.typeErrorClass, MSG_NO_MEMBER, TypeName(vm, target), std::string(name->data, name->length));
+    }
+    int32_t at = table->Find(name);
+    if (at >= 0 && table->values[static_cast<size_t>(at)].tag != T_EMPTY) {
+        Raise(vm, vm.runtimeErrorClass, MSG_MEMBER_DEFINED, TypeName(vm, target), std::string(name->data, name->length));
+    }
+    table->Add(name, v);
+    ++vm.epoch;
+}
+
+XTAL_COLD void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller)
+{
+    if (target.tag == T_CLASS && target.Cls()->kind == CK_SCRIPT) {
+        MemberHit hit = FindMemberHit(target, name);
+        if (hit.slot && hit.owner == target.Cls()) {
+            CheckAccess(vm, caller, hit, name);
+        }
+        target.Cls()->members.Add(name, v);
+        ++vm.epoch;
+        return;
+    }
+    if (target.tag == T_MODULE) {
+        target.Mod()->members.Add(name, v);
+        ++vm.epoch;
+        return;
+    }
+    Raise(vm, vm.typeErrorClass, MSG_NO_MEMBER, TypeName(vm, target), std::string(name->data, name->length));
+}
+
+// Builds a class from its description: name, singleton flag, defaults, accessors.
+XTAL_COLD ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int nbases)
+{
+    ArrayObj* d = desc.Arr();
+    std::vector<ClassObj*> bases;
+    for (int n = 0; n < nbases; ++n) {
+        const Value& b = base[n];
+        if (b.tag != T_CLASS || !(b.Cls()->kind == CK_SCRIPT || IsSubclass(b.Cls(), vm.exceptionClass))) {
+            Raise(vm, vm.typeErrorClass, MSG_BAD_BASE, TypeName(vm, b));
+        }
+        if (std::find(bases.begin(), bases.end(), b.Cls()) != bases.end()) {
+            Raise(vm, vm.typeErrorClass, MSG_BAD_BASE, TypeName(vm, b));
+        }
+        bases.push_back(b.Cls());
+    }
+    ClassObj* c = NewClass(vm, d->items[0].Str(), nullptr, CK_SCRIPT);
+    c->singleton = d->items[1].tag == T_TRUE;
+    ArrayObj* defaults = d->items[2].Arr();
+    c->ivarTemplate = defaults->items;
+    c->ivarCount = static_cast<uint32_t>(defaults->items.size());
+    SetBases(c, bases);
+    ArrayObj* acc = d->items[3].Arr();
+    for (size_t i = 0; i + 2 < acc->items.size(); i += 3) {
+        // counted from the class's own first instance variable
+        uint32_t index = static_cast<uint32_t>(acc->items[i].i);
+        StringObj* name = acc->items[i + 1].Str();
+        uint8_t access = static_cast<uint8_t>(acc->items[i + 2].i);
+        NativeObj* get = NewNative(vm, name->data, nullptr, 0, 0);
+        get->kind = NK_IVAR_GET;
+        get->owner = c;
+        get->offset = index;
+        c->members.Add(name, Value::Object(T_NATIVE, get), access);
+        std::string setName = std::string("set_") + name->data;
+        NativeObj* set = NewNative(vm, setName.c_str(), nullptr, 1, 1);
+        set->kind = NK_IVAR_SET;
+        set->owner = c;
+        set->offset = index;
+        c->members.Add(set->name, Value::Object(T_NATIVE, set), access);
+    }
+    ++vm.epoch;
+    return c;
+}
+
+// ======================================================================================
+// Instantiation
+// ======================================================================================
+
 InstanceObj* NewInstanceWithDefaults(VM& vm, ClassObj* cls)
 {
     InstanceObj* in = NewInstance(vm, cls);
@@ -302,6 +401,10 @@ Value Instantiate(VM& vm, ClassObj* cls, const Value* args, int count)
     }
     return self;
 }
+
+// ======================================================================================
+// Bound (game) classes
+// ======================================================================================
 
 void* RecordOf(VM& vm, BoundObj* b, const char* what)
 {

@@ -8,6 +8,18 @@
 #include <string>
 #include <vector>
 
+// Paths kept out of the interpreter loop, so that its hot paths keep their registers: the
+// rare ones cold, the common ones (maps, mixed Int and Float) only not inlined.
+#if defined(__GNUC__)
+#define XTAL_COLD __attribute__((noinline, cold))
+#define XTAL_NOINLINE __attribute__((noinline))
+#define XTAL_LIKELY(x) __builtin_expect(!!(x), 1)
+#else
+#define XTAL_COLD
+#define XTAL_NOINLINE
+#define XTAL_LIKELY(x) (x)
+#endif
+
 namespace xtal {
 
 const int kMaxFrames = 1000;         // script call depth
@@ -266,7 +278,7 @@ void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value);
 bool MapErase(VM& vm, MapObj* m, const Value& key);
 void MapClear(VM& vm, MapObj* m);
 
-// errors (xvm.cpp)
+// errors (xcall.cpp)
 [[noreturn]] void Raise(VM& vm, ClassObj* cls, MessageId id, const std::string& a1 = std::string(),
     const std::string& a2 = std::string(), const std::string& a3 = std::string());
 [[noreturn]] void RaiseFatal(VM& vm, MessageId id);
@@ -277,12 +289,23 @@ void Locate(VM& vm);
 void PendValue(VM& vm, const Value& v);   // v in flight as ThrowValue would throw it
 Value MakeException(VM& vm, ClassObj* cls, const std::string& message);
 std::string ExceptionMessage(VM& vm, const Value& exc);
+void ClearPending(VM& vm);
+[[noreturn]] XTAL_COLD void RaiseNoMember(VM& vm, const Value& recv, StringObj* name);
+// After a throw out of the instruction at pc of the interpreter entry whose first frame
+// is entry: where it happened, then a handler if one of that entry's frames takes it.
+bool Recover(VM& vm, int entry, const uint32_t* pc);
 
-// calls (xvm.cpp)
+// arguments (xcall.cpp)
 [[noreturn]] void RaiseArgCount(VM& vm, const std::string& name, int min, int max, int given);
 std::string ProtoName(const ProtoObj* p);
 // Checks the count and fills the parameters that were not given.
 void PrepareArgs(VM& vm, ProtoObj* p, Value* args, int nargs);
+// Replaces the value at base[npos] with what it spreads into: the items of an Array or
+// Values, or the positional then the named arguments of Arguments (their names added to
+// names). The count of arguments there are now.
+XTAL_COLD int SpreadArgs(VM& vm, Value* base, int npos, std::vector<StringObj*>& names);
+// The names of a call's named arguments, from their constant.
+std::vector<StringObj*> NamesOf(const Value& k);
 
 // Room for one more frame of p whose registers start at base.
 inline void CheckRoom(VM& vm, const ProtoObj* p, const Value* base)
@@ -322,12 +345,37 @@ void DropFrames(VM& vm, int n);
 // Back to the start (reset), or ended (halt); a running fiber refuses.
 void ResetFiber(VM& vm, FiberObj* f, bool halt);
 
-// interpreter (xvm.cpp)
+// calls (xcall.cpp)
 Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count);
-void ClearPending(VM& vm);
 // Calls f with this and the arguments from C++; throws ScriptThrow on a script error.
 Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, int count);
 Value Send(VM& vm, const Value& receiver, StringObj* name, const Value* args, int count);
+// Calls the value in slot with slot[1..nargs] as arguments, from C++.
+Value CallAt(VM& vm, Value* slot, int nargs, const Value& self);
+// An entry into the interpreter from C++ past the limit is an error of the caller's line.
+void CheckNativeDepth(VM& vm);
+// Calls the value in fn with fn[1..nargs], the last nnamed of them named by names, and self
+// as this for a method. A script function or fiber gets its frame and the interpreter goes
+// on in it: true. Anything else runs here and leaves its result in *fn: false.
+XTAL_COLD bool StartCall(VM& vm, Value* fn, int nargs, int nnamed, StringObj* const* names, const Value& self);
+XTAL_COLD bool CallNamed(VM& vm, Value* fn, int npos, int nnamed, const Value& namesK, const Value& self);
+XTAL_COLD bool CallSpread(VM& vm, Value* fn, int npos, const Value& self);
+
+// A step charged and, when due, a collection; a safe point (the interpreter's calls and back jumps).
+inline void BudgetAndGC(VM& vm)
+{
+    if (--vm.budget < 0) {
+        RaiseFatal(vm, MSG_BUDGET);
+    }
+    if (vm.bytes > vm.threshold) {
+        Collect(vm);
+    }
+    SafePoint(vm);
+}
+
+// interpreter (xvm.cpp)
+// Runs the frames from entry up until the frame entry returns; its result.
+Value Execute(VM& vm, int entry);
 // Sends operator method m to an object (instance or bound) that has it; false when it has
 // none. A result of undefined is an error unless result is false (op_set_at, op_call).
 bool SendOperator(VM& vm, const Value& recv, OpMethod m, const Value* args, int count, Value& out, bool result = true);
@@ -381,6 +429,11 @@ InstanceObj* NewInstanceWithDefaults(VM& vm, ClassObj* cls);   // instance varia
 Value Instantiate(VM& vm, ClassObj* cls, const Value* args, int count);
 void* RecordOf(VM& vm, BoundObj* b, const char* what);
 ClassObj* BindClass(VM& vm, const ClassSymbol& symbol);
+// Builds a class from its description: name, singleton flag, defaults, accessors.
+XTAL_COLD ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int nbases);
+// "C::name: v" outside the class: a new member of a script class, module or namespace.
+XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const Value& v);
+XTAL_COLD void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller);
 
 // formatting (xformat.cpp)
 // fmt (a String) with printf-like conversions; "%(name)d" takes a named value, "%(1)d"
