@@ -36,8 +36,7 @@ wait_log "即時シーン遷移：256→5"
 
 # F8 back to a fresh terminal, whose start scene is the logo again.
 press F8
-wait_log "即時シーン遷移：-1→256" 60 2
-sleep 0.5
+wait_terminal_menu 2
 press z
 wait_log "即時シーン遷移：256→0"
 wait_log "遷移先シーンID設定：1" 120

@@ -36,8 +36,7 @@ wait_exit 30
 setup_game "$1" title_start
 set_ini DEBUG 1
 start_game
-wait_log "即時シーン遷移：-1→256"
-sleep 0.5
+wait_terminal_menu
 # The terminal's start scene, two steps right of the logo, is the title.
 press Down
 press Right

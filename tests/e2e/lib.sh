@@ -121,10 +121,11 @@ wait_log() {
   fail "log never showed: $want"
 }
 
-# wait_terminal_menu: the test terminal on screen with its menu faded in. Its keys count
-# only then, and on a loaded machine the fade outlasts any fixed wait.
+# wait_terminal_menu [COUNT]: the test terminal on screen (the COUNTth time) with its menu
+# faded in. Its keys count only then, and on a loaded machine the fade outlasts any fixed
+# wait.
 wait_terminal_menu() {
-  wait_log "即時シーン遷移：-1→256"
+  wait_log "即時シーン遷移：-1→256" 60 "${1:-1}"
   wait_bright "$GAME/menu.png" 100 100 60 18 || fail "no white menu text for the first item"
   sleep 0.5
 }
