@@ -1,7 +1,8 @@
 // A compiled effect built byte by byte: parameters of the given names and types and one
-// technique with one pass that sets no state. Wine's effect compiler rejects every effect
-// source with a technique, but its effect runtime loads a compiled effect, so a shader
-// object can be tested loaded: handles found by name, values set and read back, the
+// technique with one pass that sets no state, laid out as the effect build writes it, so
+// that it passes the game's check of compiled effects. Wine's effect compiler rejects every
+// effect source with a technique, but its effect runtime loads a compiled effect, so a
+// shader object can be tested loaded: handles found by name, values set and read back, the
 // technique begun and its pass run.
 #pragma once
 #include <d3dx9.h>
@@ -71,13 +72,18 @@ inline std::string FxBinary(const std::vector<FxParam>& params, const char* tech
     uint32_t passName = text("P0");
 
     uint32_t start = here();
-    d.insert(d.end(), { static_cast<uint32_t>(params.size()), 1, 0, objects });
+    // The shader count, as the effect compiler keeps it, counts the pass too.
+    d.insert(d.end(), { static_cast<uint32_t>(params.size()), 1, 1, objects });
     for (const Placed& p : placed) {
         d.insert(d.end(), { p.type, p.value, 0, 0 });  // no flags, no annotations
     }
     d.insert(d.end(), { techniqueName, 0, 1 });  // no annotations, one pass
     d.insert(d.end(), { passName, 0, 0 });       // no annotations, no states
-    d.insert(d.end(), { 0, 0 });                 // no strings, no resources
+    // Every texture object is given, empty, as the effect build writes it; no resources.
+    d.insert(d.end(), { objects - 1, 0 });
+    for (uint32_t id = 1; id < objects; ++id) {
+        d.insert(d.end(), { id, 0 });
+    }
 
     std::vector<uint32_t> all = { 0xFEFF0901, start };
     all.insert(all.end(), d.begin(), d.end());
