@@ -371,14 +371,44 @@ void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer)
     ShrinkObject(vm, a, fewer * sizeof(Value));
 }
 
+static uint64_t Load64(const char* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+static uint64_t Load32(const char* p)
+{
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+
+// Every text made is hashed, long ones too: eight bytes a multiply. The last word is
+// read overlapping what came before; the length tells such texts apart.
 static uint32_t HashBytes(const char* p, size_t n)
 {
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= static_cast<unsigned char>(p[i]);
-        h *= 16777619u;
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = (n + 1) * k;
+    uint64_t last;
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8) {
+            h = (h ^ Load64(p + i)) * k;
+            h ^= h >> 29;
+        }
+        last = Load64(p + n - 8);
+    } else if (n >= 4) {
+        last = Load32(p) | Load32(p + n - 4) << 32;
+    } else if (n > 0) {
+        last = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
+               static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+    } else {
+        last = 0;
     }
-    return h;
+    h = (h ^ last) * k;
+    h ^= h >> 32;
+    return static_cast<uint32_t>(h);
 }
 
 StringObj* NewString(VM& vm, const char* bytes, size_t length)
