@@ -51,6 +51,8 @@ press F5
 sleep 0.5
 press z
 wait_screen "$GAME/debug_main.png" 20 main_row 0 || fail "the main menu never showed after the reload"
+# The menu takes its keys once it has settled, as on the first game's title.
+sleep 0.5
 press z
 wait_log "遷移先シーンID設定：3  遷移前時間：60"
 wait_log "シーン遷移準備：2→3"
