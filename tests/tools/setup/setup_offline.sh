@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # tools/setup on a machine that cannot reach the Debian archive: in a build folder of its
-# own, with the libraries marked built, the HLSL compiler's wine source is fetched from an
-# archive that refuses every connection. The set-up must fail with one line that names what
-# could not be fetched, the pinned version and what the machine needs.
+# own, with the libraries marked built, and in a network namespace of its own, which has no
+# connection at all, the HLSL compiler's wine source is fetched from the configured
+# archive. The set-up must fail with one line that names what could not be fetched, from
+# where, the pinned version and what the machine needs.
 set -u
 top=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/deps"
 touch "$work/deps/.libogg.done" "$work/deps/.libvorbis.done"
-archive=http://127.0.0.1:9/debian
+source "$top/tools/archive.sh"
+archive=$(debian_archive)
+[ -n "$archive" ] || { echo "FAIL: no configured Debian archive"; exit 1; }
 version=$(sed -n 's/^wine_version=//p' "$top/tools/setup")
+unshare --net true || { echo "FAIL: no network namespace can be made here (needs root)"; exit 1; }
 
-if BUILD=$work SETUP_DEBIAN_ARCHIVE=$archive "$top/tools/setup" >"$work/out" 2>&1; then
+if BUILD=$work unshare --net "$top/tools/setup" >"$work/out" 2>&1; then
   echo "FAIL: the set-up succeeded without the archive"
   exit 1
 fi
