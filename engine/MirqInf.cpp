@@ -25,10 +25,9 @@ void CMirqInf::Reset()
     m_sectionCount = 1;
     m_currentSection = 0;
     m_unheld.clear();
-    m_unheldCount = 0;
 }
 
-void CMirqInf::TakeItem(const char* line, const char* equal)
+bool CMirqInf::TakeItem(const char* line, const char* equal)
 {
     MirqInfEntry e = {};
     e.section = m_currentSection;
@@ -37,13 +36,13 @@ void CMirqInf::TakeItem(const char* line, const char* equal)
     MirqCopyCut(e.value, MIRQ_INF_TEXT, value, std::strcspn(value, "\n"));
     if (m_entryCount < MIRQ_INF_MAX_ITEMS) {
         m_entries[m_entryCount++] = e;
-        return;
+        return true;
     }
     if (m_unheld.size() <= static_cast<size_t>(e.section)) {
         m_unheld.resize(e.section + 1);
     }
     m_unheld[e.section].append(e.key).append("=").append(e.value).append("\n");
-    ++m_unheldCount;
+    return false;
 }
 
 int CMirqInf::ParseLine(const char* line)
@@ -66,9 +65,7 @@ int CMirqInf::ParseLine(const char* line)
     }
     const char* equal = std::strchr(line, '=');
     if (equal) {
-        bool held = m_entryCount < MIRQ_INF_MAX_ITEMS;
-        TakeItem(line, equal);
-        return held ? 0 : 1;  // past the entries the item is only kept for Save
+        return TakeItem(line, equal) ? 0 : 1;  // past the entries the item is only kept for Save
     }
     if (line[0] == '\n') {
         return 1;
@@ -96,14 +93,13 @@ bool CMirqInf::Load(const char* fileName)
     int number = 0;
     while (std::fgets(line, sizeof(line), fp)) {
         number += number < INT32_MAX ? 1 : 0;
-        bool firstUnheld = m_unheldCount == 0;
         int result = ParseLine(line);
         char numberText[16];
         std::snprintf(numberText, sizeof(numberText), "%d", number);
         if (result < 0 && parseMessage[0] == '\0') {
             std::snprintf(parseMessage, sizeof(parseMessage), "ファイル[%s]を解析出来ません。。%s行目:%s", fileName,
                           numberText, line);
-        } else if (firstUnheld && m_unheldCount > 0) {
+        } else if (unheldMessage[0] == '\0' && !m_unheld.empty()) {
             std::snprintf(unheldMessage, sizeof(unheldMessage),
                           "ファイル[%s]のアイテムが%d個を超えています。%s行目以降のアイテムは使われず、そのまま保存されます。",
                           fileName, MIRQ_INF_MAX_ITEMS, numberText);

@@ -43,7 +43,8 @@ private:
 
     const MirqInfEntry* FindInCurrent(const char* key) const;
     bool SetValue(const char* key, const char* value);
-    void TakeItem(const char* line, const char* equal);
+    // False when the entries are full and the item is only kept for Save.
+    bool TakeItem(const char* line, const char* equal);
 
     MirqInfEntry* m_entries;
     int32_t m_entryCount;
@@ -55,5 +56,4 @@ private:
     // lookup or setter sees them, but Save writes them back, so that a file written over
     // the one read keeps them.
     std::vector<std::string> m_unheld;
-    size_t m_unheldCount;
 };

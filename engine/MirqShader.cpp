@@ -109,10 +109,13 @@ int CMirqShaderCore::CreateEffect(const char* file)
     m_technique = nullptr;
     GetParameterHandles();
     // D3DX reads a compiled effect without comparing its offsets with its size: only one
-    // that passes the check reaches it. A text effect goes to D3DX's compiler as it stands.
+    // that passes the check reaches it. A text effect goes to D3DX's compiler by its name,
+    // as it stands. A file that cannot be read here is not given to D3DX to try again.
     std::string bytes;
-    MirqShaderFileKind kind = ReadBytes(file, &bytes) ? MirqShaderFileKindOf(bytes.data(), bytes.size())
-                                                      : MirqShaderFileText;
+    if (!ReadBytes(file, &bytes)) {
+        return 0;
+    }
+    MirqShaderFileKind kind = MirqShaderFileKindOf(bytes.data(), bytes.size());
     if (kind == MirqShaderFileBinary ||
         (kind == MirqShaderFileCompiled && !MirqCheckCompiledEffect(bytes.data(), bytes.size(), nullptr))) {
         return 0;

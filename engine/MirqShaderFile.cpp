@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
-#include <set>
 #include <tuple>
 #include <vector>
 
@@ -13,7 +12,7 @@ const uint32_t kTag = 0xFEFF0901;
 const size_t kDataStart = 8;  // offsets in the file count from here
 const uint32_t kNoIndex = 0xFFFFFFFF;
 
-// Parameter types and classes of the format.
+// Parameter types and classes of the format; a shader's constant table uses the same classes.
 const uint32_t kTypeBool = 1;
 const uint32_t kTypeFloat = 3;
 const uint32_t kTypeString = 4;
@@ -49,7 +48,6 @@ const uint32_t kPreshaderTag = 0x53455250;      // "PRES"
 const size_t kConstantTableHeader = 28;
 const size_t kConstantInfo = 20;
 const size_t kConstantType = 16;
-const uint16_t kConstantClassObject = 4;
 const uint16_t kLastRegisterSet = 3;
 
 bool IsNumeric(uint32_t type)
@@ -144,8 +142,7 @@ private:
     size_t m_at;          // the next word of the table
     std::vector<uint8_t> m_objects;  // ObjectKind by object id
     std::vector<bool> m_filled;      // its contents were given
-    std::vector<std::pair<std::string, uint32_t>> m_parameters;  // name, type
-    std::set<std::string> m_parameterNames;
+    std::map<std::string, uint32_t> m_parameterTypes;  // by name
     std::map<StateKey, uint32_t> m_needs;  // the object of each state that a resource fills
     uint32_t m_shaders;
     std::string m_why;
@@ -273,7 +270,7 @@ bool Checker::Parameter(uint32_t index)
     if (type.name.empty()) {
         return Fail("a parameter has no name");
     }
-    if (!m_parameterNames.insert(type.name).second) {
+    if (!m_parameterTypes.emplace(type.name, type.type).second) {
         return Fail("parameter '" + type.name + "' is there twice");
     }
     uint32_t count = type.elements ? type.elements : 1;
@@ -290,7 +287,6 @@ bool Checker::Parameter(uint32_t index)
     } else {
         ok = Fail("parameter '" + type.name + "' is a shader");
     }
-    m_parameters.emplace_back(type.name, type.type);
     return ok && Annotations(annotations);
 }
 
@@ -482,11 +478,8 @@ bool Checker::Resources(uint32_t count)
                 return Fail("a sampler's texture is not named");
             }
             std::string named(reinterpret_cast<const char*>(m_data + at));
-            bool found = false;
-            for (const auto& p : m_parameters) {
-                found = found || (p.first == named && IsTexture(p.second));
-            }
-            if (!found) {
+            auto parameter = m_parameterTypes.find(named);
+            if (parameter == m_parameterTypes.end() || !IsTexture(parameter->second)) {
                 return Fail("a sampler names '" + named + "', which is no texture parameter");
             }
         } else if (words[4] != kUsageShader) {
@@ -593,7 +586,7 @@ bool Checker::ConstantTable(const uint8_t* table, size_t size)
         const uint8_t* t = table + typeAt;
         uint16_t cls = Half(t);
         uint64_t elements = Half(t + 8) ? Half(t + 8) : 1;
-        if (cls > kConstantClassObject) {
+        if (cls > kClassObject) {
             return Fail("a shader's constant is of a class the effect build does not write");
         }
         if (defaultAt && defaultAt + 4ull * Half(t + 4) * Half(t + 6) * elements > size) {

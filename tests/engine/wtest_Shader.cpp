@@ -189,6 +189,23 @@ TEST_F(MirqShader, MissingFileIsLoggedAndLeavesAnInertObject)
     EXPECT_EQ(zvtest::ReadFile(m_log, false), Line(0x00110001, "missing.fx"));
 }
 
+TEST_F(MirqShader, AMissingFileReadIntoALoadedObjectLeavesNothingOfTheEarlierEffect)
+{
+    CMirqShaderEnv shader(m_graphic);
+    {
+        zvfx::InFolder fx(std::string(ZV_GAME_DIR) + "/fx");
+        ASSERT_EQ(shader.ReadShaderFile(".\\model.fx", "BasicTech"), 1);
+        ASSERT_TRUE(shader.IsValid());
+        EXPECT_EQ(shader.ReadShaderFile(".\\missing.fx", "BasicTech"), 0);
+    }
+    EXPECT_EQ(zvtest::ReadFile(m_log, false), Line(0x00110101, ".\\model.fx") + Line(0x00110001, ".\\missing.fx"));
+    ExpectInert(shader);
+    UseEverySetter(shader);
+    IDirect3DTexture9* none = nullptr;
+    shader.SetEnvTexture(&none);
+    EXPECT_EQ(shader.GetEnvTextureHandle(), nullptr);
+}
+
 TEST_F(MirqShader, AnEffectThatCannotCompileIsLoggedWithItsName)
 {
     // Its pass names an entry point that the file does not have: no compiler takes it.
