@@ -56,8 +56,8 @@ void VRKTRunPass(std::initializer_list<CVRKTSceneBase*> parts, int (CVRKTSceneBa
 //            update and render, the scene's own steps are not called until the load ends,
 //            and every device or engine call made here takes the lock (CVRKTLockScope), as
 //            LoadTexture does.
-//            An exception from a load, threaded or not, is logged and the scene runs with what it
-//            made. It must not switch scenes.
+//            An exception from a load, threaded or not, is logged and the scene runs with
+//            what it made. It must not switch scenes.
 //   Release  before the switch deletes the scene (not at exit, where it is deleted alone):
 //            frees what Load made, also after a load that failed halfway.
 // Every frame, not while a threaded load runs (CVRKTFrame.cpp):

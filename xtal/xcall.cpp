@@ -475,15 +475,11 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
     if (n->kind != NK_FUNCTION) {
         return CallAccessor(vm, n, self, args);
     }
-    Value result;
-    {
-        // What the routine makes stays pinned until it returns; its result, to its caller.
-        PinScope frame(vm);
-        CallArgs call{ vm, n, self, args, count };
-        result = n->fn(call);
-    }
-    Pin(vm, result);
-    return result;
+    // What the routine makes stays pinned until it returns. Its result is stored in a
+    // register by the interpreter, pinned by CallValue for C++.
+    PinScope frame(vm);
+    CallArgs call{ vm, n, self, args, count };
+    return n->fn(call);
 }
 
 // ======================================================================================

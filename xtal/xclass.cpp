@@ -389,8 +389,8 @@ Value Instantiate(VM& vm, ClassObj* cls, const Value* args, int count)
     default:
         break;
     }
+    // Made here, so pinned to the caller while its initialisers run.
     Value self = Value::Object(T_INSTANCE, NewInstanceWithDefaults(vm, cls));
-    TempRoot root(vm, self);
     RunIvarInits(vm, cls, self);
     Value* init = FindClassMember(cls, vm.sInitialize);
     if (init && (init->tag == T_CLOSURE || init->tag == T_NATIVE)) {

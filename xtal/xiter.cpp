@@ -185,9 +185,7 @@ Value MakeIterFrom(VM& vm, const Value& v, int depth)
     Raise(vm, vm.typeErrorClass, MSG_NOT_ITERABLE, TypeName(vm, v));
 }
 
-namespace {
-
-int Step(VM& vm, IterObj* it, Value* out, int n)
+int IterStepToRegisters(VM& vm, IterObj* it, Value* out, int n)
 {
     // Each step is charged: a library loop over a long iterable costs what it walks.
     ChargeWork(vm, kUnitsPerStepOfLoop);
@@ -350,13 +348,11 @@ int Step(VM& vm, IterObj* it, Value* out, int n)
     }
 }
 
-} // namespace
-
 // What a step gives may be in no register or object any more (a callback made it, or
 // dropped it from its array): it stays pinned to the caller.
 int IterStep(VM& vm, IterObj* it, Value* out, int n)
 {
-    int k = Step(vm, it, out, n);
+    int k = IterStepToRegisters(vm, it, out, n);
     for (int i = 0; i < k && i < n; ++i) {
         Pin(vm, out[i]);
     }

@@ -130,8 +130,7 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
                 s += ", ";
             }
             first = false;
-            // Either conversion may empty the map and collect: the pair is pinned, the key goes first.
-            Pin(vm, e.key);
+            // The key's to_s may empty the map and collect: the value is pinned (the key pins itself).
             Pin(vm, e.value);
             size_t before = s.size();
             s += ToStrDepth(vm, e.key, depth + 1);

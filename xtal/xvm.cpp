@@ -1400,7 +1400,7 @@ Value Execute(VM& vm, int entry)
             }
             VMCASE(I_ITERNEXT) {
                 SAVEPC();
-                if (IterStep(vm, RA->It(), RB, GetC(i)) > 0) {
+                if (IterStepToRegisters(vm, RA->It(), RB, GetC(i)) > 0) {
                     ++pc;
                 }
                 CHECK_GC();

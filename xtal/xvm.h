@@ -385,8 +385,11 @@ bool Less(VM& vm, const Value& a, const Value& b);
 // An iterator (T_ITER) over an iterable; a fresh copy when given an iterator.
 Value MakeIter(VM& vm, const Value& v);
 Value MakeIterFrom(VM& vm, const Value& v, int depth);
-// The next values into out[0..n-1]: how many the step gave (at least 1), 0 at the end.
+// The next values into out[0..n-1]: how many the step gave (at least 1), 0 at the end;
+// each is pinned to the caller.
 int IterStep(VM& vm, IterObj* it, Value* out, int n);
+// The same into registers, which keep what it gives: nothing pinned (the interpreter's loops).
+int IterStepToRegisters(VM& vm, IterObj* it, Value* out, int n);
 // A loop left its iterator early: a script iterator's block_break runs.
 void IterBreak(VM& vm, IterObj* it);
 bool RangeContains(VM& vm, const Value& range, const Value& v);

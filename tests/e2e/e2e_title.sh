@@ -16,9 +16,7 @@ start_game
 wait_screen "$GAME/opening.png" 90 is_opening || fail "the opening's lattice never showed"
 press z
 wait_screen "$GAME/title.png" 30 is_title || fail "the title never showed"
-sleep 0.5
-press z
-wait_screen "$GAME/main.png" 20 main_row 0 || fail "the main menu never showed"
+leave_title "$GAME/main.png" || fail "the main menu never showed"
 press Down
 press Down
 wait_screen "$GAME/main_config.png" 10 main_row 2 || fail "the cursor did not reach CONFIG"
@@ -48,11 +46,7 @@ wait_screen "$GAME/debug_title.png" 30 is_title || fail "the title never showed"
 # With DEBUG=1 the page's cursor is drawn near the top left.
 [ "$(max_level "$GAME/debug_title.png" 0 32 24 16)" -ge 150 ] || fail "no cursor number at the top left"
 press F5
-sleep 0.5
-press z
-wait_screen "$GAME/debug_main.png" 20 main_row 0 || fail "the main menu never showed after the reload"
-# The menu takes its keys once it has settled, as on the first game's title.
-sleep 0.5
+leave_title "$GAME/debug_main.png" || fail "the main menu never showed after the reload"
 press z
 wait_log "遷移先シーンID設定：3  遷移前時間：60"
 wait_log "シーン遷移準備：2→3"

@@ -223,9 +223,25 @@ blue_pixels() { # file x y w h
 is_opening() { [ "$(green_pixels "$1" 0 0 150 600)" -ge 150 ] && [ "$(green_pixels "$1" 650 0 150 600)" -ge 150 ]; }
 is_title() { [ "$(green_pixels "$1")" -lt 50 ] && [ "$(max_level "$1" 200 150 400 120)" -ge 200 ]; }
 # The chosen main-menu button (rows 64 px apart from y 210), under the menu's lit header
-# band: the title picture's blue outline lies where the first row's button does.
+# band: the title picture's blue outline lies where the first row's button does. The band
+# is probed right of the cursor number that DEBUG=1 draws at the top left, on every page.
 main_row() {
-  [ "$(blue_pixels "$2" 130 $((200 + 64 * $1)) 220 22)" -ge 500 ] && [ "$(max_level "$2" 0 35 300 50)" -ge 150 ]
+  [ "$(blue_pixels "$2" 130 $((200 + 64 * $1)) 220 22)" -ge 500 ] && [ "$(max_level "$2" 100 40 350 40)" -ge 150 ]
+}
+# The title's first page: its picture with no header band.
+is_start_page() { is_title "$1" && [ "$(max_level "$1" 100 40 350 40)" -lt 60 ]; }
+
+# leave_title FILE: the shot key on the title's first page until the main menu shows. The
+# page takes keys 30 frames after it starts (or after a reload); on a loaded machine that
+# outlasts any fixed wait. A press is repeated only while the first page still shows.
+leave_title() {
+  local i
+  for ((i = 0; i < 8; i++)); do
+    press z
+    wait_screen "$1" 4 main_row 0 && return 0
+    is_start_page "$1" || break
+  done
+  wait_screen "$1" 20 main_row 0
 }
 
 # skip_opening COUNT: the shot key in the opening until the title has loaded its pictures
@@ -251,10 +267,7 @@ title_choose() {
   local i
   wait_screen "$GAME/title.png" 60 title_or_menu || return 1
   if ! main_row 0 "$GAME/title.png"; then
-    # The first page takes keys after half a second.
-    sleep 0.5
-    press z
-    wait_screen "$GAME/menu.png" 20 main_row 0 || return 1
+    leave_title "$GAME/menu.png" || return 1
   fi
   for ((i = 0; i < $1; i++)); do press Down; done
   wait_screen "$GAME/menu_row.png" 10 main_row "$1" || return 1
