@@ -21,21 +21,21 @@ struct BenchEnemy {
     float vars[8] = {};
 };
 
-xtal::Value GetVariable(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result GetVariable(xtal::Runtime&, void* r, xtal::Args& a)
 {
     int32_t i = a.Int(0);
-    return xtal::Value::Float(i >= 0 && i < 8 ? static_cast<BenchEnemy*>(r)->vars[i] : 0.0f);
+    return xtal::Result::Float(i >= 0 && i < 8 ? static_cast<BenchEnemy*>(r)->vars[i] : 0.0f);
 }
 
-xtal::Value SetVariable(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result SetVariable(xtal::Runtime&, void* r, xtal::Args& a)
 {
     int32_t i = a.Int(0);
     float v = a.Float(1);
     if (i < 0 || i >= 8) {
-        return xtal::Value::Float(0.0f);
+        return xtal::Result::Float(0.0f);
     }
     static_cast<BenchEnemy*>(r)->vars[i] = v;
-    return xtal::Value::Float(v);
+    return xtal::Result::Float(v);
 }
 
 void Construct(void* m)

@@ -19,96 +19,96 @@ CVRKT* AppOf(void* record)
 }
 
 template <class R>
-xtal::Value DrawSprite(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result DrawSprite(xtal::Runtime&, void* r, xtal::Args& a)
 {
-    return xtal::Value::Int(VRKTDrawSprite(AppOf<R>(r), VRKTReadSpriteArgs(a.Array(0))));
+    return xtal::Result::Int(VRKTDrawSprite(AppOf<R>(r), VRKTReadSpriteArgs(a.Array(0))));
 }
 
 template <class R>
-xtal::Value DrawSpriteRange(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result DrawSpriteRange(xtal::Runtime&, void* r, xtal::Args& a)
 {
-    return xtal::Value::Int(VRKTDrawSpriteRange(AppOf<R>(r), VRKTReadSpriteRangeArgs(a.Array(0))));
+    return xtal::Result::Int(VRKTDrawSpriteRange(AppOf<R>(r), VRKTReadSpriteRangeArgs(a.Array(0))));
 }
 
 template <class R>
-xtal::Value DrawFontString(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result DrawFontString(xtal::Runtime&, void* r, xtal::Args& a)
 {
-    return xtal::Value::Int(VRKTDrawFontString(AppOf<R>(r), VRKTReadFontStringArgs(a.Array(0), false)));
+    return xtal::Result::Int(VRKTDrawFontString(AppOf<R>(r), VRKTReadFontStringArgs(a.Array(0), false)));
 }
 
 template <class R>
-xtal::Value DrawFontStringRandom(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result DrawFontStringRandom(xtal::Runtime&, void* r, xtal::Args& a)
 {
-    return xtal::Value::Int(VRKTDrawFontStringRandom(AppOf<R>(r), VRKTReadFontStringArgs(a.Array(0), true)));
+    return xtal::Result::Int(VRKTDrawFontStringRandom(AppOf<R>(r), VRKTReadFontStringArgs(a.Array(0), true)));
 }
 
 template <class R>
-xtal::Value DrawString(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result DrawString(xtal::Runtime&, void* r, xtal::Args& a)
 {
-    return xtal::Value::Int(VRKTDrawString(AppOf<R>(r), VRKTReadStringArgs(a.Array(0))));
+    return xtal::Result::Int(VRKTDrawString(AppOf<R>(r), VRKTReadStringArgs(a.Array(0))));
 }
 
 template <class R>
-xtal::Value SetNextScene(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result SetNextScene(xtal::Runtime&, void* r, xtal::Args& a)
 {
     int32_t id = a.Int(0);
     int32_t frames = a.Int(1);
     if (CVRKT* app = AppOf<R>(r)) {
         app->SetNextSceneDelayed(id, frames);
     }
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
 
 template <class R>
-xtal::Value FadeIn(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result FadeIn(xtal::Runtime&, void* r, xtal::Args& a)
 {
     int32_t frames = a.Int(0);
     if (CVRKT* app = AppOf<R>(r)) {
         app->StartFadeIn(frames);
     }
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
 
 template <class R>
-xtal::Value FadeOut(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result FadeOut(xtal::Runtime&, void* r, xtal::Args& a)
 {
     int32_t frames = a.Int(0);
     if (CVRKT* app = AppOf<R>(r)) {
         app->StartFadeOut(frames);
     }
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
 
 template <class R>
-xtal::Value PlayMusic(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result PlayMusic(xtal::Runtime&, void* r, xtal::Args& a)
 {
     VRKTPlayMusic(AppOf<R>(r), a.String(0));
-    return xtal::Value::Undefined();
+    return xtal::Result::Undefined();
 }
 
 template <class R>
-xtal::Value StopMusic(xtal::Runtime&, void* r, xtal::Args&)
+xtal::Result StopMusic(xtal::Runtime&, void* r, xtal::Args&)
 {
     VRKTStopMusic(AppOf<R>(r));
-    return xtal::Value::Undefined();
+    return xtal::Result::Undefined();
 }
 
 template <class R>
-xtal::Value ResumeMusic(xtal::Runtime&, void* r, xtal::Args&)
+xtal::Result ResumeMusic(xtal::Runtime&, void* r, xtal::Args&)
 {
     VRKTResumeMusic(AppOf<R>(r));
-    return xtal::Value::Undefined();
+    return xtal::Result::Undefined();
 }
 
 template <class R>
-xtal::Value PlaySound(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result PlaySound(xtal::Runtime&, void* r, xtal::Args& a)
 {
     VRKTPlaySound(AppOf<R>(r), a.Int(0));
-    return xtal::Value::Undefined();
+    return xtal::Result::Undefined();
 }
 
 template <class R>
-xtal::Value SetBlur(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result SetBlur(xtal::Runtime&, void* r, xtal::Args& a)
 {
     int32_t frames = a.Int(0);
     float amount = a.Float(1);
@@ -116,23 +116,23 @@ xtal::Value SetBlur(xtal::Runtime&, void* r, xtal::Args& a)
     if (CVRKT* app = AppOf<R>(r)) {
         app->SetBlurState(frames, amount, alpha);
     }
-    return xtal::Value::Undefined();
+    return xtal::Result::Undefined();
 }
 
-xtal::Value Rebirth(xtal::Runtime&, void* r, xtal::Args&)
+xtal::Result Rebirth(xtal::Runtime&, void* r, xtal::Args&)
 {
     static_cast<CVRKTScriptData*>(r)->Rebirth();
-    return xtal::Value::Undefined();
+    return xtal::Result::Undefined();
 }
 
 // The five render passes of the main script object; a pass already running does nothing.
 template <VRKTPass P>
-xtal::Value RunPass(xtal::Runtime&, void* r, xtal::Args&)
+xtal::Result RunPass(xtal::Runtime&, void* r, xtal::Args&)
 {
     if (CVRKT* app = AppOf<CVRKTMainScript>(r)) {
         app->RunPass(P);
     }
-    return xtal::Value::Undefined();
+    return xtal::Result::Undefined();
 }
 
 // The twelve methods both records share, in their common order up to SetBlur.

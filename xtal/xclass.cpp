@@ -423,7 +423,7 @@ ClassObj* BindClass(VM& vm, const ClassSymbol& symbol)
     }
     ClassObj* cls = NewClass(vm, Intern(vm, symbol.name ? symbol.name : "?"), nullptr, CK_BOUND);
     vm.boundClasses.emplace_back(&symbol, cls);
-    ClassBuilder builder(vm, cls);
+    Binder builder(vm, cls);
     if (symbol.defineConstructor) {
         symbol.defineConstructor(builder);
     }
@@ -438,26 +438,48 @@ ClassObj* BindClass(VM& vm, const ClassSymbol& symbol)
 
 namespace {
 
+// The argument at i of a bound method's call; null past the last.
+const Value& ArgAt(const CallArgs& call, int i)
+{
+    static const Value kNull;
+    return i >= 0 && i < call.count ? call.args[i] : kNull;
+}
+
+// The bytes of a String argument; any other value is a script error.
+std::string Text(VM& vm, const Value& v)
+{
+    if (v.tag != T_STRING) {
+        Raise(vm, vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(vm, v), "String");
+    }
+    return std::string(v.Str()->data, v.Str()->length);
+}
+
 Value BoundMethodThunk(CallArgs& call)
 {
     VM& vm = call.vm;
     NativeObj* n = call.fn;
     void* record = RecordOf(vm, call.self.Bnd(), n->owner->name->data);
-    Args args(vm, n->name->data, call.args, call.count);
+    Args args(call);
     MethodFn fn = reinterpret_cast<MethodFn>(n->data);
-    return fn(*vm.api, record, args);
+    return HostAccess::ToValue(fn(*vm.api, record, args));
+}
+
+// The elements of the Array argument at i, which Args::Array checked.
+const std::vector<Value>& Items(const CallArgs& call, int i)
+{
+    return call.args[i].Arr()->items;
 }
 
 } // namespace
 
-void ClassBuilder::Constructor(size_t size, void (*construct)(void* memory), void (*destruct)(void* memory))
+void Binder::Constructor(size_t size, void (*construct)(void* memory), void (*destruct)(void* memory))
 {
     m_class->recordSize = size;
     m_class->recordConstruct = construct;
     m_class->recordDestruct = destruct;
 }
 
-void ClassBuilder::Var(const char* name, VarKind kind, size_t offset)
+void Binder::Var(const char* name, VarKind kind, size_t offset)
 {
     NativeObj* get = NewNative(m_vm, name, nullptr, 0, 0);
     get->kind = NK_FIELD_GET;
@@ -475,7 +497,7 @@ void ClassBuilder::Var(const char* name, VarKind kind, size_t offset)
     ++m_vm.epoch;   // send caches hold member slots
 }
 
-void ClassBuilder::Method(const char* name, MethodFn fn, int argc)
+void Binder::Method(const char* name, MethodFn fn, int argc)
 {
     NativeObj* n = NewNative(m_vm, name, BoundMethodThunk, argc, argc);
     n->data = reinterpret_cast<void (*)()>(fn);
@@ -484,53 +506,48 @@ void ClassBuilder::Method(const char* name, MethodFn fn, int argc)
     ++m_vm.epoch;
 }
 
-const Value& Args::At(int i) const
+int Args::Count() const
 {
-    static const Value kNull;
-    return i >= 0 && i < m_count ? m_values[i] : kNull;
+    return m_call.count;
 }
 
 int32_t Args::Int(int i) const
 {
-    return ToInt(m_vm, At(i), m_method);
+    return xtal::ToInt(m_call.vm, ArgAt(m_call, i), m_call.fn->name->data);
 }
 
 float Args::Float(int i) const
 {
-    return ToFloat(m_vm, At(i), m_method);
+    return xtal::ToFloat(m_call.vm, ArgAt(m_call, i), m_call.fn->name->data);
 }
 
 bool Args::Bool(int i) const
 {
-    return At(i).Truthy();
+    return ArgAt(m_call, i).Truthy();
 }
 
 std::string Args::String(int i) const
 {
-    const Value& v = At(i);
-    if (v.tag != T_STRING) {
-        Raise(m_vm, m_vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(m_vm, v), "String");
-    }
-    return std::string(v.Str()->data, v.Str()->length);
+    return Text(m_call.vm, ArgAt(m_call, i));
 }
 
 ArrayArg Args::Array(int i) const
 {
-    const Value& v = At(i);
+    const Value& v = ArgAt(m_call, i);
     if (v.tag != T_ARRAY) {
-        Raise(m_vm, m_vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(m_vm, v), "Array");
+        Raise(m_call.vm, m_call.vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(m_call.vm, v), "Array");
     }
-    return ArrayArg(m_vm, m_method, v.Arr());
+    return ArrayArg(m_call, i);
 }
 
 Runtime& Args::GetRuntime() const
 {
-    return *m_vm.api;
+    return *m_call.vm.api;
 }
 
 int ArrayArg::Size() const
 {
-    return static_cast<int>(m_array->items.size());
+    return static_cast<int>(Items(m_call, m_index).size());
 }
 
 int32_t ArrayArg::Int(int n) const
@@ -538,7 +555,7 @@ int32_t ArrayArg::Int(int n) const
     if (n < 0 || n >= Size()) {
         return 0;
     }
-    return ToInt(m_vm, m_array->items[static_cast<size_t>(n)], m_method);
+    return xtal::ToInt(m_call.vm, Items(m_call, m_index)[static_cast<size_t>(n)], m_call.fn->name->data);
 }
 
 float ArrayArg::Float(int n) const
@@ -546,7 +563,7 @@ float ArrayArg::Float(int n) const
     if (n < 0 || n >= Size()) {
         return 0.0f;
     }
-    return ToFloat(m_vm, m_array->items[static_cast<size_t>(n)], m_method);
+    return xtal::ToFloat(m_call.vm, Items(m_call, m_index)[static_cast<size_t>(n)], m_call.fn->name->data);
 }
 
 std::string ArrayArg::String(int n) const
@@ -554,11 +571,7 @@ std::string ArrayArg::String(int n) const
     if (n < 0 || n >= Size()) {
         return std::string();
     }
-    const Value& v = m_array->items[static_cast<size_t>(n)];
-    if (v.tag != T_STRING) {
-        Raise(m_vm, m_vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(m_vm, v), "String");
-    }
-    return std::string(v.Str()->data, v.Str()->length);
+    return Text(m_call.vm, Items(m_call, m_index)[static_cast<size_t>(n)]);
 }
 
 } // namespace xtal

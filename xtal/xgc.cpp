@@ -698,8 +698,8 @@ void CollectFrom(VM& vm, bool atLimit)
     for (StringObj* s : vm.names) {
         MarkObj(vm, s);
     }
-    for (Handle* h = vm.handles; h; h = h->m_next) {
-        MarkValue(vm, h->m_value);
+    for (Handle* h = vm.handles; h; h = HostAccess::Next(*h)) {
+        MarkValue(vm, ValueOf(*h));
     }
     while (!vm.gray.empty()) {
         Obj* o = vm.gray.back();

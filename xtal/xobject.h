@@ -232,12 +232,6 @@ enum NativeKind : uint8_t {
     NK_IVAR_SET,
 };
 
-enum VarKind : uint8_t {
-    VarInt,
-    VarFloat,
-    VarBool,
-};
-
 struct NativeObj : Obj {
     NativeFn fn;
     StringObj* name;

@@ -1,6 +1,5 @@
 // The host interface: Runtime, Handle and the runtime of the calling thread.
 #include "xcompile.h"
-#include "xtal.h"
 #include "xvm.h"
 
 #include <cstdlib>
@@ -78,11 +77,15 @@ void ReportPending(VM& vm)
 
 Handle::Handle() : m_vm(nullptr), m_prev(nullptr), m_next(nullptr)
 {
+    new (m_slot) Value();
 }
 
-Handle::Handle(VM* vm, const Value& v) : m_vm(nullptr), m_value(v), m_prev(nullptr), m_next(nullptr)
+Handle HostAccess::Make(VM* vm, const Value& v)
 {
-    Link(vm);
+    Handle h;
+    Get(h) = v;
+    h.Link(vm);
+    return h;
 }
 
 Handle::~Handle()
@@ -90,8 +93,9 @@ Handle::~Handle()
     Unlink();
 }
 
-Handle::Handle(const Handle& other) : m_vm(nullptr), m_value(other.m_value), m_prev(nullptr), m_next(nullptr)
+Handle::Handle(const Handle& other) : m_vm(nullptr), m_prev(nullptr), m_next(nullptr)
 {
+    new (m_slot) Value(ValueOf(other));
     Link(other.m_vm);
 }
 
@@ -99,7 +103,7 @@ Handle& Handle::operator=(const Handle& other)
 {
     if (this != &other) {
         Unlink();
-        m_value = other.m_value;
+        HostAccess::Get(*this) = ValueOf(other);
         Link(other.m_vm);
     }
     return *this;
@@ -140,7 +144,44 @@ void Handle::Unlink()
 void Handle::Release()
 {
     Unlink();
-    m_value = Value::Null();
+    HostAccess::Get(*this) = Value::Null();
+}
+
+Handle::operator bool() const
+{
+    return ValueOf(*this).Truthy();
+}
+
+bool Handle::IsNull() const
+{
+    return ValueOf(*this).tag == T_NULL;
+}
+
+bool Handle::IsUndefined() const
+{
+    return ValueOf(*this).tag == T_UNDEFINED;
+}
+
+Kind Handle::Type() const
+{
+    switch (ValueOf(*this).tag) {
+    case T_NULL: return KindNull;
+    case T_UNDEFINED: return KindUndefined;
+    case T_FALSE: return KindFalse;
+    case T_TRUE: return KindTrue;
+    case T_INT: return KindInt;
+    case T_FLOAT: return KindFloat;
+    case T_STRING: return KindString;
+    case T_ARRAY: return KindArray;
+    case T_MAP: return KindMap;
+    case T_CLOSURE:
+    case T_NATIVE: return KindFunction;
+    case T_CLASS: return KindClass;
+    case T_INSTANCE:
+    case T_BOUND: return KindObject;
+    case T_MODULE: return KindModule;
+    default: return KindOther;
+    }
 }
 
 Runtime* Handle::GetRuntime() const
@@ -180,15 +221,17 @@ std::string Handle::ToBytes() const
 
 int Handle::ArraySize() const
 {
-    return m_value.tag == T_ARRAY ? static_cast<int>(m_value.Arr()->items.size()) : 0;
+    const Value& v = ValueOf(*this);
+    return v.tag == T_ARRAY ? static_cast<int>(v.Arr()->items.size()) : 0;
 }
 
 Handle Handle::At(int n) const
 {
-    if (m_value.tag != T_ARRAY || n < 0 || n >= ArraySize()) {
-        return Handle(m_vm, Value::Null());
+    const Value& v = ValueOf(*this);
+    if (v.tag != T_ARRAY || n < 0 || n >= ArraySize()) {
+        return HostAccess::Make(m_vm, Value::Null());
     }
-    return Handle(m_vm, m_value.Arr()->items[static_cast<size_t>(n)]);
+    return HostAccess::Make(m_vm, v.Arr()->items[static_cast<size_t>(n)]);
 }
 
 // --- Runtime
@@ -223,9 +266,7 @@ Runtime::~Runtime()
     VM& vm = *m_vm;
     // Handles the host still holds become null; every object goes, cycles too.
     while (vm.handles) {
-        Handle* h = vm.handles;
-        h->Unlink();
-        h->m_value = Value::Null();
+        vm.handles->Release();
     }
     FreeAll(vm);
     std::free(vm.stack);
@@ -267,28 +308,28 @@ void Runtime::SetAssertions(bool on)
 
 Handle Runtime::Lib()
 {
-    return Handle(m_vm, Value::Object(T_MODULE, m_vm->lib));
+    return HostAccess::Make(m_vm, Value::Object(T_MODULE, m_vm->lib));
 }
 
 Handle Runtime::Function(float (*fn)(float), const char* name)
 {
     NativeObj* n = NewNative(*m_vm, name, HostF1, 1, 1);
     n->data = reinterpret_cast<void (*)()>(fn);
-    return Handle(m_vm, Value::Object(T_NATIVE, n));
+    return HostAccess::Make(m_vm, Value::Object(T_NATIVE, n));
 }
 
 Handle Runtime::Function(float (*fn)(float, float), const char* name)
 {
     NativeObj* n = NewNative(*m_vm, name, HostF2, 2, 2);
     n->data = reinterpret_cast<void (*)()>(fn);
-    return Handle(m_vm, Value::Object(T_NATIVE, n));
+    return HostAccess::Make(m_vm, Value::Object(T_NATIVE, n));
 }
 
 Handle Runtime::Function(int (*fn)(int), const char* name)
 {
     NativeObj* n = NewNative(*m_vm, name, HostI1, 1, 1);
     n->data = reinterpret_cast<void (*)()>(fn);
-    return Handle(m_vm, Value::Object(T_NATIVE, n));
+    return HostAccess::Make(m_vm, Value::Object(T_NATIVE, n));
 }
 
 bool Runtime::Define(const Handle& target, const char* name, const Handle& value)
@@ -297,7 +338,7 @@ bool Runtime::Define(const Handle& target, const char* name, const Handle& value
     if (!name || !name[0]) {
         return false;
     }
-    const Value& t = target.Get();
+    const Value& t = ValueOf(target);
     MemberTable* table = nullptr;
     if (t.tag == T_MODULE) {
         table = &t.Mod()->members;
@@ -311,7 +352,7 @@ bool Runtime::Define(const Handle& target, const char* name, const Handle& value
     if (at >= 0 && table->values[static_cast<size_t>(at)].tag != T_EMPTY) {
         return false;
     }
-    table->Add(s, value.Get());
+    table->Add(s, ValueOf(value));
     ++vm.epoch;
     return true;
 }
@@ -369,7 +410,7 @@ Handle Runtime::CompileSource(const std::string& source, const char* name)
         return Handle();
     }
     ++vm.epoch;
-    return Handle(m_vm, Value::Object(T_MODULE, module));
+    return HostAccess::Make(m_vm, Value::Object(T_MODULE, module));
 }
 
 Handle Runtime::Call(const Handle& f)
@@ -391,7 +432,7 @@ Handle Runtime::Call(const Handle& f, const Handle* args, int count)
         return Handle();
     }
     for (int i = 0; i < count; ++i) {
-        values[i] = args[i].Get();
+        values[i] = ValueOf(args[i]);
     }
     bool outermost = vm.nativeDepth == 0;
     if (outermost) {
@@ -403,16 +444,16 @@ Handle Runtime::Call(const Handle& f, const Handle* args, int count)
             SafePoint(vm);
             CheckGC(vm);
         }
-        Value r = CallValue(vm, f.Get(), Value::Null(), values, count);
-        return Handle(m_vm, r);
+        Value r = CallValue(vm, ValueOf(f), Value::Null(), values, count);
+        return HostAccess::Make(m_vm, r);
     } catch (const ScriptThrow&) {
-        LocateCall(vm, f.Get());
+        LocateCall(vm, ValueOf(f));
     } catch (const std::bad_alloc&) {
         PendFatal(vm, MSG_OUT_OF_MEMORY);
-        LocateCall(vm, f.Get());
+        LocateCall(vm, ValueOf(f));
     } catch (const std::length_error&) {
         PendFatal(vm, MSG_OUT_OF_MEMORY);
-        LocateCall(vm, f.Get());
+        LocateCall(vm, ValueOf(f));
     }
     ReportPending(vm);
     return Handle();
@@ -424,18 +465,18 @@ Handle Runtime::Member(const Handle& target, const char* name)
     Value undefined = Value::Undefined();
     StringObj* s = name ? FindInterned(vm, name, std::strlen(name)) : nullptr;
     if (!s) {
-        return Handle(m_vm, undefined);
+        return HostAccess::Make(m_vm, undefined);
     }
-    Value* m = FindMember(target.Get(), s);
+    Value* m = FindMember(ValueOf(target), s);
     if (!m) {
-        return Handle(m_vm, undefined);
+        return HostAccess::Make(m_vm, undefined);
     }
-    return Handle(m_vm, *m);
+    return HostAccess::Make(m_vm, *m);
 }
 
 int32_t Runtime::ToInt(const Handle& v)
 {
-    const Value& x = v.Get();
+    const Value& x = ValueOf(v);
     if (x.tag == T_INT) {
         return x.i;
     }
@@ -447,7 +488,7 @@ int32_t Runtime::ToInt(const Handle& v)
 
 float Runtime::ToFloat(const Handle& v)
 {
-    const Value& x = v.Get();
+    const Value& x = ValueOf(v);
     if (x.tag == T_INT) {
         return static_cast<float>(x.i);
     }
@@ -459,7 +500,7 @@ float Runtime::ToFloat(const Handle& v)
 
 std::string Runtime::ToBytes(const Handle& v)
 {
-    const Value& x = v.Get();
+    const Value& x = ValueOf(v);
     if (x.tag == T_STRING) {
         return std::string(x.Str()->data, x.Str()->length);
     }
@@ -468,22 +509,22 @@ std::string Runtime::ToBytes(const Handle& v)
 
 Handle Runtime::Int(int32_t n)
 {
-    return Handle(m_vm, Value::Int(n));
+    return HostAccess::Make(m_vm, Value::Int(n));
 }
 
 Handle Runtime::Float(float x)
 {
-    return Handle(m_vm, Value::Float(x));
+    return HostAccess::Make(m_vm, Value::Float(x));
 }
 
 Handle Runtime::String(const std::string& bytes)
 {
-    return Handle(m_vm, Value::Object(T_STRING, NewString(*m_vm, bytes)));
+    return HostAccess::Make(m_vm, Value::Object(T_STRING, NewString(*m_vm, bytes)));
 }
 
 Handle Runtime::Class(const ClassSymbol& symbol)
 {
-    return Handle(m_vm, Value::Object(T_CLASS, BindClass(*m_vm, symbol)));
+    return HostAccess::Make(m_vm, Value::Object(T_CLASS, BindClass(*m_vm, symbol)));
 }
 
 Handle Runtime::WrapBorrowed(const ClassSymbol& symbol, void* record)
@@ -491,12 +532,12 @@ Handle Runtime::WrapBorrowed(const ClassSymbol& symbol, void* record)
     ClassObj* cls = BindClass(*m_vm, symbol);
     BoundObj* b = NewBound(*m_vm, cls, false);
     b->record = record;
-    return Handle(m_vm, Value::Object(T_BOUND, b));
+    return HostAccess::Make(m_vm, Value::Object(T_BOUND, b));
 }
 
 void Runtime::Revoke(const Handle& wrapper)
 {
-    const Value& v = wrapper.Get();
+    const Value& v = ValueOf(wrapper);
     if (v.tag == T_BOUND && !v.Bnd()->byValue) {
         v.Bnd()->record = nullptr;
     }

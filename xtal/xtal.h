@@ -1,10 +1,11 @@
 // The runtime's host interface: set-up, compile, call, look up, convert, bind.
 // Every value the host holds is a Handle: one counted reference that keeps the value
 // alive until it is released. Handles left when the runtime shuts down become null.
+// The runtime's state and values stay opaque here; its own files see them through xhost.h.
 #pragma once
 #include "xenv.h"
-#include "xobject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,7 +13,8 @@ namespace xtal {
 
 class Runtime;
 struct VM;
-void Collect(VM& vm);
+struct CallArgs;       // one call of a bound method, inside the runtime
+struct HostAccess;     // the runtime's way into handles and results (xhost.h)
 
 struct ErrorInfo {
     std::string file;
@@ -23,6 +25,24 @@ struct ErrorInfo {
 // Compile errors and run-time errors that reach the host.
 typedef void (*ErrorHandler)(void* context, const ErrorInfo& error);
 
+// What a handle holds, as the host tells values apart.
+enum Kind : uint8_t {
+    KindNull,
+    KindUndefined,
+    KindFalse,
+    KindTrue,
+    KindInt,
+    KindFloat,
+    KindString,
+    KindArray,
+    KindMap,
+    KindFunction,   // script function, method, lambda or native routine
+    KindClass,
+    KindObject,     // instance of a script or bound class
+    KindModule,
+    KindOther,      // fibers, iterators, ranges and what scripts never see
+};
+
 class Handle {
 public:
     Handle();
@@ -32,11 +52,10 @@ public:
 
     void Release();
     // Tests false for null, undefined and false, as scripts do.
-    explicit operator bool() const { return m_value.Truthy(); }
-    bool IsNull() const { return m_value.tag == T_NULL; }
-    bool IsUndefined() const { return m_value.tag == T_UNDEFINED; }
-    Tag Type() const { return m_value.tag; }
-    const Value& Get() const { return m_value; }
+    explicit operator bool() const;
+    bool IsNull() const;
+    bool IsUndefined() const;
+    Kind Type() const;
     Runtime* GetRuntime() const;
 
     Handle Member(const char* name) const;
@@ -49,17 +68,15 @@ public:
     Handle At(int n) const;
 
 private:
-    friend class Runtime;
-    friend struct VM;
-    friend void CollectFrom(VM& vm, bool atLimit);
-    Handle(VM* vm, const Value& v);
+    friend struct HostAccess;
     void Link(VM* vm);
     void Unlink();
 
     VM* m_vm;
-    Value m_value;
     Handle* m_prev;
     Handle* m_next;
+    // The value itself, in the runtime's own form; its size is checked where it is known.
+    alignas(8) unsigned char m_slot[16];
 };
 
 class ArrayArg;
@@ -67,11 +84,9 @@ class ArrayArg;
 // The arguments of a bound method, converted on request; a wrong kind raises a script error.
 class Args {
 public:
-    Args(VM& vm, const char* method, const Value* values, int count)
-        : m_vm(vm), m_method(method), m_values(values), m_count(count) {}
+    explicit Args(CallArgs& call) : m_call(call) {}
 
-    int Count() const { return m_count; }
-    const Value& At(int i) const;
+    int Count() const;
     int32_t Int(int i) const;
     float Float(int i) const;
     bool Bool(int i) const;
@@ -80,44 +95,65 @@ public:
     Runtime& GetRuntime() const;
 
 private:
-    VM& m_vm;
-    const char* m_method;
-    const Value* m_values;
-    int m_count;
+    CallArgs& m_call;
 };
 
 // An Array argument read by position: a missing element reads 0 (or "" for text).
 class ArrayArg {
 public:
-    ArrayArg(VM& vm, const char* method, const ArrayObj* array) : m_vm(vm), m_method(method), m_array(array) {}
-
     int Size() const;
     int32_t Int(int n) const;
     float Float(int n) const;
     std::string String(int n) const;
 
 private:
-    VM& m_vm;
-    const char* m_method;
-    const ArrayObj* m_array;
+    friend class Args;
+    ArrayArg(CallArgs& call, int index) : m_call(call), m_index(index) {}
+
+    CallArgs& m_call;
+    int m_index;   // the argument that is the Array
+};
+
+// What a bound method gives the script.
+class Result {
+public:
+    static Result Undefined() { return Result(KindUndefined, 0); }
+    static Result Bool(bool b) { return Result(b ? KindTrue : KindFalse, 0); }
+    static Result Int(int32_t n) { return Result(KindInt, n); }
+    static Result Float(float x) { Result r(KindFloat, 0); r.m_float = x; return r; }
+
+private:
+    friend struct HostAccess;
+    Result(Kind kind, int32_t n) : m_kind(kind), m_int(n) {}
+
+    Kind m_kind;
+    union {
+        int32_t m_int;
+        float m_float;
+    };
 };
 
 // A bound method: the record and its arguments in, the result out (Undefined() for none).
-typedef Value (*MethodFn)(Runtime& rt, void* record, Args& args);
+typedef Result (*MethodFn)(Runtime& rt, void* record, Args& args);
 
+// How a bound variable is stored in the record.
+enum VarKind : uint8_t {
+    VarInt,     // int32_t
+    VarFloat,   // float
+    VarBool,    // bool
+};
+
+// Given to a ClassSymbol's functions while the runtime makes the class object.
 class ClassBuilder {
 public:
-    ClassBuilder(VM& vm, ClassObj* cls) : m_vm(vm), m_class(cls) {}
-
     // By-value objects: the class called with no arguments builds a record in the object.
-    void Constructor(size_t size, void (*construct)(void* memory), void (*destruct)(void* memory));
+    virtual void Constructor(size_t size, void (*construct)(void* memory), void (*destruct)(void* memory)) = 0;
     // A getter of the name and a "set_" setter that converts, stores and returns.
-    void Var(const char* name, VarKind kind, size_t offset);
-    void Method(const char* name, MethodFn fn, int argc);
+    virtual void Var(const char* name, VarKind kind, size_t offset) = 0;
+    virtual void Method(const char* name, MethodFn fn, int argc) = 0;
 
-private:
-    VM& m_vm;
-    ClassObj* m_class;
+protected:
+    ~ClassBuilder() {}
 };
 
 // A program-wide description of a bound class; each runtime makes one class object of it.
@@ -179,6 +215,7 @@ public:
 
     void CollectGarbage();
     size_t ObjectCount() const;
+    // The runtime's state, opaque here: for the runtime's own tools and white-box tests.
     VM* GetVM() { return m_vm; }
 
 private:

@@ -3,7 +3,7 @@
 #include "xenv.h"
 #include "xmessages.h"
 #include "xobject.h"
-#include "xtal.h"
+#include "xhost.h"
 
 #include <string>
 #include <vector>

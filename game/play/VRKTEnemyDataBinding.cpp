@@ -17,52 +17,52 @@ D* Record(void* r)
     return static_cast<D*>(r);
 }
 
-xtal::Value Zero()
+xtal::Result Zero()
 {
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
 
-xtal::Value None()
+xtal::Result None()
 {
-    return xtal::Value::Undefined();
+    return xtal::Result::Undefined();
 }
 
-xtal::Value Circle(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result Circle(xtal::Runtime&, void* r, xtal::Args& args)
 {
     xtal::ArrayArg a = args.Array(0);
     Record(r)->Circle(a.Int(0), a.Int(1), a.Float(2), a.Float(3), a.Float(4));
     return Zero();
 }
 
-xtal::Value AimCircle(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result AimCircle(xtal::Runtime&, void* r, xtal::Args& args)
 {
     xtal::ArrayArg a = args.Array(0);
     Record(r)->AimCircle(a.Int(0), a.Int(1), a.Float(2), a.Float(3));
     return Zero();
 }
 
-xtal::Value Fan(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result Fan(xtal::Runtime&, void* r, xtal::Args& args)
 {
     xtal::ArrayArg a = args.Array(0);
     Record(r)->Fan(a.Int(0), a.Float(1), a.Float(2), a.Float(3));
     return Zero();
 }
 
-xtal::Value AimFan(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result AimFan(xtal::Runtime&, void* r, xtal::Args& args)
 {
     xtal::ArrayArg a = args.Array(0);
     Record(r)->AimFan(a.Int(0), a.Float(1), a.Float(2));
     return Zero();
 }
 
-xtal::Value AimFanDuring(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result AimFanDuring(xtal::Runtime&, void* r, xtal::Args& args)
 {
     xtal::ArrayArg a = args.Array(0);
     Record(r)->AimFanDuring(a.Int(0), a.Float(1), a.Float(2));
     return Zero();
 }
 
-xtal::Value FanPos(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result FanPos(xtal::Runtime&, void* r, xtal::Args& args)
 {
     xtal::ArrayArg a = args.Array(0);
     float offset[3] = { a.Float(0), a.Float(1), a.Float(2) };
@@ -70,7 +70,7 @@ xtal::Value FanPos(xtal::Runtime&, void* r, xtal::Args& args)
     return Zero();
 }
 
-xtal::Value CirclePos(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result CirclePos(xtal::Runtime&, void* r, xtal::Args& args)
 {
     xtal::ArrayArg a = args.Array(0);
     float offset[3] = { a.Float(0), a.Float(1), a.Float(2) };
@@ -79,23 +79,23 @@ xtal::Value CirclePos(xtal::Runtime&, void* r, xtal::Args& args)
     return Zero();
 }
 
-xtal::Value DeleteShotTimer(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result DeleteShotTimer(xtal::Runtime&, void* r, xtal::Args& args)
 {
-    return xtal::Value::Int(Record(r)->DeleteShotTimer(args.Array(0).Int(0)));
+    return xtal::Result::Int(Record(r)->DeleteShotTimer(args.Array(0).Int(0)));
 }
 
-xtal::Value DeleteShotRange(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result DeleteShotRange(xtal::Runtime&, void* r, xtal::Args& args)
 {
-    return xtal::Value::Int(Record(r)->DeleteShotRange(args.Array(0).Float(0)));
+    return xtal::Result::Int(Record(r)->DeleteShotRange(args.Array(0).Float(0)));
 }
 
-xtal::Value RegistDC(xtal::Runtime&, void* r, xtal::Args&)
+xtal::Result RegistDC(xtal::Runtime&, void* r, xtal::Args&)
 {
     Record(r)->RegistDC();
     return None();
 }
 
-xtal::Value RegistEffect(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result RegistEffect(xtal::Runtime&, void* r, xtal::Args& args)
 {
     xtal::ArrayArg a = args.Array(0);
     int32_t effect = a.Int(0);
@@ -104,7 +104,7 @@ xtal::Value RegistEffect(xtal::Runtime&, void* r, xtal::Args& args)
     return Zero();
 }
 
-xtal::Value RegistEffectRandom(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result RegistEffectRandom(xtal::Runtime&, void* r, xtal::Args& args)
 {
     xtal::ArrayArg a = args.Array(0);
     int32_t effect = a.Int(0);
@@ -114,66 +114,66 @@ xtal::Value RegistEffectRandom(xtal::Runtime&, void* r, xtal::Args& args)
 }
 
 template <int (D::*M)()>
-xtal::Value Call(xtal::Runtime&, void* r, xtal::Args&)
+xtal::Result Call(xtal::Runtime&, void* r, xtal::Args&)
 {
     (Record(r)->*M)();
     return Zero();
 }
 
-xtal::Value GetVariable(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result GetVariable(xtal::Runtime&, void* r, xtal::Args& args)
 {
-    return xtal::Value::Float(Record(r)->GetVariable(args.Int(0)));
+    return xtal::Result::Float(Record(r)->GetVariable(args.Int(0)));
 }
 
-xtal::Value SetVariable(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result SetVariable(xtal::Runtime&, void* r, xtal::Args& args)
 {
     int32_t index = args.Int(0);
     float value = args.Float(1);
-    return xtal::Value::Float(Record(r)->SetVariable(index, value));
+    return xtal::Result::Float(Record(r)->SetVariable(index, value));
 }
 
 template <float (D::*M)() const>
-xtal::Value Read(xtal::Runtime&, void* r, xtal::Args&)
+xtal::Result Read(xtal::Runtime&, void* r, xtal::Args&)
 {
-    return xtal::Value::Float((Record(r)->*M)());
+    return xtal::Result::Float((Record(r)->*M)());
 }
 
-xtal::Value Random(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result Random(xtal::Runtime&, void* r, xtal::Args& args)
 {
-    return xtal::Value::Int(Record(r)->Random(args.Int(0)));
+    return xtal::Result::Int(Record(r)->Random(args.Int(0)));
 }
 
-xtal::Value RandomFloat(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result RandomFloat(xtal::Runtime&, void* r, xtal::Args& args)
 {
-    return xtal::Value::Float(Record(r)->RandomFloat(args.Float(0)));
+    return xtal::Result::Float(Record(r)->RandomFloat(args.Float(0)));
 }
 
-xtal::Value PlayMusic(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result PlayMusic(xtal::Runtime&, void* r, xtal::Args& args)
 {
     Record(r)->PlayMusic(args.String(0));
     return None();
 }
 
 template <void (D::*M)()>
-xtal::Value Command(xtal::Runtime&, void* r, xtal::Args&)
+xtal::Result Command(xtal::Runtime&, void* r, xtal::Args&)
 {
     (Record(r)->*M)();
     return None();
 }
 
-xtal::Value PlaySound(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result PlaySound(xtal::Runtime&, void* r, xtal::Args& args)
 {
     Record(r)->PlaySound(args.Int(0));
     return None();
 }
 
-xtal::Value SetAnimation(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result SetAnimation(xtal::Runtime&, void* r, xtal::Args& args)
 {
     Record(r)->SetAnimation(args.String(0).c_str());
     return None();
 }
 
-xtal::Value ScriptChange(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result ScriptChange(xtal::Runtime&, void* r, xtal::Args& args)
 {
     Record(r)->ScriptChange(args.Array(0).String(0).c_str());
     return None();
@@ -197,7 +197,7 @@ VRKTPlacementRecord ReadSpawn(const xtal::ArrayArg& a, std::string* module)
     return record;
 }
 
-xtal::Value RegistObject(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result RegistObject(xtal::Runtime&, void* r, xtal::Args& args)
 {
     std::string module;
     VRKTPlacementRecord record = ReadSpawn(args.Array(0), &module);
@@ -205,7 +205,7 @@ xtal::Value RegistObject(xtal::Runtime&, void* r, xtal::Args& args)
     return None();
 }
 
-xtal::Value RegistChild(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result RegistChild(xtal::Runtime&, void* r, xtal::Args& args)
 {
     std::string module;
     VRKTPlacementRecord record = ReadSpawn(args.Array(0), &module);
@@ -213,26 +213,26 @@ xtal::Value RegistChild(xtal::Runtime&, void* r, xtal::Args& args)
     return None();
 }
 
-xtal::Value SetBlur(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result SetBlur(xtal::Runtime&, void* r, xtal::Args& args)
 {
     int32_t frames = args.Int(0);
     Record(r)->SetBlur(frames, args.Float(1));
     return None();
 }
 
-xtal::Value SetWhiteOut(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result SetWhiteOut(xtal::Runtime&, void* r, xtal::Args& args)
 {
     Record(r)->SetWhiteOut(args.Int(0));
     return None();
 }
 
-xtal::Value SetWhiteIn(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result SetWhiteIn(xtal::Runtime&, void* r, xtal::Args& args)
 {
     Record(r)->SetWhiteIn(args.Int(0));
     return None();
 }
 
-xtal::Value SetWhiteInOut(xtal::Runtime&, void* r, xtal::Args& args)
+xtal::Result SetWhiteInOut(xtal::Runtime&, void* r, xtal::Args& args)
 {
     int32_t out = args.Int(0);
     Record(r)->SetWhiteInOut(out, args.Int(1));

@@ -95,30 +95,30 @@ VRKTFontStringArgs g_font;
 VRKTFontStringArgs g_counted;
 VRKTStringArgs g_text;
 
-xtal::Value ProbeSprite(xtal::Runtime&, void*, xtal::Args& a)
+xtal::Result ProbeSprite(xtal::Runtime&, void*, xtal::Args& a)
 {
     g_sprite = VRKTReadSpriteArgs(a.Array(0));
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
-xtal::Value ProbeRange(xtal::Runtime&, void*, xtal::Args& a)
+xtal::Result ProbeRange(xtal::Runtime&, void*, xtal::Args& a)
 {
     g_range = VRKTReadSpriteRangeArgs(a.Array(0));
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
-xtal::Value ProbeFont(xtal::Runtime&, void*, xtal::Args& a)
+xtal::Result ProbeFont(xtal::Runtime&, void*, xtal::Args& a)
 {
     g_font = VRKTReadFontStringArgs(a.Array(0), false);
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
-xtal::Value ProbeCounted(xtal::Runtime&, void*, xtal::Args& a)
+xtal::Result ProbeCounted(xtal::Runtime&, void*, xtal::Args& a)
 {
     g_counted = VRKTReadFontStringArgs(a.Array(0), true);
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
-xtal::Value ProbeText(xtal::Runtime&, void*, xtal::Args& a)
+xtal::Result ProbeText(xtal::Runtime&, void*, xtal::Args& a)
 {
     g_text = VRKTReadStringArgs(a.Array(0));
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
 void DefineProbe(xtal::ClassBuilder& b)
 {
@@ -219,9 +219,9 @@ TEST(ScriptRecords, FreshRecordsHoldTheirConstructorValues)
         if (i == 15) {
             EXPECT_EQ(fresh.At(i).ToInt(), 1200) << "ContinueCount";
         } else if (i == 11 || i == 13 || i == 28) {
-            EXPECT_EQ(fresh.At(i).Type(), xtal::T_FALSE) << i;
+            EXPECT_EQ(fresh.At(i).Type(), xtal::KindFalse) << i;
         } else {
-            EXPECT_EQ(fresh.At(i).Type(), xtal::T_INT) << i;
+            EXPECT_EQ(fresh.At(i).Type(), xtal::KindInt) << i;
             EXPECT_EQ(fresh.At(i).ToInt(), 0) << i;
         }
     }
@@ -230,7 +230,7 @@ TEST(ScriptRecords, FreshRecordsHoldTheirConstructorValues)
     for (int i = 0; i < 11; ++i) {
         EXPECT_EQ(main.At(i).ToInt(), 0) << i;
     }
-    EXPECT_EQ(main.At(11).Type(), xtal::T_FALSE);
+    EXPECT_EQ(main.At(11).Type(), xtal::KindFalse);
     // Script-made records work on the application of the process.
     EXPECT_EQ(CVRKTScriptData().GetApp(), &App());
     EXPECT_EQ(CVRKTMainScript().GetApp(), &App());

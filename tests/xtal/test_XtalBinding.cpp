@@ -1,6 +1,7 @@
 // Bound classes: a record of the game seen by scripts through getters, "set_" setters
 // and methods, by value (built by calling the class) or by reference (lent by the game).
 #include "XtalTestSupport.h"
+#include "xhost.h"
 #include "support/TestSupport.h"
 
 #include <cstddef>
@@ -41,52 +42,52 @@ TestRecord* Rec(void* r)
     return static_cast<TestRecord*>(r);
 }
 
-xtal::Value Add(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result Add(xtal::Runtime&, void* r, xtal::Args& a)
 {
     Rec(r)->Count += a.Int(0);
-    return xtal::Value::Int(Rec(r)->Count);
+    return xtal::Result::Int(Rec(r)->Count);
 }
 
-xtal::Value Scale(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result Scale(xtal::Runtime&, void* r, xtal::Args& a)
 {
     Rec(r)->Speed *= a.Float(0);
-    return xtal::Value::Float(Rec(r)->Speed);
+    return xtal::Result::Float(Rec(r)->Speed);
 }
 
-xtal::Value Name(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result Name(xtal::Runtime&, void* r, xtal::Args& a)
 {
     Rec(r)->lastText = a.String(0);
-    return xtal::Value::Int(static_cast<int32_t>(Rec(r)->lastText.size()));
+    return xtal::Result::Int(static_cast<int32_t>(Rec(r)->lastText.size()));
 }
 
 // [Int, Float, String, Int]: the elements in the order a pattern method reads them.
-xtal::Value Pattern(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result Pattern(xtal::Runtime&, void* r, xtal::Args& a)
 {
     xtal::ArrayArg arr = a.Array(0);
     Rec(r)->Count = arr.Int(0);
     Rec(r)->lastFloat = arr.Float(1);
     Rec(r)->lastText = arr.String(2);
     Rec(r)->hits = arr.Int(3);
-    return xtal::Value::Int(0);
+    return xtal::Result::Int(0);
 }
 
-xtal::Value Nothing(xtal::Runtime&, void*, xtal::Args&)
+xtal::Result Nothing(xtal::Runtime&, void*, xtal::Args&)
 {
-    return xtal::Value::Undefined();
+    return xtal::Result::Undefined();
 }
 
 // A variable bound as a method pair, to count the calls a compound assignment makes.
-xtal::Value Hits(xtal::Runtime&, void* r, xtal::Args&)
+xtal::Result Hits(xtal::Runtime&, void* r, xtal::Args&)
 {
     ++Rec(r)->getterCalls;
-    return xtal::Value::Int(Rec(r)->hits);
+    return xtal::Result::Int(Rec(r)->hits);
 }
 
-xtal::Value SetHits(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result SetHits(xtal::Runtime&, void* r, xtal::Args& a)
 {
     ++Rec(r)->setterCalls;
     Rec(r)->hits = a.Int(0);
-    return xtal::Value::Int(Rec(r)->hits);
+    return xtal::Result::Int(Rec(r)->hits);
 }
 
 void DefineConstructor(xtal::ClassBuilder& b)
@@ -163,7 +164,7 @@ TEST(XtalBinding, GettersAndSettersConvertStoreAndReturn)
         xtal::Handle w = h.rt.WrapBorrowed(kRecordSymbol, &rec);
         xtal::Handle args[2] = { w, h.rt.Int(2) };
         xtal::Handle r = h.rt.Call(m.Member("SetSpeed"), args, 2);
-        EXPECT_EQ(r.Type(), xtal::T_FLOAT);
+        EXPECT_EQ(r.Type(), xtal::KindFloat);
         EXPECT_FLOAT_EQ(rec.Speed, 2.0f);
     }
     // Bool variables take the script's truth: only null, undefined and false are false.
@@ -178,7 +179,7 @@ TEST(XtalBinding, GettersAndSettersConvertStoreAndReturn)
         xtal::Handle args[2] = { w, lit.Member("V").Call(h.rt.Int(i)) };
         xtal::Handle r = h.rt.Call(m.Member("SetFlag"), args, 2);
         EXPECT_EQ(rec.Flag, flags[i].stored) << flags[i].value;
-        EXPECT_EQ(r.Type(), flags[i].stored ? xtal::T_TRUE : xtal::T_FALSE);
+        EXPECT_EQ(r.Type(), flags[i].stored ? xtal::KindTrue : xtal::KindFalse);
     }
     EXPECT_TRUE(h.errors.empty());
 }
@@ -261,8 +262,8 @@ TEST(XtalBinding, CallingTheClassBuildsARecordThatDiesWithTheObject)
             "fun Keep(){ kept = TestRecord(); kept.Speed = 1.5; c: [kept]; c.push_back(c); return kept.Flag; }\n"
             "fun Twice(){ return TestRecord() !== TestRecord(); }\n");
         EXPECT_EQ(m.Member("Make").Call().ToInt(), 1201);
-        EXPECT_EQ(m.Member("Keep").Call().Type(), xtal::T_FALSE);
-        EXPECT_TRUE(m.Member("Twice").Call().Get().Truthy());
+        EXPECT_EQ(m.Member("Keep").Call().Type(), xtal::KindFalse);
+        EXPECT_TRUE(static_cast<bool>(m.Member("Twice").Call()));
         EXPECT_EQ(g_constructed, 4);
         h.rt.CollectGarbage();
         EXPECT_EQ(g_destroyed, 3) << "the kept record stays";
@@ -301,7 +302,7 @@ TEST(XtalBinding, OneClassObjectPerRuntimeAndNoneForAClassWithoutConstructor)
     Harness h;
     xtal::Handle a = h.rt.Class(kRecordSymbol);
     xtal::Handle b = h.rt.Class(kRecordSymbol);
-    EXPECT_EQ(a.Get().o, b.Get().o);
+    EXPECT_EQ(xtal::ValueOf(a).o, xtal::ValueOf(b).o);
     xtal::Handle m = LoadWithClasses(h,
         "fun Build(){ return Unbuildable(); }\n"
         "fun Name(){ return TestRecord.to_s ~ \" \" ~ (TestRecord() is TestRecord).to_s; }\n"

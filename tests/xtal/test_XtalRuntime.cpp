@@ -48,7 +48,7 @@ int Negate(int n)
 }
 
 // A game object whose methods fail the way C++ fails: out of memory, or a size too large.
-xtal::Value Fail(xtal::Runtime&, void*, xtal::Args& a)
+xtal::Result Fail(xtal::Runtime&, void*, xtal::Args& a)
 {
     if (a.Int(0) == 1) {
         throw std::bad_alloc();
@@ -60,10 +60,10 @@ xtal::Value Fail(xtal::Runtime&, void*, xtal::Args& a)
 xtal::Handle g_callback;
 xtal::Handle g_callbackArg;
 
-xtal::Value CallBack(xtal::Runtime& rt, void*, xtal::Args&)
+xtal::Result CallBack(xtal::Runtime& rt, void*, xtal::Args&)
 {
     rt.Call(g_callback, g_callbackArg);
-    return xtal::Value::Int(rt.HadError() ? 1 : 0);
+    return xtal::Result::Int(rt.HadError() ? 1 : 0);
 }
 
 void FailingMembers(xtal::ClassBuilder& b)
@@ -627,6 +627,29 @@ TEST(XtalRuntime, ConversionsForTheHost)
     // Huge and non-numbers convert without undefined behaviour.
     xtal::Handle big = h.Load("fun Big(){ return 1.0e30; }").Member("Big").Call();
     EXPECT_EQ(big.ToInt(), INT32_MAX);
+}
+
+// The host tells values apart by kind only: each script value maps to one.
+TEST(XtalRuntime, EachValueShowsTheHostItsKind)
+{
+    Harness h;
+    xtal::Handle m = h.Load(
+        "class C { fun m(){} }\n"
+        "fun Get(k){ return [null, undefined, false, true, 1, 1.5, \"s\", [], [:], Get, C, C(), C::m,\n"
+        "    fiber{ yield 1; }, (1..2), print][k]; }\n");
+    const xtal::Kind kinds[] = {
+        xtal::KindNull, xtal::KindUndefined, xtal::KindFalse, xtal::KindTrue, xtal::KindInt,
+        xtal::KindFloat, xtal::KindString, xtal::KindArray, xtal::KindMap, xtal::KindFunction,
+        xtal::KindClass, xtal::KindObject, xtal::KindFunction, xtal::KindOther, xtal::KindOther,
+        xtal::KindFunction,
+    };
+    xtal::Handle f = m.Member("Get");
+    for (int k = 0; k < static_cast<int>(sizeof(kinds) / sizeof(kinds[0])); ++k) {
+        EXPECT_EQ(f.Call(h.rt.Int(k)).Type(), kinds[k]) << k;
+    }
+    EXPECT_EQ(m.Type(), xtal::KindModule);
+    EXPECT_EQ(xtal::Handle().Type(), xtal::KindNull);
+    EXPECT_TRUE(h.errors.empty());
 }
 
 TEST(XtalRuntime, JapaneseMessagesAfterInstall)

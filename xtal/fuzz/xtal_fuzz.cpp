@@ -25,13 +25,13 @@ struct FuzzRecord {
     bool Flag = false;
 };
 
-xtal::Value Use(xtal::Runtime&, void* r, xtal::Args& a)
+xtal::Result Use(xtal::Runtime&, void* r, xtal::Args& a)
 {
     xtal::ArrayArg arr = a.Array(0);
     FuzzRecord* rec = static_cast<FuzzRecord*>(r);
     rec->Count += arr.Int(0) + static_cast<int32_t>(arr.String(2).size());
     rec->Speed += arr.Float(1);
-    return xtal::Value::Int(rec->Count);
+    return xtal::Result::Int(rec->Count);
 }
 
 void Construct(void* m)
@@ -85,7 +85,7 @@ void Run(const std::string& source, int64_t budget, size_t memory, bool thorough
     }
     rt.Call(module);
     // Every function the top level defined, with no argument and with a lent record.
-    const xtal::MemberTable& members = module.Get().Mod()->members;
+    const xtal::MemberTable& members = xtal::ValueOf(module).Mod()->members;
     std::vector<std::string> names;
     for (xtal::StringObj* s : members.names) {
         names.emplace_back(s->data, s->length);
@@ -93,7 +93,7 @@ void Run(const std::string& source, int64_t budget, size_t memory, bool thorough
     FuzzRecord record;
     for (const std::string& name : names) {
         xtal::Handle f = module.Member(name.c_str());
-        if (f.Type() != xtal::T_CLOSURE) {
+        if (xtal::ValueOf(f).tag != xtal::T_CLOSURE) {
             continue;
         }
         if (thorough) {

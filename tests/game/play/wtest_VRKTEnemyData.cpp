@@ -142,12 +142,12 @@ TEST_F(EnemyRecord, SettersConvertStoreAndReturnTheValue)
 {
     xtal::Handle r = Call("records", "Setters");
     ASSERT_EQ(r.ArraySize(), 10);
-    EXPECT_EQ(r.At(0).Type(), xtal::T_FLOAT);
+    EXPECT_EQ(r.At(0).Type(), xtal::KindFloat);
     EXPECT_EQ(r.At(0).ToFloat(), 3.0f);
-    EXPECT_EQ(r.At(1).Type(), xtal::T_INT);
+    EXPECT_EQ(r.At(1).Type(), xtal::KindInt);
     EXPECT_EQ(r.At(1).ToInt(), 2);   // Int setters truncate towards zero
     EXPECT_EQ(r.At(2).ToInt(), -2);
-    EXPECT_EQ(r.At(3).Type(), xtal::T_FLOAT);
+    EXPECT_EQ(r.At(3).Type(), xtal::KindFloat);
     EXPECT_EQ(r.At(3).ToFloat(), 7.0f);
     EXPECT_EQ(r.At(4).ToInt(), 7);
     EXPECT_EQ(r.At(5).ToFloat(), 2.0f);
@@ -163,7 +163,7 @@ TEST_F(EnemyRecord, VariablesZeroToSevenAndNothingElse)
     const float want[] = { 0.0f, 0.0f, 0.0f, 3.5f, 3.5f, 0.0f, 0.0f, 3.5f };
     ASSERT_EQ(r.ArraySize(), 8);
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(r.At(i).Type(), xtal::T_FLOAT) << i;
+        EXPECT_EQ(r.At(i).Type(), xtal::KindFloat) << i;
         EXPECT_EQ(r.At(i).ToFloat(), want[i]) << i;
     }
     // Indices beside the array write nothing anywhere in the record.
