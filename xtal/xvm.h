@@ -346,6 +346,8 @@ void DropFrames(VM& vm, int n);
 void ResetFiber(VM& vm, FiberObj* f, bool halt);
 
 // calls (xcall.cpp)
+// Its result is not pinned: the interpreter stores it in a register at once; C++ that holds
+// it across an allocation calls through CallValue instead.
 Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count);
 // Calls f with this and the arguments from C++; throws ScriptThrow on a script error.
 Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, int count);
