@@ -207,7 +207,7 @@ HRESULT LoadTexture(IDirect3DDevice9* device, const char* file, IDirect3DTexture
         return hr;
     }
     *texture = nullptr;
-    // The table's failure line has no room for the name: a line of its own names the file.
+    // The failure line of the table takes no argument: the line before it names the file.
     MirqLogCode(MIRQ_CODE_PICTURE_FILE_FAILED, context, file);
     MirqLogCode(MIRQ_CODE_PICTURE_READ_FAILED, context, nullptr);
     if (hr == D3DERR_NOTAVAILABLE) {
