@@ -1,4 +1,6 @@
 #include "MirqBgmPlayer.h"
+#include "MirqLog.h"
+#include "MirqLogCodes.h"
 
 #include <cstring>
 
@@ -51,6 +53,7 @@ bool CMirqBgmPlayer::Play(const char* file)
     }
     // A file that fails here leaves nothing of its decoder behind.
     if (!m_decoder.Open(file)) {
+        LogFailedFile(file);
         return false;
     }
 
@@ -73,7 +76,20 @@ bool CMirqBgmPlayer::Play(const char* file)
         header.lpData = new char[MIRQ_BGM_BUFFER_BYTES];
         header.dwBufferLength = MIRQ_BGM_BUFFER_BYTES;
     }
+    m_failedFile.clear();
     return true;
+}
+
+// Callers ask again every time a scene or a script wants the tune, some of them every
+// frame: one line for each run of failures of the same file.
+void CMirqBgmPlayer::LogFailedFile(const char* file)
+{
+    std::string name = file ? file : "";
+    if (!m_failedFile.empty() && name == m_failedFile) {
+        return;
+    }
+    m_failedFile = name;
+    MirqLogCode(MIRQ_CODE_MUSIC_READ_FAILED, "CMirqBgmPlayer::Play", file);
 }
 
 bool CMirqBgmPlayer::Stop()

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 const int MIRQ_BGM_BUFFER_COUNT = 4;
 const uint32_t MIRQ_BGM_BUFFER_BYTES = 0x20000;
@@ -43,6 +44,7 @@ private:
     CMirqBgmPlayer& operator=(const CMirqBgmPlayer&) = delete;
 
     void WaitForPlayedOut();
+    void LogFailedFile(const char* file);
 
     CMirqOggDecoder m_decoder;
     HWAVEOUT m_waveOut;
@@ -54,4 +56,6 @@ private:
     std::atomic<int32_t> m_state;
     std::atomic<int32_t> m_loopCount;
     std::atomic<float> m_volume;
+    // The file of the last Play that failed: asked again at once, it is not logged again.
+    std::string m_failedFile;
 };

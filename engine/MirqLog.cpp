@@ -124,6 +124,10 @@ const MirqErrorEntry MirqErrorTable[] = {
     { MIRQ_CODE_SCRIPT_FUNCTION_TAKEN, 1, 5, "Err :[%s]は登録済みの関数名です。" },
     { MIRQ_CODE_SCRIPT_FUNCTION_UNKNOWN, 1, 5, "Err :関数名[%s]は登録されていません。" },
     { MIRQ_CODE_SCRIPT_LOAD_FAILED, 1, 5, "Err :スクリプトファイル[%s]のロードに失敗しました。" },
+    { MIRQ_CODE_PICTURE_FILE_FAILED, 1, 5, "Err :画像ファイル[%s]が読み込めません。" },
+    { MIRQ_CODE_BONE_FRAME_MISSING, 1, 5, "Err :ボーン[%s]と同じ名前のフレームがありません。" },
+    { MIRQ_CODE_SCRIPT_LIST_MISSING, 1, 5, "Err :スクリプトリスト[%s]が開けません。" },
+    { MIRQ_CODE_SCRIPT_LIST_EMPTY, 1, 5, "Err :スクリプトリスト[%s]にスクリプト名がありません。" },
     { MIRQ_CODE_MESSAGE, 1, 5, "Err :%s" },
     { -1, 1, 0, "存在しないエラーコードです。\nライブラリの開発元に連絡して下さい。" },
 };

@@ -142,5 +142,12 @@ const int32_t MIRQ_CODE_SCRIPT_FUNCTION_TAKEN = 0x00110003;
 const int32_t MIRQ_CODE_SCRIPT_FUNCTION_UNKNOWN = 0x00110004;
 const int32_t MIRQ_CODE_SCRIPT_LOAD_FAILED = 0x00110005;
 
+// Failed loads named with their file, beyond the codes above: a picture, a skin bone
+// that names no frame, a script list that is missing or holds no name.
+const int32_t MIRQ_CODE_PICTURE_FILE_FAILED = 0x0003000B;
+const int32_t MIRQ_CODE_BONE_FRAME_MISSING = 0x0004000B;
+const int32_t MIRQ_CODE_SCRIPT_LIST_MISSING = 0x00110006;
+const int32_t MIRQ_CODE_SCRIPT_LIST_EMPTY = 0x00110007;
+
 // Any text of the caller's, given as the argument.
 const int32_t MIRQ_CODE_MESSAGE = -16;  // 0xFFFFFFF0

@@ -53,12 +53,15 @@ int CMirqModel::LoadModelFile(const char* file)
     }
     m_root = static_cast<MirqFrame*>(root);
 
+    // A model that stays unloaded is never drawn: the log says which file that was.
     if (!loaded) {
         MirqLogCode(MIRQ_CODE_MODEL_NO_ANIMATION, LOAD_CONTEXT, nullptr);
     } else if (!SetUpAnimation(loaded)) {
+        MirqLogCode(MIRQ_CODE_MODEL_READ_FAILED, LOAD_CONTEXT, file);
         return 0;
     }
     if (!LinkBones(m_root)) {
+        MirqLogCode(MIRQ_CODE_MODEL_READ_FAILED, LOAD_CONTEXT, file);
         return 0;
     }
     for (int t = 0; t < GetTrackCount(); ++t) {
@@ -209,8 +212,10 @@ int CMirqModel::LinkBones(MirqFrame* frame)
             return 0;
         }
         for (DWORD i = 0; i < bones; ++i) {
-            MirqFrame* bone = FindFrame(c->pSkinInfo->GetBoneName(i));
+            const char* name = c->pSkinInfo->GetBoneName(i);
+            MirqFrame* bone = FindFrame(name);
             if (!bone) {
+                MirqLogCode(MIRQ_CODE_BONE_FRAME_MISSING, LOAD_CONTEXT, name);
                 return 0;
             }
             c->boneMatrixPointers[i] = &bone->combined;

@@ -100,9 +100,11 @@ void CMirqScript::ForgetErrors()
 
 int CMirqScript::LoadScriptList(const char* path)
 {
+    const char* context = "CMirqScript::LoadScriptList";
     Clear();
     FILE* fp = path ? std::fopen(path, "r") : nullptr;
     if (!fp) {
+        MirqLogCode(MIRQ_CODE_SCRIPT_LIST_MISSING, context, path);
         return -1;
     }
     char buffer[kLineBuffer];
@@ -112,6 +114,7 @@ int CMirqScript::LoadScriptList(const char* path)
     }
     if (lines == 0) {
         std::fclose(fp);
+        MirqLogCode(MIRQ_CODE_SCRIPT_LIST_EMPTY, context, path);
         return -2;
     }
     std::fseek(fp, 0, SEEK_SET);

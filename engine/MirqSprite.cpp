@@ -207,6 +207,8 @@ HRESULT LoadTexture(IDirect3DDevice9* device, const char* file, IDirect3DTexture
         return hr;
     }
     *texture = nullptr;
+    // The failure line of the table takes no argument: the line before it names the file.
+    MirqLogCode(MIRQ_CODE_PICTURE_FILE_FAILED, context, file);
     MirqLogCode(MIRQ_CODE_PICTURE_READ_FAILED, context, nullptr);
     if (hr == D3DERR_NOTAVAILABLE) {
         MirqLogCode(MIRQ_CODE_PICTURE_UNSUPPORTED, context, nullptr);

@@ -260,6 +260,12 @@ static void DefineClassNames(CMirqScript* script, VRKTClassNameOrder order)
     }
 }
 
+// Without its folder the list is as missing as without its file.
+static void LogScriptListMissing()
+{
+    MirqLogCode(MIRQ_CODE_SCRIPT_LIST_MISSING, "CVRKT::LoadScripts", ".\\data\\script01.txt");
+}
+
 void CVRKT::LoadScripts()
 {
     DeleteAndClear(m_script);
@@ -268,6 +274,8 @@ void CVRKT::LoadScripts()
     if (folder.IsEntered()) {
         m_script->LoadScriptList("script01.txt");
         DefineClassNames(m_script, VRKTClassNamesLoad);
+    } else {
+        LogScriptListMissing();
     }
 }
 
@@ -278,6 +286,8 @@ int CVRKT::ReloadScripts()
         if (folder.IsEntered()) {
             m_script->LoadScriptList("script01.txt");
             DefineClassNames(m_script, VRKTClassNamesReload);
+        } else {
+            LogScriptListMissing();
         }
     }
     if (m_scene) {

@@ -3,10 +3,23 @@
 #include "MirqDirectory.h"
 #include "MirqFileList.h"
 #include "MirqLog.h"
+#include "MirqLogCodes.h"
 #include "VRKT.h"
 #include "VRKTStage.h"
 
 #include <cstdlib>
+#include <string>
+
+namespace {
+
+// A replay that shows nothing is named in the log; the title follows as before.
+void LogUnplayable(const std::string& file, const char* reason)
+{
+    std::string text = "リプレイファイル[" + file + "]" + reason;
+    MirqLogCode(MIRQ_CODE_MESSAGE, "CVRKTStage::ReplayStep", text.c_str());
+}
+
+} // namespace
 
 bool CVRKTStage::EndPlaybackOnLiveButton()
 {
@@ -24,6 +37,8 @@ bool CVRKTStage::EndPlaybackOnLiveButton()
 
 int CVRKTStage::ReplayStep()
 {
+    // The file a playback opens in this step, whose first frame this step reads too.
+    std::string starting;
     switch (ReplayMode) {
     case VRKTReplayRecordRequested: {
         std::time_t now = std::time(nullptr);
@@ -58,10 +73,14 @@ int CVRKTStage::ReplayStep()
                     index = std::rand() % files.GetCount();
                     MirqLogWrite(files.GetName(index));
                 }
+                starting = std::string(".\\replay\\") + files.GetName(index);
                 ReplayFile = std::fopen(files.GetName(index), "rb");
             }
         }
         if (!ReplayFile) {
+            if (!starting.empty()) {
+                LogUnplayable(starting, "を開けません。");
+            }
             m_app->SetNextScene(VRKTSceneTitle);
             return 0;
         }
@@ -87,6 +106,9 @@ int CVRKTStage::ReplayStep()
         m_app->SetPreviousButtons(previous);
         m_app->SetButtons(current);
         if (!whole) {
+            if (!starting.empty()) {
+                LogUnplayable(starting, "に再生できるフレームがありません。");
+            }
             m_app->SetNextScene(VRKTSceneTitle);
         }
         return 0;

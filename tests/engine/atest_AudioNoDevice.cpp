@@ -43,8 +43,14 @@ TEST(AudioNoDevice, SoundEffectsFailQuietly)
 TEST(AudioNoDevice, MusicRefusesWhatNeedsTheDevice)
 {
     EXPECT_FALSE(CMirqBgmPlayer::HasDevice());
+    std::string log = zvtest::FreshDir() + "/music.log";
+    MirqLogOpen(log.c_str(), 0);
     CMirqBgmPlayer player;
     EXPECT_FALSE(player.Play(Fixture("tone_play.ogg").c_str()));
+    // Without a device no file is read, so none is reported as unreadable.
+    EXPECT_FALSE(player.Play("missing.ogg"));
+    EXPECT_EQ(zvtest::ReadFile(log, false), "");
+    MirqLogOpen("", 0);
     EXPECT_EQ(player.GetState(), MirqBgmStopped);
     EXPECT_FALSE(player.Stop());
     // What needs no device still answers.

@@ -1,6 +1,7 @@
 // The music player through the real wave-out path: HOME holds an ALSA set-up whose default
 // device writes what it plays to out.raw (16-bit stereo at 44100 Hz), which the tests read.
 #include "MirqBgmPlayer.h"
+#include "MirqLog.h"
 #include "support/TestSupport.h"
 
 #include <ogg/ogg.h>
@@ -49,6 +50,11 @@ bool WaitForSound(size_t frames)
         Sleep(50);
     }
     return false;
+}
+
+std::string MusicFailed(const std::string& file)
+{
+    return "Err :曲ファイル[" + file + "]が読み込めません。ErrorCode[000B0001]\n";
 }
 
 bool WaitForLoopCount(const CMirqBgmPlayer& player, int count)
@@ -167,23 +173,58 @@ TEST_F(BgmPlayer, StateLoopCountAndVolumeChangeAsAsked)
     EXPECT_EQ(player.GetState(), MirqBgmStopped);
 }
 
-TEST_F(BgmPlayer, FilesThatCannotPlayAreRefused)
+TEST_F(BgmPlayer, FilesThatCannotPlayAreRefusedAndLogged)
 {
     std::string dir = zvtest::FreshDir();
+    std::string log = dir + "/bgm.log";
+    MirqLogOpen(log.c_str(), 0);
     std::string text = dir + "/text.ogg";
     zvtest::WriteFile(text, "not an Ogg file");
-    const std::string files[] = { dir + "/missing.ogg", text };
+    // A real tune cut inside its second page: the comment and set-up headers never end.
+    std::string cut = dir + "/cut.ogg";
+    zvtest::WriteFile(cut, zvtest::ReadFile(Fixture("tone_play.ogg")).substr(0, 200));
+    const std::string files[] = { dir + "/missing.ogg", text, cut };
     CMirqBgmPlayer player;
+    std::string expected;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         EXPECT_FALSE(player.Play(file.c_str()));
         player.SetLoopCount(0);
         player.Resume();
         EXPECT_TRUE(player.Stop());
+        expected += MusicFailed(file);
     }
     EXPECT_EQ(SoundingFrames(), 0u);
     // The refused files are not held open.
     EXPECT_EQ(std::remove(text.c_str()), 0);
+    EXPECT_EQ(std::remove(cut.c_str()), 0);
+    EXPECT_EQ(zvtest::ReadFile(log, false), expected);
+    MirqLogOpen("", 0);
+}
+
+TEST_F(BgmPlayer, AFileAskedForAgainAndAgainIsLoggedOnceUntilAnotherIsAsked)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string log = dir + "/bgm.log";
+    MirqLogOpen(log.c_str(), 0);
+    std::string bad = dir + "/bad.ogg";
+    zvtest::WriteFile(bad, "not an Ogg file");
+    std::string missing = dir + "/missing.ogg";
+    CMirqBgmPlayer player;
+    // As a script that asks for its tune in every frame.
+    for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_FALSE(player.Play(bad.c_str()));
+    }
+    EXPECT_EQ(zvtest::ReadFile(log, false), MusicFailed(bad));
+    // A tune that plays, or another file that fails, in between: the next ask is a new failure.
+    ASSERT_TRUE(player.Play(Fixture("tone_play.ogg").c_str()));
+    EXPECT_FALSE(player.Play(bad.c_str()));
+    EXPECT_FALSE(player.Play(missing.c_str()));
+    EXPECT_FALSE(player.Play(missing.c_str()));
+    EXPECT_FALSE(player.Play(bad.c_str()));
+    EXPECT_TRUE(player.Stop());
+    EXPECT_EQ(zvtest::ReadFile(log, false), MusicFailed(bad) + MusicFailed(bad) + MusicFailed(missing) + MusicFailed(bad));
+    MirqLogOpen("", 0);
 }
 
 TEST_F(BgmPlayer, PlaysTheTuneLoopCountPlusOneTimesThenFallsSilent)

@@ -37,6 +37,12 @@ const CodeCase kCases[] = {
     { 0xFFFFFFF0, "anything", 0, false, "Err :anythingErrorCode[FFFFFFF0]" },
     // a null string prints (null)
     { 0x00110005, nullptr, 0, false, "Err :スクリプトファイル[(null)]のロードに失敗しました。ErrorCode[00110005]" },
+    // failed loads named with their file
+    { 0x000B0001, "bgm\\title.ogg", 0, false, "Err :曲ファイル[bgm\\title.ogg]が読み込めません。ErrorCode[000B0001]" },
+    { 0x0003000B, "title.png", 0, false, "Err :画像ファイル[title.png]が読み込めません。ErrorCode[0003000B]" },
+    { 0x0004000B, "Arm", 0, false, "Err :ボーン[Arm]と同じ名前のフレームがありません。ErrorCode[0004000B]" },
+    { 0x00110006, "script01.txt", 0, false, "Err :スクリプトリスト[script01.txt]が開けません。ErrorCode[00110006]" },
+    { 0x00110007, "script01.txt", 0, false, "Err :スクリプトリスト[script01.txt]にスクリプト名がありません。ErrorCode[00110007]" },
     // unknown codes: three lines, lower-case hex
     { 0x00040006, nullptr, 0, false, "存在しないエラーコードです。\nライブラリの開発元に連絡して下さい。\nErrorCode[00040006]" },
     { 0xFFFFFFFF, nullptr, 0, false, "存在しないエラーコードです。\nライブラリの開発元に連絡して下さい。\nErrorCode[ffffffff]" },
@@ -52,10 +58,14 @@ std::string LogPath(const std::string& dir)
 
 TEST(MirqLog, TableHasEveryEntryInOrder)
 {
-    EXPECT_EQ(MirqErrorTableCount, 117);
+    // The 116 coded entries, the four failed-load names added behind them, the generic code.
+    EXPECT_EQ(MirqErrorTableCount, 121);
     EXPECT_EQ(MirqErrorTable[0].code, 0x00010001);
-    EXPECT_EQ(MirqErrorTable[116].code, static_cast<int32_t>(0xFFFFFFF0));
-    EXPECT_EQ(MirqErrorTable[117].code, -1);
+    EXPECT_EQ(MirqErrorTable[115].code, 0x00110005);
+    EXPECT_EQ(MirqErrorTable[116].code, 0x0003000B);
+    EXPECT_EQ(MirqErrorTable[119].code, 0x00110007);
+    EXPECT_EQ(MirqErrorTable[120].code, static_cast<int32_t>(0xFFFFFFF0));
+    EXPECT_EQ(MirqErrorTable[121].code, -1);
     std::set<int> kinds;
     for (int i = 0; i < MirqErrorTableCount; ++i) {
         kinds.insert(MirqErrorTable[i].argKind);

@@ -156,6 +156,12 @@ TEST_F(MirqScriptTest, MissingAndEmptyLists)
     EXPECT_EQ(host.LoadScriptList("absent.txt"), -1);
     EXPECT_EQ(host.FindScript("alpha"), -1);
     EXPECT_FALSE(host.GetScript(0)) << "the slots were emptied";
+    // Each failed list is logged with the path it was given; the good one logs nothing.
+    EXPECT_EQ(Log(),
+              "Err :スクリプトリスト[absent.txt]が開けません。ErrorCode[00110006]\n"
+              "Err :スクリプトリスト[empty.txt]にスクリプト名がありません。ErrorCode[00110007]\n"
+              "Err :スクリプトリスト[(null)]が開けません。ErrorCode[00110006]\n"
+              "Err :スクリプトリスト[absent.txt]が開けません。ErrorCode[00110006]\n");
 }
 
 TEST_F(MirqScriptTest, CrLfListAndACompileErrorLogged)

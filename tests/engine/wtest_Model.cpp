@@ -267,6 +267,12 @@ TEST_F(ModelTest, BoneWithoutFrameFailsTheLoad)
     CMirqModel model(&TheDevice().window, TheDevice().graphic);
     EXPECT_EQ(model.LoadModelFile("badbone.x"), 0);
     EXPECT_FALSE(model.IsLoaded());
+    // The bone without a frame, then the file that did not load, ends the load's lines.
+    std::string log = Log();
+    const std::string failed = "Err :ボーン[Nowhere]と同じ名前のフレームがありません。ErrorCode[0004000B]\n"
+                               "Err :Xファイル[badbone.x]の読込に失敗しました。ErrorCode[00040003]\n";
+    ASSERT_GE(log.size(), failed.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - failed.size()), failed) << log;
     zvgfx::Picture32 frame = DrawModel(model, nullptr, false);
     EXPECT_EQ(At(frame, 64, 64), kClear & 0x00FFFFFF);
     EXPECT_EQ(model.Release(), 0);

@@ -101,7 +101,15 @@ TEST_F(MirqSpriteTable, FailedLoadLeavesTheSlotEmpty)
     size_t mark = 0;
     LogSince(mark);
     EXPECT_EQ(m_sprite->ReadGraphicEx(2, "missing.png"), D3DXERR_INVALIDDATA);
-    EXPECT_EQ(LogSince(mark), LineInt(0x00030106, 2) + Line(0x00030000) + Line(0x00030004));
+    // The file is named first, then the failure and its reason.
+    EXPECT_EQ(LogSince(mark),
+              LineInt(0x00030106, 2) + "Err :画像ファイル[missing.png]が読み込めません。ErrorCode[0003000B]\n" +
+                  Line(0x00030000) + Line(0x00030004));
+    // Into a caller's texture, the same lines.
+    IDirect3DTexture9* own = nullptr;
+    EXPECT_EQ(m_sprite->ReadGraphicEx(&own, "missing.png"), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(own, nullptr);
+    EXPECT_EQ(LogSince(mark), Line(0x0003000B, "missing.png") + Line(0x00030000) + Line(0x00030004));
     EXPECT_EQ(m_sprite->GetRecord(2)->texture, nullptr);
     EXPECT_EQ(m_sprite->Draw(2, 0, 0, 1, 1, 0, 0, 255, 0xFFFFFFFF), 0x00030007);
     EXPECT_EQ(m_sprite->DrawString(2, 0, 0, 1, 1, 0, "a", 0xFFFFFFFF, 0, 255, 0, 0), 0x00030007);

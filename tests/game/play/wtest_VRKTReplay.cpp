@@ -153,6 +153,53 @@ TEST_F(Replay, SeedOnlyAndTruncatedFilesEndThePlayback)
     }
 }
 
+TEST_F(Replay, AReplayThatCannotBePlayedIsNamedInTheLogAndTheTitleFollows)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;  // of replay/one.rep
+        bool folder;        // replay/one.rep is a folder instead
+        const char* logged;  // the log's line, or "" for a replay that plays
+    };
+    const std::string opened = "Err :リプレイファイル[.\\replay\\one.rep]を開けません。ErrorCode[FFFFFFF0]\n";
+    const std::string empty =
+        "Err :リプレイファイル[.\\replay\\one.rep]に再生できるフレームがありません。ErrorCode[FFFFFFF0]\n";
+    const Case cases[] = {
+        { "a folder with a replay's name", "", true, opened.c_str() },
+        { "an empty file", "", false, empty.c_str() },
+        { "half a seed", "\x01\x02", false, empty.c_str() },
+        { "only the seed", Bytes({ 77 }), false, empty.c_str() },
+        { "the seed and half a frame", Bytes({ 77, 1 }), false, empty.c_str() },
+        { "one whole frame", Bytes({ 77, 1, 2 }), false, "" },
+        { "cut inside its second frame", Bytes({ 77, 1, 2, 3 }), false, "" },
+    };
+    std::string log = dir + "/replay.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all("replay");
+        std::filesystem::create_directories("replay");
+        if (c.folder) {
+            std::filesystem::create_directories("replay/one.rep");
+        } else {
+            zvtest::WriteFile("replay/one.rep", c.bytes);
+        }
+        MirqLogOpen(log.c_str(), 0);
+        app.SetNextScene(VRKTSceneNone);
+        CVRKTStage stage(&app, 0);
+        stage.SetReplayMode(VRKTReplayPlayRequested);
+        // Frames until the title is asked for, as the stage runs them.
+        for (int f = 0; f < 3 && app.GetNextSceneId() != VRKTSceneTitle; ++f) {
+            app.SetButtons(0);
+            stage.ReplayStep();
+        }
+        stage.Release();
+        MirqLogOpen("", 0);
+        EXPECT_EQ(app.GetNextSceneId(), VRKTSceneTitle);
+        EXPECT_EQ(zvtest::ReadFile(log, false), c.logged);
+    }
+    std::filesystem::remove_all("replay");
+}
+
 TEST_F(Replay, ALiveButtonEndsThePlayback)
 {
     std::filesystem::create_directories("replay");
