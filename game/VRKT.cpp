@@ -125,7 +125,7 @@ bool CVRKT::Init(bool fullScreen)
     }
 
     m_sprite = new CMirqSprite(this, m_graphic);
-    m_sprite->InitTextre(40);
+    m_sprite->InitTextre(VRKT_SPRITE_SLOTS);
     m_sprite->InitVertexSprite(VRKT_SPRITE_QUADS);
     m_sprite->InitVertexPlane(400);
     m_sprite->InitVertexBufferNoTex(1000);
@@ -155,7 +155,7 @@ bool CVRKT::Init(bool fullScreen)
         MirqLogCode(MIRQ_CODE_FONT_CREATE_FAILED, nullptr, nullptr);
         return false;
     }
-    m_sprite->ReadGraphicEx(0, ".\\graphics_org\\letter.png");
+    m_sprite->ReadGraphicEx(VRKTSlotFont, ".\\graphics_org\\letter.png");
 
     m_light = new CMirqLight(m_graphic);
     m_light->Create(2);
@@ -217,7 +217,7 @@ bool CVRKT::Init(bool fullScreen)
     m_mainScript = new CVRKTMainScript(this);
     m_mainScript->SetModuleSlot(m_script ? m_script->FindScript("script_sys") : -1);
 
-    m_sprite->ReadGraphicEx(VRKT_WHITE_SLOT, ".\\graphics_org\\white.png");
+    m_sprite->ReadGraphicEx(VRKTSlotWhite, ".\\graphics_org\\white.png");
 
     m_loadingScreen = nullptr;
     SetLoading(false);

@@ -5,6 +5,7 @@
 #include "MirqRandom.h"
 #include "MirqInput.h"
 #include "VRKTSettings.h"
+#include "VRKTSpriteSlots.h"
 
 #include <d3dx9.h>
 #include <atomic>
@@ -29,11 +30,6 @@ class CVRKTLoading;
 class CVRKTMainScript;
 
 const int VRKT_SOUND_COUNT = 21;
-// Quads the sprite stages in one frame.
-const int VRKT_SPRITE_QUADS = 6000;
-// The white picture of the flashes: loaded by Init into a slot that no scene loads into
-// or releases, so that it lasts the whole run.
-const int VRKT_WHITE_SLOT = 34;
 // The blur's alpha wherever the program sets it (a scene script's SetBlur gives its own):
 // the last picture is drawn over the new one at 207/255, so a trail keeps about four
 // fifths of itself a frame and has faded out in some twenty frames.

@@ -424,7 +424,7 @@ int CVRKT::RenderLayoutPass()
     PassScope scope(m_passRunning[VRKTPassLayout]);
     uint32_t white = GetWhiteColor();
     if (white != 0 && m_sprite) {
-        m_sprite->Draw(VRKT_WHITE_SLOT, 399.5f, 299.5f, 400.0f, 300.0f, 0.0f, MirqBlendAddConstAlpha, 255, white);
+        m_sprite->Draw(VRKTSlotWhite, 399.5f, 299.5f, 400.0f, 300.0f, 0.0f, MirqBlendAddConstAlpha, 255, white);
     }
     if (!m_scene) {
         return 1;

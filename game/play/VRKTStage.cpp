@@ -131,12 +131,12 @@ int CVRKTStage::Load()
     {
         CVRKTLockScope lock(m_app);
         if (sprite) {
-            sprite->ReadGraphicEx(11, "graphics_org/ui_frame_l.png");
-            sprite->ReadGraphicEx(12, "graphics_org/ui_frame_r.png");
-            sprite->ReadGraphicEx(22, "graphics_org/ui_bar_weapon.png");
-            sprite->ReadGraphicEx(18, "graphics_org/ring_tex.png");
-            sprite->ReadGraphicEx(23, "graphics_org/ui_icon_life.png");
-            sprite->ReadGraphicEx(33, "graphics_org/menu_continue.png");
+            sprite->ReadGraphicEx(VRKTSlotFrameLeft, "graphics_org/ui_frame_l.png");
+            sprite->ReadGraphicEx(VRKTSlotFrameRight, "graphics_org/ui_frame_r.png");
+            sprite->ReadGraphicEx(VRKTSlotGauges, "graphics_org/ui_bar_weapon.png");
+            sprite->ReadGraphicEx(VRKTSlotRing, "graphics_org/ring_tex.png");
+            sprite->ReadGraphicEx(VRKTSlotLifeIcon, "graphics_org/ui_icon_life.png");
+            sprite->ReadGraphicEx(VRKTSlotContinue, "graphics_org/menu_continue.png");
         }
     }
 
