@@ -12,6 +12,7 @@
 #include "MirqText.h"
 #include "VRKT.h"
 #include "VRKTBGControl.h"
+#include "VRKTDeleteAndClear.h"
 #include "VRKTEnemy.h"
 #include "VRKTEnemyControl.h"
 #include "VRKTEnemyShotControl.h"
@@ -37,13 +38,6 @@ const D3DXVECTOR3 kUp(0.0f, 0.0f, -1.0f);
 const float kFov = 0.3926991f;  // pi / 8
 const uint8_t kHudBlend = MirqBlendAlphaConstAlpha;
 const int32_t kContinueFrames = 1200;
-
-template <class T>
-void DeleteAndClear(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
 
 void StartMusic(CMirqBgmPlayer* bgm)
 {
@@ -235,25 +229,25 @@ void CVRKTStage::LoadBossShader(int stage)
 
 void CVRKTStage::DestroyObjects()
 {
-    DeleteAndClear(m_scriptData);
-    DeleteAndClear(m_placementTable);
-    DeleteAndClear(m_lightTrack);
+    VRKTDeleteAndClear(m_scriptData);
+    VRKTDeleteAndClear(m_placementTable);
+    VRKTDeleteAndClear(m_lightTrack);
     if (m_shader1Boss) {
         CMirqList* shaders = m_app->GetShaderList();
         // No name may go on referring to the destroyed shader.
         if (shaders && shaders->Find("BOSS") == m_shader1Boss) {
             shaders->Remove("BOSS");
         }
-        DeleteAndClear(m_shader1Boss);
+        VRKTDeleteAndClear(m_shader1Boss);
     }
-    DeleteAndClear(m_enemyShotControl);
-    DeleteAndClear(m_myShip);
-    DeleteAndClear(m_bgControl);
-    DeleteAndClear(m_camera);
-    DeleteAndClear(m_light);
-    DeleteAndClear(m_enemyControl);
-    DeleteAndClear(m_item);
-    DeleteAndClear(m_powerView);
+    VRKTDeleteAndClear(m_enemyShotControl);
+    VRKTDeleteAndClear(m_myShip);
+    VRKTDeleteAndClear(m_bgControl);
+    VRKTDeleteAndClear(m_camera);
+    VRKTDeleteAndClear(m_light);
+    VRKTDeleteAndClear(m_enemyControl);
+    VRKTDeleteAndClear(m_item);
+    VRKTDeleteAndClear(m_powerView);
 }
 
 int CVRKTStage::Release()
