@@ -46,6 +46,16 @@ enum VRKTPass {
     VRKTPassLayout,
     VRKTPassCount,
 };
+// The render states the passes start from: texture stage 0 modulates the texture by the
+// diffuse colour, in colour and alpha; alpha blending on, the source by its alpha; linear
+// filtering. Every 2D draw sets its own blend preset over them; the destination blend is for
+// what draws with the device's states as they stand (models, line models). The frame's
+// RenderBeforePass and RenderPass give D3DBLEND_BLENDFACTOR: with the blend factor left at
+// its default, white, the destination is kept whole and such draws add light (the glowing
+// line lattices of the opening and the test scenes). The stage's Render gives
+// D3DBLEND_INVSRCALPHA for its 3D pass.
+void VRKTSetPassStates(IDirect3DDevice9* device, D3DBLEND destBlend);
+
 // The shaders a model can name (the enemy list's third field), by the numbers the name
 // table gives them; none for any other name.
 enum VRKTShaderKind {
