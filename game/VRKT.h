@@ -1,5 +1,8 @@
 // The application: owns every engine object, the current scene and the state of the
-// frame pipeline; every scene reaches the engine through it.
+// frame pipeline; every scene reaches the engine through it. One owner of everything is the
+// given shape, and it stands: the engine objects hang on the device, so they are made after
+// it and released before it in one place (Init, Release), and the loader thread and the
+// script records find them all through the one application.
 #pragma once
 #include "MirqWindowBase.h"
 #include "MirqRandom.h"
@@ -107,6 +110,10 @@ public:
     virtual CVRKTSceneBase* CreateScene(int32_t id);
 
     // The frame pipeline. Input is virtual so that a test can feed its own button words.
+    // Each step returns 1 (BeginRender 0 without a graphic), and no caller reads it: the
+    // steps keep the int of the window base's Update and Render, which the message loop
+    // ignores as well. A step without its engine object skips that part, which is no error
+    // to report.
     virtual int ReadInput();
     int UpdateScene();
     int UpdateSceneAfter();

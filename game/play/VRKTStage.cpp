@@ -37,7 +37,9 @@ const D3DXVECTOR3 kLookAt(0.0f, 0.0f, 0.0f);
 const D3DXVECTOR3 kUp(0.0f, 0.0f, -1.0f);
 const float kFov = 0.3926991f;  // pi / 8
 const uint8_t kHudBlend = MirqBlendAlphaConstAlpha;
-const int32_t kContinueFrames = 1200;
+// ContinueCountDown when the continue prompt opens: 20 seconds of frames, which the stage
+// script counts down. Not the record's ContinueCount (VRKT_RECORD_CONTINUE_COUNT).
+const int32_t kContinuePromptFrames = 1200;
 
 void StartMusic(CMirqBgmPlayer* bgm)
 {
@@ -269,7 +271,7 @@ void CVRKTStage::StartContinue()
 {
     ContinueFlag = true;
     ContinueSequence = 0;
-    ContinueCountDown = kContinueFrames;
+    ContinueCountDown = kContinuePromptFrames;
 }
 
 void CVRKTStage::ExportScriptData()
