@@ -579,7 +579,8 @@ int CVRKTMyShip::RenderAfter()
         float r = kLockRadius - a * a * kLockRadius / 900.0f;
         float points[128];
         VRKTRingPoints(points, m_screenPos, r, 11.25f, 2.0f * static_cast<float>(Sequence));
-        sprite->DrawClosedStrip(VRKTSlotRing, 64, points, 0.0f, 0.0f, 1.0f, 0.5f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
+        sprite->DrawClosedStrip(VRKTSlotRing, 64, points, 0.0f, 0.0f, 1.0f, 0.5f, MirqBlendAddConstAlpha, 255,
+                                0xFFFFFFFF);
     }
     RunWeapons(&CVRKTSceneBase::RenderAfter);
     return 0;

@@ -255,7 +255,8 @@ int CVRKTMyShot::Render()
             break;
         case VRKTShotColumn:
             for (float y = r.screen[1]; y > r.columnEnd[1]; y -= 10.0f) {
-                sprite->Draw(VRKTSlotShotGlow, r.screen[0], y, 0.5f, 0.5f, 0.0f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
+                sprite->Draw(VRKTSlotShotGlow, r.screen[0], y, 0.5f, 0.5f, 0.0f, MirqBlendAddConstAlpha, 255,
+                             0xFFFFFFFF);
             }
             break;
         default:

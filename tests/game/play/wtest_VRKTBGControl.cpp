@@ -1,7 +1,8 @@
 // The background on plain data, on an application without a window or device: the camera
 // file as the background loads it (its fields and keys alone:
-// tests/game/core/test_VRKTCameraTrack.cpp), the key held three before the end, the lattice cell of the eye, the counters that
-// only the pause and continue screens stop, and the debug text.
+// tests/game/core/test_VRKTCameraTrack.cpp), the key held three before the end, the lattice
+// cell of the eye, the counters that only the pause and continue screens stop, and the debug
+// text.
 #include "MirqLineModel.h"
 #include "MirqModel.h"
 #include "VRKT.h"
