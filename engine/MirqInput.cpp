@@ -7,6 +7,15 @@
 
 #include <cstring>
 
+static_assert(MIRQ_KEY_W == DIK_W && MIRQ_KEY_A == DIK_A && MIRQ_KEY_S == DIK_S && MIRQ_KEY_D == DIK_D,
+              "key codes of MirqInputState.h");
+static_assert(MIRQ_KEY_Z == DIK_Z && MIRQ_KEY_X == DIK_X && MIRQ_KEY_C == DIK_C && MIRQ_KEY_V == DIK_V &&
+                  MIRQ_KEY_F1 == DIK_F1,
+              "key codes of MirqInputState.h");
+static_assert(MIRQ_KEY_UP == DIK_UP && MIRQ_KEY_LEFT == DIK_LEFT && MIRQ_KEY_RIGHT == DIK_RIGHT &&
+                  MIRQ_KEY_DOWN == DIK_DOWN,
+              "key codes of MirqInputState.h");
+
 namespace {
 
 const char* const kInitContext = "CMirqInput::Initialize();";

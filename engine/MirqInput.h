@@ -6,21 +6,10 @@
 #include <windows.h>
 #include <dinput.h>
 
+#include "MirqInputState.h"
+
 #include <cstdint>
 #include <vector>
-
-// One joystick as the game sees it: 1 where a button or direction is on, else 0.
-struct MirqJoyState {
-    uint8_t Button[32];
-    uint8_t Up;
-    uint8_t Down;
-    uint8_t Left;
-    uint8_t Right;
-    uint8_t Reserved1;  // always 0
-    uint8_t AnyButton;
-    uint8_t Reserved2;  // always 0
-};
-static_assert(sizeof(MirqJoyState) == 39, "MirqJoyState is 39 bytes");
 
 const int MIRQ_INPUT_JOYSTICK_MAX = 16;
 const int32_t MIRQ_INPUT_ALL_JOYSTICKS = 0xFFFF;

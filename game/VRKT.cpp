@@ -14,6 +14,7 @@
 #include "MirqShader.h"
 #include "MirqSound.h"
 #include "MirqSprite.h"
+#include "VRKTDeleteAndClear.h"
 #include "VRKTLoading.h"
 #include "VRKTMainScript.h"
 #include "VRKTSceneBase.h"
@@ -58,13 +59,6 @@ bool RegisterFontResource(HINSTANCE instance, int id)
     }
     DWORD fonts = 0;
     return AddFontMemResourceEx(bytes, size, nullptr, &fonts) != nullptr;
-}
-
-template <class T>
-void DeleteAndClear(T*& p)
-{
-    delete p;
-    p = nullptr;
 }
 
 } // namespace
@@ -125,7 +119,7 @@ bool CVRKT::Init(bool fullScreen)
     }
 
     m_sprite = new CMirqSprite(this, m_graphic);
-    m_sprite->InitTextre(40);
+    m_sprite->InitTextre(VRKT_SPRITE_SLOTS);
     m_sprite->InitVertexSprite(VRKT_SPRITE_QUADS);
     m_sprite->InitVertexPlane(400);
     m_sprite->InitVertexBufferNoTex(1000);
@@ -155,7 +149,7 @@ bool CVRKT::Init(bool fullScreen)
         MirqLogCode(MIRQ_CODE_FONT_CREATE_FAILED, nullptr, nullptr);
         return false;
     }
-    m_sprite->ReadGraphicEx(0, ".\\graphics_org\\letter.png");
+    m_sprite->ReadGraphicEx(VRKTSlotFont, ".\\graphics_org\\letter.png");
 
     m_light = new CMirqLight(m_graphic);
     m_light->Create(2);
@@ -217,7 +211,7 @@ bool CVRKT::Init(bool fullScreen)
     m_mainScript = new CVRKTMainScript(this);
     m_mainScript->SetModuleSlot(m_script ? m_script->FindScript("script_sys") : -1);
 
-    m_sprite->ReadGraphicEx(VRKT_WHITE_SLOT, ".\\graphics_org\\white.png");
+    m_sprite->ReadGraphicEx(VRKTSlotWhite, ".\\graphics_org\\white.png");
 
     m_loadingScreen = nullptr;
     SetLoading(false);
@@ -268,7 +262,7 @@ static void LogScriptListMissing()
 
 void CVRKT::LoadScripts()
 {
-    DeleteAndClear(m_script);
+    VRKTDeleteAndClear(m_script);
     m_script = new CMirqScript();
     CMirqDirectoryScope folder(".\\data");
     if (folder.IsEntered()) {
@@ -315,7 +309,7 @@ void CVRKT::WaitForLoader()
 void CVRKT::DeleteSceneForExit()
 {
     WaitForLoader();
-    DeleteAndClear(m_scene);
+    VRKTDeleteAndClear(m_scene);
     DeleteLoadingScreen();
     SetLoading(false);
     SetLoadFinished(false);
@@ -340,28 +334,28 @@ bool CVRKT::Release()
     if (m_script) {
         m_script->Clear();
     }
-    DeleteAndClear(m_bgm);
-    DeleteAndClear(m_shaderList);
-    DeleteAndClear(m_renderTargets);
-    DeleteAndClear(m_modelMapShader);
-    DeleteAndClear(m_modelShader);
-    DeleteAndClear(m_bgMapShader);
-    DeleteAndClear(m_bgShader);
-    DeleteAndClear(m_postShader);
+    VRKTDeleteAndClear(m_bgm);
+    VRKTDeleteAndClear(m_shaderList);
+    VRKTDeleteAndClear(m_renderTargets);
+    VRKTDeleteAndClear(m_modelMapShader);
+    VRKTDeleteAndClear(m_modelShader);
+    VRKTDeleteAndClear(m_bgMapShader);
+    VRKTDeleteAndClear(m_bgShader);
+    VRKTDeleteAndClear(m_postShader);
     DeleteSceneForExit();
     MirqReleaseInterface(m_textFont);
     // The effect system, the light set and the render-target surface hold device objects:
     // they go before the device.
-    DeleteAndClear(m_effect);
-    DeleteAndClear(m_light);
+    VRKTDeleteAndClear(m_effect);
+    VRKTDeleteAndClear(m_light);
     MirqReleaseInterface(m_renderTarget);
-    DeleteAndClear(m_sound);
-    DeleteAndClear(m_input);
-    DeleteAndClear(m_sprite);
-    DeleteAndClear(m_graphic);
-    DeleteAndClear(m_script);
-    DeleteAndClear(m_frameTimer);
-    DeleteAndClear(m_mainScript);
+    VRKTDeleteAndClear(m_sound);
+    VRKTDeleteAndClear(m_input);
+    VRKTDeleteAndClear(m_sprite);
+    VRKTDeleteAndClear(m_graphic);
+    VRKTDeleteAndClear(m_script);
+    VRKTDeleteAndClear(m_frameTimer);
+    VRKTDeleteAndClear(m_mainScript);
     return true;
 }
 

@@ -1,10 +1,14 @@
 // The application: owns every engine object, the current scene and the state of the
-// frame pipeline; every scene reaches the engine through it.
+// frame pipeline; every scene reaches the engine through it. One owner of everything is the
+// given shape, and it stands: the engine objects hang on the device, so they are made after
+// it and released before it in one place (Init, Release), and the loader thread and the
+// script records find them all through the one application.
 #pragma once
 #include "MirqWindowBase.h"
 #include "MirqRandom.h"
 #include "MirqInput.h"
 #include "VRKTSettings.h"
+#include "VRKTSpriteSlots.h"
 
 #include <d3dx9.h>
 #include <atomic>
@@ -29,11 +33,6 @@ class CVRKTLoading;
 class CVRKTMainScript;
 
 const int VRKT_SOUND_COUNT = 21;
-// Quads the sprite stages in one frame.
-const int VRKT_SPRITE_QUADS = 6000;
-// The white picture of the flashes: loaded by Init into a slot that no scene loads into
-// or releases, so that it lasts the whole run.
-const int VRKT_WHITE_SLOT = 34;
 // The blur's alpha wherever the program sets it (a scene script's SetBlur gives its own):
 // the last picture is drawn over the new one at 207/255, so a trail keeps about four
 // fifths of itself a frame and has faded out in some twenty frames.
@@ -50,6 +49,16 @@ enum VRKTPass {
     VRKTPassLayout,
     VRKTPassCount,
 };
+// The render states the passes start from: texture stage 0 modulates the texture by the
+// diffuse colour, in colour and alpha; alpha blending on, the source by its alpha; linear
+// filtering. Every 2D draw sets its own blend preset over them; the destination blend is for
+// what draws with the device's states as they stand (models, line models). The frame's
+// RenderBeforePass and RenderPass give D3DBLEND_BLENDFACTOR: with the blend factor left at
+// its default, white, the destination is kept whole and such draws add light (the glowing
+// line lattices of the opening and the test scenes). The stage's Render gives
+// D3DBLEND_INVSRCALPHA for its 3D pass.
+void VRKTSetPassStates(IDirect3DDevice9* device, D3DBLEND destBlend);
+
 // The shaders a model can name (the enemy list's third field), by the numbers the name
 // table gives them; none for any other name.
 enum VRKTShaderKind {
@@ -101,6 +110,10 @@ public:
     virtual CVRKTSceneBase* CreateScene(int32_t id);
 
     // The frame pipeline. Input is virtual so that a test can feed its own button words.
+    // Each step returns 1 (BeginRender 0 without a graphic), and no caller reads it: the
+    // steps keep the int of the window base's Update and Render, which the message loop
+    // ignores as well. A step without its engine object skips that part, which is no error
+    // to report.
     virtual int ReadInput();
     int UpdateScene();
     int UpdateSceneAfter();

@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-const int kCardSlot = 24;
-
-} // namespace
-
 void VRKTCardLook(int32_t t, uint32_t* alpha, float* scale)
 {
     if (t >= 540) {
@@ -30,7 +24,7 @@ CVRKTCard::CVRKTCard(CVRKT* app, const char* picture, int32_t successor)
 int CVRKTCard::Init()
 {
     if (m_app->GetSprite()) {
-        m_app->GetSprite()->ReadGraphicEx(kCardSlot, m_picture);
+        m_app->GetSprite()->ReadGraphicEx(VRKTSlotCard, m_picture);
     }
     return 0;
 }
@@ -51,7 +45,7 @@ int CVRKTCard::Render()
     float scale = 1.0f;
     VRKTCardLook(Timer, &alpha, &scale);
     if (m_app->GetSprite()) {
-        m_app->GetSprite()->Draw(kCardSlot, 399.5f, 299.5f, scale, scale, 0.0f, MirqBlendAlphaConstAlpha, alpha,
+        m_app->GetSprite()->Draw(VRKTSlotCard, 399.5f, 299.5f, scale, scale, 0.0f, MirqBlendAlphaConstAlpha, alpha,
                                  0xFFFFFFFF);
     }
     return 0;

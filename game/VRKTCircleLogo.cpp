@@ -6,8 +6,8 @@
 
 int CVRKTCircleLogo::Load()
 {
-    LoadTexture(2, "./graphics_org/intro_logo1.png");
-    LoadTexture(25, "./graphics_org/intro_logo2.png");
+    LoadTexture(VRKTSlotLogo, "./graphics_org/intro_logo1.png");
+    LoadTexture(VRKTSlotLogoText, "./graphics_org/intro_logo2.png");
     return 0;
 }
 
@@ -30,14 +30,14 @@ int CVRKTCircleLogo::Render()
         }
         uint32_t alpha = t < 60 ? static_cast<uint32_t>(t * 255 / 60) : 255;
         if (sprite) {
-            sprite->Draw(2, 399.5f, 299.5f, 1.0f, 1.0f, 0.0f, MirqBlendAlphaConstAlpha, alpha, 0xFFFFFFFF);
+            sprite->Draw(VRKTSlotLogo, 399.5f, 299.5f, 1.0f, 1.0f, 0.0f, MirqBlendAlphaConstAlpha, alpha, 0xFFFFFFFF);
         }
     } else if (t < 240) {
         uint32_t alpha = static_cast<uint32_t>((240 - t) * 255 / 60);
         // The tremble is drawn every frame from the shared generator.
         float y = 289.0f + m_app->GetRandom()->RandomFloat(20.0f);
         if (sprite) {
-            sprite->Draw(25, 399.5f, y, 1.0f, 1.0f, 0.0f, MirqBlendAlphaConstAlpha, alpha, 0xFFFFFFFF);
+            sprite->Draw(VRKTSlotLogoText, 399.5f, y, 1.0f, 1.0f, 0.0f, MirqBlendAlphaConstAlpha, alpha, 0xFFFFFFFF);
         }
     } else {
         m_app->SetNextScene(VRKTSceneOpening);

@@ -319,9 +319,7 @@ int CVRKT::Render()
     return 1;
 }
 
-namespace {
-
-void SetPassStates(IDirect3DDevice9* d)
+void VRKTSetPassStates(IDirect3DDevice9* d, D3DBLEND destBlend)
 {
     d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
     d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -331,12 +329,10 @@ void SetPassStates(IDirect3DDevice9* d)
     d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-    d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_BLENDFACTOR);
+    d->SetRenderState(D3DRS_DESTBLEND, destBlend);
     d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
     d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
 }
-
-} // namespace
 
 int CVRKT::RenderBeforePass()
 {
@@ -348,7 +344,7 @@ int CVRKT::RenderBeforePass()
         m_graphic->SetRenderTarget(0, m_renderTarget);
         m_graphic->RenderClear(0xFF000000, 1.0f, 0);
         if (m_graphic->GetDevice()) {
-            SetPassStates(m_graphic->GetDevice());
+            VRKTSetPassStates(m_graphic->GetDevice(), D3DBLEND_BLENDFACTOR);
         }
     }
     if (m_sprite) {
@@ -367,7 +363,7 @@ int CVRKT::RenderPass()
 {
     PassScope scope(m_passRunning[VRKTPassRender]);
     if (m_graphic && m_graphic->GetDevice()) {
-        SetPassStates(m_graphic->GetDevice());
+        VRKTSetPassStates(m_graphic->GetDevice(), D3DBLEND_BLENDFACTOR);
     }
     int result = 0;
     if (!IsLoading()) {
@@ -424,7 +420,7 @@ int CVRKT::RenderLayoutPass()
     PassScope scope(m_passRunning[VRKTPassLayout]);
     uint32_t white = GetWhiteColor();
     if (white != 0 && m_sprite) {
-        m_sprite->Draw(VRKT_WHITE_SLOT, 399.5f, 299.5f, 400.0f, 300.0f, 0.0f, MirqBlendAddConstAlpha, 255, white);
+        m_sprite->Draw(VRKTSlotWhite, 399.5f, 299.5f, 400.0f, 300.0f, 0.0f, MirqBlendAddConstAlpha, 255, white);
     }
     if (!m_scene) {
         return 1;

@@ -21,7 +21,7 @@ void VRKTLoadingHaloScale(int32_t timer, float* scaleX, float* scaleY)
 int CVRKTLoading::Init()
 {
     if (m_app->GetSprite()) {
-        m_app->GetSprite()->ReadGraphicEx(1, ".\\graphics_org\\nowloading.png");
+        m_app->GetSprite()->ReadGraphicEx(VRKTSlotLoading, ".\\graphics_org\\nowloading.png");
     }
     Timer = 0;
     Sequence = 0;
@@ -46,8 +46,8 @@ int CVRKTLoading::Render()
     float sx = 1.0f;
     float sy = 1.0f;
     VRKTLoadingHaloScale(Timer, &sx, &sy);
-    sprite->Draw(1, 400.0f, 500.0f, sx, sy, 0.0f, MirqBlendAddConstAlpha, halo, 0xFFFFFFFF);
+    sprite->Draw(VRKTSlotLoading, 400.0f, 500.0f, sx, sy, 0.0f, MirqBlendAddConstAlpha, halo, 0xFFFFFFFF);
     uint32_t pulse = static_cast<uint32_t>(std::abs(Timer % 30 - 15) * 127 / 15 + 128);
-    sprite->Draw(1, 400.0f, 500.0f, 1.0f, 1.0f, 0.0f, MirqBlendAlphaConstAlpha, pulse, 0xFFFFFFFF);
+    sprite->Draw(VRKTSlotLoading, 400.0f, 500.0f, 1.0f, 1.0f, 0.0f, MirqBlendAlphaConstAlpha, pulse, 0xFFFFFFFF);
     return 0;
 }

@@ -66,7 +66,7 @@ int CVRKTOpening::Init()
     m_scriptData = new CVRKTScriptData(m_app);
     m_scriptData->SetModuleSlot(m_app->GetScript() ? m_app->GetScript()->FindScript("script_op00") : -1);
     if (m_app->GetSprite()) {
-        m_app->GetSprite()->ReadGraphicEx(4, ".\\graphics_org\\title.png");
+        m_app->GetSprite()->ReadGraphicEx(VRKTSlotTitleLogo, ".\\graphics_org\\title.png");
     }
     return 0;
 }

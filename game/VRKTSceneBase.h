@@ -1,5 +1,8 @@
 // Base of every scene and every game object: a fixed protocol of operations the owner
-// calls once a frame, the two frame counters and the application pointer.
+// calls once a frame, the two frame counters and the application pointer. That a ship or an
+// enemy is built on the scene's base (with a Load and a SetSceneID it never uses) is the
+// given shape; it stands because an owner drives its parts through the same steps as the
+// application drives the scene (VRKTRunPass).
 #pragma once
 #include <d3dx9.h>
 #include <cstdint>
@@ -60,7 +63,7 @@ void VRKTRunPass(std::initializer_list<CVRKTSceneBase*> parts, int (CVRKTSceneBa
 //            what it made. It must not switch scenes.
 //   Release  before the switch deletes the scene (not at exit, where it is deleted alone):
 //            frees what Load made, also after a load that failed halfway.
-// Every frame, not while a threaded load runs (CVRKTFrame.cpp):
+// Every frame, not while a threaded load runs (VRKTFrame.cpp):
 //   Update       once, after input and any switch. 0: the application then advances the
 //                particle effects; nonzero: they hold still (the stage when halted). A
 //                scene switch asked for here happens in the next frame's update.

@@ -9,6 +9,7 @@
 #include "VRKTMyShip.h"
 #include "VRKTOpening.h"
 #include "VRKTSceneBase.h"
+#include "VRKTSceneTable.h"
 #include "VRKTScriptBinding.h"
 #include "VRKTStage.h"
 #include "VRKTTestScene.h"
@@ -53,15 +54,17 @@ void CVRKT::RefillShipLife()
     }
 }
 
+const xtal::ClassSymbol* const VRKTLoadClassOrder[VRKT_CLASS_NAME_COUNT] = {
+    &VRKTEnemyDataSymbol, &VRKTOpeningSymbol, &VRKTScriptDataSymbol, &VRKTMainScriptSymbol,
+};
+const xtal::ClassSymbol* const VRKTReloadClassOrder[VRKT_CLASS_NAME_COUNT] = {
+    &VRKTEnemyDataSymbol, &VRKTScriptDataSymbol, &VRKTOpeningSymbol, &VRKTMainScriptSymbol,
+};
+
 void VRKTDefineClassNames(xtal::Runtime& runtime, const xtal::Handle& module, VRKTClassNameOrder order)
 {
-    runtime.Define(module, "CVRKTEnemyData", runtime.Class(VRKTEnemyDataSymbol));
-    if (order == VRKTClassNamesLoad) {
-        runtime.Define(module, "CVRKTOpening", runtime.Class(VRKTOpeningSymbol));
-        runtime.Define(module, "CVRKTScriptData", runtime.Class(VRKTScriptDataSymbol));
-    } else {
-        runtime.Define(module, "CVRKTScriptData", runtime.Class(VRKTScriptDataSymbol));
-        runtime.Define(module, "CVRKTOpening", runtime.Class(VRKTOpeningSymbol));
+    const xtal::ClassSymbol* const* classes = order == VRKTClassNamesLoad ? VRKTLoadClassOrder : VRKTReloadClassOrder;
+    for (int i = 0; i < VRKT_CLASS_NAME_COUNT; ++i) {
+        runtime.Define(module, classes[i]->name, runtime.Class(*classes[i]));
     }
-    runtime.Define(module, "CVRKTMainScript", runtime.Class(VRKTMainScriptSymbol));
 }

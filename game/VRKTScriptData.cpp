@@ -10,7 +10,7 @@ CVRKTScriptData::CVRKTScriptData() : CVRKTScriptData(CVRKT::GetApplication())
 CVRKTScriptData::CVRKTScriptData(CVRKT* app)
     : Timer(0), Sequence(0), joykey(0), joykeyBefore(0), SceneID(0), Cursor(0), PauseSequence(0),
       PauseFlag(false), ContinueSequence(0), ContinueCountDown(0), ContinueFlag(false),
-      ContinueCount(VRKT_CONTINUE_COUNT), StageClearSequence(0), StageClearFlag(false), m_moduleSlot(0),
+      ContinueCount(VRKT_RECORD_CONTINUE_COUNT), StageClearSequence(0), StageClearFlag(false), m_moduleSlot(0),
       SysSEVolume(0), SysBGMVolume(0), SysInputShot(0), SysInputLaser(0), SysInputSword(0), SysInputPause(0),
       SysScreenMode(0), SysFSAAType(0), SysShaderFlag(0), InputShot(0), InputLaser(0), InputSword(0),
       InputPause(0), Life(0), LifeMax(0), m_app(app)

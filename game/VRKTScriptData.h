@@ -56,4 +56,8 @@ public:
     CVRKT* m_app;
 };
 
-const int32_t VRKT_CONTINUE_COUNT = 1200;
+// ContinueCount of a record that a constructor makes: a counter of the stage script's (the
+// sample's counts the continues taken), not a number of frames. Not the stage's
+// kContinuePromptFrames, which ContinueCountDown starts from when the prompt opens, though
+// both are 1200.
+const int32_t VRKT_RECORD_CONTINUE_COUNT = 1200;

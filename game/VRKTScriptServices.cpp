@@ -15,8 +15,6 @@
 
 namespace {
 
-const int kFontSlot = 0;
-
 // A script's number cut to an integer, fractions dropped; beyond the int range it stops at
 // the range's end and NaN reads 0, where the plain conversion is undefined.
 int32_t CutToInt(float f)
@@ -159,7 +157,7 @@ int VRKTDrawSpriteRange(CVRKT* app, const VRKTSpriteRangeArgs& a)
 int VRKTDrawFontString(CVRKT* app, const VRKTFontStringArgs& a)
 {
     if (app && app->GetSprite()) {
-        app->GetSprite()->DrawString(kFontSlot, a.x, a.y, a.scaleX, a.scaleY, a.angle, a.text.c_str(),
+        app->GetSprite()->DrawString(VRKTSlotFont, a.x, a.y, a.scaleX, a.scaleY, a.angle, a.text.c_str(),
                                      static_cast<D3DCOLOR>(a.color), static_cast<uint8_t>(a.blend),
                                      static_cast<uint32_t>(a.alpha), a.advance, static_cast<uint8_t>(a.align));
     }

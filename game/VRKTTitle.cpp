@@ -14,26 +14,27 @@
 namespace {
 
 struct TitlePicture {
-    int slot;
+    VRKTSpriteSlot slot;
     const char* file;
 };
 
+// In the order they load; the script draws them by their numbers.
 const TitlePicture kPictures[] = {
-    { 4, ".\\graphics_org\\title.png" },
-    { 6, ".\\graphics_org\\gmenu_bg_leona.png" },
-    { 5, ".\\graphics_org\\gmenu_bg.png" },
-    { 3, ".\\graphics_org\\light.png" },
-    { 7, ".\\graphics_org\\title_detail.png" },
-    { 9, ".\\graphics_org\\gmenu_btn_off.png" },
-    { 10, ".\\graphics_org\\gmenu_btn_on.png" },
-    { 8, ".\\graphics_org\\gmenu_scanline.png" },
-    { 26, ".\\graphics_org\\pushanykey.png" },
-    { 27, ".\\graphics_org\\copyright.png" },
-    { 28, ".\\graphics_org\\gmenu_header_bg.png" },
-    { 29, ".\\graphics_org\\menu_config_off.png" },
-    { 30, ".\\graphics_org\\menu_config_on.png" },
-    { 31, ".\\graphics_org\\menu_config_detail_off.png" },
-    { 32, ".\\graphics_org\\menu_config_detail_on.png" },
+    { VRKTSlotTitleLogo, ".\\graphics_org\\title.png" },
+    { VRKTSlotMenuFigure, ".\\graphics_org\\gmenu_bg_leona.png" },
+    { VRKTSlotMenuBack, ".\\graphics_org\\gmenu_bg.png" },
+    { VRKTSlotTitleLight, ".\\graphics_org\\light.png" },
+    { VRKTSlotTitleDetail, ".\\graphics_org\\title_detail.png" },
+    { VRKTSlotMenuButtonOff, ".\\graphics_org\\gmenu_btn_off.png" },
+    { VRKTSlotMenuButtonOn, ".\\graphics_org\\gmenu_btn_on.png" },
+    { VRKTSlotMenuScanline, ".\\graphics_org\\gmenu_scanline.png" },
+    { VRKTSlotPushAnyKey, ".\\graphics_org\\pushanykey.png" },
+    { VRKTSlotCopyright, ".\\graphics_org\\copyright.png" },
+    { VRKTSlotMenuHeader, ".\\graphics_org\\gmenu_header_bg.png" },
+    { VRKTSlotConfigOff, ".\\graphics_org\\menu_config_off.png" },
+    { VRKTSlotConfigOn, ".\\graphics_org\\menu_config_on.png" },
+    { VRKTSlotConfigDetailOff, ".\\graphics_org\\menu_config_detail_off.png" },
+    { VRKTSlotConfigDetailOn, ".\\graphics_org\\menu_config_detail_on.png" },
 };
 
 const int kBottomEffect = 15;

@@ -55,6 +55,8 @@ public:
     int GetParent() const { return m_parentIndex; }
     CMirqModel* GetModel() const { return m_model; }
     void SetAnimationFrame(int frame) { m_animationFrame = frame; }
+    // Around each call of the module: the enemy's state into the record and back (the
+    // record's Damage is the life, its Range the hit radius).
     void CopyToData(CVRKTEnemyData* record);
     void CopyFromData(CVRKTEnemyData* record);
 

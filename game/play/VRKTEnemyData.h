@@ -1,7 +1,10 @@
 // The record an enemy's script works on: the enemy's state copied in before each call and
 // out after it, a few values of the record's own, and the enemy's bullet-pattern and
 // command methods. A record that a script constructs has no stage: its stage-needing
-// methods do nothing.
+// methods do nothing. The copy both ways around each call (CVRKTEnemy::CopyToData,
+// CopyFromData) is the given shape, and it stands: the script works on plain fields that
+// the binding reaches by their offsets, under the script's names, while the enemy keeps its
+// state in its own form (vectors, its place in the pool).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -30,7 +33,11 @@ public:
 
     void SetShotControl(CVRKTEnemyShotControl* shots) { m_shots = shots; }
 
-    // Bullet patterns; each returns 0.
+    // What a script gets back from each command is the binding's (VRKTEnemyDataBinding.cpp):
+    // 0 from the bullet patterns, the effects and the turns, whose int results here are
+    // always 0 and read by no one; a count from DeleteShotTimer and DeleteShotRange; the
+    // value from the Get, Set and Random ones; nothing from the rest.
+    // Bullet patterns.
     int Circle(int32_t fans, int32_t n, float spacing, float baseAngle, float distance);
     int AimCircle(int32_t fans, int32_t n, float spacing, float distance);
     int Fan(int32_t n, float spacing, float centre, float distance);
@@ -88,6 +95,8 @@ public:
     float ScaleX, ScaleY, ScaleZ;
     float RotX, RotY, RotZ;  // degrees
     int32_t Status;
+    // The script's names: Damage holds the enemy's life (its m_life), Range its hit radius
+    // (m_hitRadius).
     int32_t Damage;
     float Range;
     int32_t Timer;

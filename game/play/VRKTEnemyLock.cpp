@@ -13,12 +13,6 @@
 #include <cstdio>
 #include <new>
 
-namespace {
-
-const int kPicture = 14;
-
-} // namespace
-
 CVRKTEnemyLock::CVRKTEnemyLock(CVRKT* app, CVRKTStage* stage)
     : CVRKTSceneBase(app, 0), m_stage(stage), m_markers(nullptr), m_capacity(0), m_lockFrames(0)
 {
@@ -36,7 +30,7 @@ int CVRKTEnemyLock::Init(int capacity, int lockFrames)
     Release();
     CMirqSprite* sprite = m_app ? m_app->GetSprite() : nullptr;
     if (sprite) {
-        sprite->ReadGraphicEx(kPicture, ".\\graphics_org\\lockon3.png");
+        sprite->ReadGraphicEx(VRKTSlotLockOn, ".\\graphics_org\\lockon3.png");
     }
     if (capacity > 0) {
         m_markers = new (std::nothrow) VRKTLockMarker[capacity]();
@@ -207,12 +201,12 @@ int CVRKTEnemyLock::Render()
             break;
         }
         case VRKTLockLocked:
-            sprite->Draw(kPicture, x, y, 1.0f, 1.0f, 0.0f, MirqBlendAlphaConstAlpha, 255, 0xFFFFFFFF);
+            sprite->Draw(VRKTSlotLockOn, x, y, 1.0f, 1.0f, 0.0f, MirqBlendAlphaConstAlpha, 255, 0xFFFFFFFF);
             break;
         case VRKTLockReleasing: {
             float scale = static_cast<float>(l) / static_cast<float>(l + 1 - m.age);
             uint32_t alpha = static_cast<uint32_t>((2 * l - m.age) * 255 / (2 * l));
-            sprite->Draw(kPicture, x, y, scale, scale, 0.0f, MirqBlendAlphaConstAlpha, alpha, 0xFFFFFFFF);
+            sprite->Draw(VRKTSlotLockOn, x, y, scale, scale, 0.0f, MirqBlendAlphaConstAlpha, alpha, 0xFFFFFFFF);
             break;
         }
         default:

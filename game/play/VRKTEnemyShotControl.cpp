@@ -20,8 +20,6 @@
 
 namespace {
 
-const int kSheetSlot = 19;
-const int kEraseSlot = 35;
 const int kPatternSound = 8;
 const int kCutSound = 7;
 const int kHitSound = 9;
@@ -75,8 +73,8 @@ int CVRKTEnemyShotControl::Init()
     Release();
     CMirqSprite* sprite = m_app ? m_app->GetSprite() : nullptr;
     if (sprite) {
-        sprite->ReadGraphicEx(kSheetSlot, ".\\graphics_org\\enemyshot_a.png");
-        sprite->ReadGraphicEx(kEraseSlot, ".\\graphics_org\\enemyshot_erase.png");
+        sprite->ReadGraphicEx(VRKTSlotEnemyShots, ".\\graphics_org\\enemyshot_a.png");
+        sprite->ReadGraphicEx(VRKTSlotEnemyShotErase, ".\\graphics_org\\enemyshot_erase.png");
     }
     m_records = new (std::nothrow) VRKTEnemyShotRecord[m_count]();
     return 0;
@@ -301,13 +299,13 @@ int CVRKTEnemyShotControl::Render()
             int t = s.age >= 0 ? VRKT_ENEMY_SHOT_WAIT : s.age + VRKT_ENEMY_SHOT_WAIT;
             // A new bullet flattens from its full height to a fifth while it waits.
             float scaleY = 1.0f - (static_cast<float>(t) / 8.0f) * 0.8f;
-            sprite->DrawRect(kSheetSlot, s.screen[0], s.screen[1], column / 4.0f, s.colorRow / 8.0f,
+            sprite->DrawRect(VRKTSlotEnemyShots, s.screen[0], s.screen[1], column / 4.0f, s.colorRow / 8.0f,
                              (column + 1) / 4.0f, (s.colorRow + 1) / 8.0f, 1.25f, scaleY, s.angle,
                              MirqBlendAlphaConstAlpha, 255, kWhite, MirqAnchorCenter);
         } else if (s.state == VRKTEnemyShotErasing) {
             float scale = (24 - s.age) / 48.0f + 0.25f;
             uint32_t alpha = static_cast<uint32_t>((24 - s.age) * 255 / 24);
-            sprite->Draw(kEraseSlot, s.screen[0], s.screen[1], scale, scale, s.age * 5.0f,
+            sprite->Draw(VRKTSlotEnemyShotErase, s.screen[0], s.screen[1], scale, scale, s.age * 5.0f,
                          MirqBlendAddConstAlpha, alpha, kWhite);
         }
     }

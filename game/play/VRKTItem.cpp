@@ -220,6 +220,6 @@ int CVRKTItem::RenderAfter()
     float points[128];
     VRKTRingPoints(points, stage->GetMyShipScreenPos(), m_magnetRadius, 360.0f / 64.0f,
                    2.0f * static_cast<float>(Sequence));
-    sprite->DrawClosedStrip(18, 64, points, 0.0f, 0.5f, 1.0f, 1.0f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
+    sprite->DrawClosedStrip(VRKTSlotRing, 64, points, 0.0f, 0.5f, 1.0f, 1.0f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
     return 0;
 }

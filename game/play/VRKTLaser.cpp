@@ -17,7 +17,6 @@
 
 namespace {
 
-const int kPicture = 13;
 const int kDamage = 5000;
 const int kSoundHit = 6;
 const float kHalfWidth = 10.0f;
@@ -54,7 +53,7 @@ int CVRKTLaser::Setup(int count, int trailLength)
     Release();
     CMirqSprite* sprite = m_app ? m_app->GetSprite() : nullptr;
     if (sprite) {
-        sprite->ReadGraphicEx(kPicture, "graphics_org/laser_b2.png");
+        sprite->ReadGraphicEx(VRKTSlotLaser, "graphics_org/laser_b2.png");
     }
     if (count <= 0 || trailLength <= 0) {
         return 0;
@@ -229,9 +228,9 @@ int CVRKTLaser::Render()
             Side bSide = SidePoints(b, theta);
             float v0 = static_cast<float>(s) / last;
             float v1 = static_cast<float>(s + 1) / last;
-            sprite->DrawQuadUV(kPicture, aSide.plus[0], aSide.plus[1], a.x, a.y, b.x, b.y, bSide.plus[0],
+            sprite->DrawQuadUV(VRKTSlotLaser, aSide.plus[0], aSide.plus[1], a.x, a.y, b.x, b.y, bSide.plus[0],
                                bSide.plus[1], 0.0f, v0, 0.5f, v1, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
-            sprite->DrawQuadUV(kPicture, a.x, a.y, aSide.minus[0], aSide.minus[1], bSide.minus[0], bSide.minus[1],
+            sprite->DrawQuadUV(VRKTSlotLaser, a.x, a.y, aSide.minus[0], aSide.minus[1], bSide.minus[0], bSide.minus[1],
                                b.x, b.y, 0.5f, v0, 1.0f, v1, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
             a = b;
             aSide = bSide;

@@ -11,6 +11,7 @@
 #include "MirqText.h"
 #include "VRKT.h"
 #include "VRKTButtonBits.h"
+#include "VRKTDeleteAndClear.h"
 #include "VRKTEnemy.h"
 #include "VRKTEnemyControl.h"
 #include "VRKTEnemyLock.h"
@@ -86,13 +87,6 @@ VRKTShotRecord ShotRecord(int kind, int damage, const D3DXVECTOR3& at)
     r.kind = kind;
     r.damage = damage;
     return r;
-}
-
-template <class T>
-void DeleteAndClear(T*& p)
-{
-    delete p;
-    p = nullptr;
 }
 
 } // namespace
@@ -176,11 +170,11 @@ int CVRKTMyShip::Init()
 
 int CVRKTMyShip::Release()
 {
-    DeleteAndClear(m_enemyLock);
-    DeleteAndClear(m_model);
-    DeleteAndClear(m_sword);
-    DeleteAndClear(m_shots);
-    DeleteAndClear(m_lasers);
+    VRKTDeleteAndClear(m_enemyLock);
+    VRKTDeleteAndClear(m_model);
+    VRKTDeleteAndClear(m_sword);
+    VRKTDeleteAndClear(m_shots);
+    VRKTDeleteAndClear(m_lasers);
     return 1;
 }
 
@@ -585,7 +579,8 @@ int CVRKTMyShip::RenderAfter()
         float r = kLockRadius - a * a * kLockRadius / 900.0f;
         float points[128];
         VRKTRingPoints(points, m_screenPos, r, 11.25f, 2.0f * static_cast<float>(Sequence));
-        sprite->DrawClosedStrip(18, 64, points, 0.0f, 0.0f, 1.0f, 0.5f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
+        sprite->DrawClosedStrip(VRKTSlotRing, 64, points, 0.0f, 0.0f, 1.0f, 0.5f, MirqBlendAddConstAlpha, 255,
+                                0xFFFFFFFF);
     }
     RunWeapons(&CVRKTSceneBase::RenderAfter);
     return 0;

@@ -68,8 +68,8 @@ int CVRKTMyShot::Setup(int capacity)
     Release();
     CMirqSprite* sprite = m_app ? m_app->GetSprite() : nullptr;
     if (sprite) {
-        sprite->ReadGraphicEx(16, "graphics_org/shot01a.png");
-        sprite->ReadGraphicEx(17, "graphics_org/shot01g.png");
+        sprite->ReadGraphicEx(VRKTSlotShot, "graphics_org/shot01a.png");
+        sprite->ReadGraphicEx(VRKTSlotShotGlow, "graphics_org/shot01g.png");
     }
     if (capacity > 0) {
         m_records = new (std::nothrow) VRKTShotRecord[capacity]();
@@ -248,14 +248,15 @@ int CVRKTMyShot::Render()
         const VRKTShotRecord& r = m_records[i];
         switch (r.kind) {
         case VRKTShotNormal:
-            sprite->Draw(16, r.screen[0], r.screen[1], 0.5f, 0.5f, r.angle, MirqBlendAlpha, 255, 0xFFFFFFFF);
+            sprite->Draw(VRKTSlotShot, r.screen[0], r.screen[1], 0.5f, 0.5f, r.angle, MirqBlendAlpha, 255, 0xFFFFFFFF);
             break;
         case VRKTShotCharged:
-            sprite->Draw(16, r.screen[0], r.screen[1], 1.0f, 1.0f, r.angle, MirqBlendAlpha, 255, 0xFFFFFFFF);
+            sprite->Draw(VRKTSlotShot, r.screen[0], r.screen[1], 1.0f, 1.0f, r.angle, MirqBlendAlpha, 255, 0xFFFFFFFF);
             break;
         case VRKTShotColumn:
             for (float y = r.screen[1]; y > r.columnEnd[1]; y -= 10.0f) {
-                sprite->Draw(17, r.screen[0], y, 0.5f, 0.5f, 0.0f, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
+                sprite->Draw(VRKTSlotShotGlow, r.screen[0], y, 0.5f, 0.5f, 0.0f, MirqBlendAddConstAlpha, 255,
+                             0xFFFFFFFF);
             }
             break;
         default:

@@ -10,7 +10,6 @@
 
 namespace {
 
-const int kFontSlot = 0;
 const D3DCOLOR kColor = 0xFFEEEEEE;
 const float kAdvance = 16.0f;
 const int32_t kFadeAge = 110;
@@ -127,7 +126,7 @@ int CVRKTPowerView::Render()
         VRKTPowerLook look = VRKTPowerLookAt(p.age);
         char text[16];
         std::snprintf(text, sizeof(text), "x%d", static_cast<int>(p.value));
-        sprite->DrawString(kFontSlot, p.position[0], p.position[1], look.scaleX, look.scaleY, 0.0f, text, kColor,
+        sprite->DrawString(VRKTSlotFont, p.position[0], p.position[1], look.scaleX, look.scaleY, 0.0f, text, kColor,
                            MirqBlendAlphaConstAlpha, look.alpha, kAdvance, MirqTextAlignLeft);
     }
     return 0;

@@ -12,6 +12,7 @@
 #include "MirqText.h"
 #include "VRKT.h"
 #include "VRKTBGControl.h"
+#include "VRKTDeleteAndClear.h"
 #include "VRKTEnemy.h"
 #include "VRKTEnemyControl.h"
 #include "VRKTEnemyShotControl.h"
@@ -36,14 +37,9 @@ const D3DXVECTOR3 kLookAt(0.0f, 0.0f, 0.0f);
 const D3DXVECTOR3 kUp(0.0f, 0.0f, -1.0f);
 const float kFov = 0.3926991f;  // pi / 8
 const uint8_t kHudBlend = MirqBlendAlphaConstAlpha;
-const int32_t kContinueFrames = 1200;
-
-template <class T>
-void DeleteAndClear(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
+// ContinueCountDown when the continue prompt opens: 20 seconds of frames, which the stage
+// script counts down. Not the record's ContinueCount (VRKT_RECORD_CONTINUE_COUNT).
+const int32_t kContinuePromptFrames = 1200;
 
 void StartMusic(CMirqBgmPlayer* bgm)
 {
@@ -131,12 +127,12 @@ int CVRKTStage::Load()
     {
         CVRKTLockScope lock(m_app);
         if (sprite) {
-            sprite->ReadGraphicEx(11, "graphics_org/ui_frame_l.png");
-            sprite->ReadGraphicEx(12, "graphics_org/ui_frame_r.png");
-            sprite->ReadGraphicEx(22, "graphics_org/ui_bar_weapon.png");
-            sprite->ReadGraphicEx(18, "graphics_org/ring_tex.png");
-            sprite->ReadGraphicEx(23, "graphics_org/ui_icon_life.png");
-            sprite->ReadGraphicEx(33, "graphics_org/menu_continue.png");
+            sprite->ReadGraphicEx(VRKTSlotFrameLeft, "graphics_org/ui_frame_l.png");
+            sprite->ReadGraphicEx(VRKTSlotFrameRight, "graphics_org/ui_frame_r.png");
+            sprite->ReadGraphicEx(VRKTSlotGauges, "graphics_org/ui_bar_weapon.png");
+            sprite->ReadGraphicEx(VRKTSlotRing, "graphics_org/ring_tex.png");
+            sprite->ReadGraphicEx(VRKTSlotLifeIcon, "graphics_org/ui_icon_life.png");
+            sprite->ReadGraphicEx(VRKTSlotContinue, "graphics_org/menu_continue.png");
         }
     }
 
@@ -235,25 +231,25 @@ void CVRKTStage::LoadBossShader(int stage)
 
 void CVRKTStage::DestroyObjects()
 {
-    DeleteAndClear(m_scriptData);
-    DeleteAndClear(m_placementTable);
-    DeleteAndClear(m_lightTrack);
+    VRKTDeleteAndClear(m_scriptData);
+    VRKTDeleteAndClear(m_placementTable);
+    VRKTDeleteAndClear(m_lightTrack);
     if (m_shader1Boss) {
         CMirqList* shaders = m_app->GetShaderList();
         // No name may go on referring to the destroyed shader.
         if (shaders && shaders->Find("BOSS") == m_shader1Boss) {
             shaders->Remove("BOSS");
         }
-        DeleteAndClear(m_shader1Boss);
+        VRKTDeleteAndClear(m_shader1Boss);
     }
-    DeleteAndClear(m_enemyShotControl);
-    DeleteAndClear(m_myShip);
-    DeleteAndClear(m_bgControl);
-    DeleteAndClear(m_camera);
-    DeleteAndClear(m_light);
-    DeleteAndClear(m_enemyControl);
-    DeleteAndClear(m_item);
-    DeleteAndClear(m_powerView);
+    VRKTDeleteAndClear(m_enemyShotControl);
+    VRKTDeleteAndClear(m_myShip);
+    VRKTDeleteAndClear(m_bgControl);
+    VRKTDeleteAndClear(m_camera);
+    VRKTDeleteAndClear(m_light);
+    VRKTDeleteAndClear(m_enemyControl);
+    VRKTDeleteAndClear(m_item);
+    VRKTDeleteAndClear(m_powerView);
 }
 
 int CVRKTStage::Release()
@@ -275,7 +271,7 @@ void CVRKTStage::StartContinue()
 {
     ContinueFlag = true;
     ContinueSequence = 0;
-    ContinueCountDown = kContinueFrames;
+    ContinueCountDown = kContinuePromptFrames;
 }
 
 void CVRKTStage::ExportScriptData()
@@ -515,19 +511,11 @@ int CVRKTStage::Render()
     IDirect3DDevice9* d = graphic ? graphic->GetDevice() : nullptr;
     if (d) {
         d->SetRenderState(D3DRS_LIGHTING, TRUE);
-        d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
-        d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        // The ordinary blend, not the frame's: the models and the background cover what
+        // lies behind them.
+        VRKTSetPassStates(d, D3DBLEND_INVSRCALPHA);
         d->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
         d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
-        d->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-        d->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     }
     if (m_light) {

@@ -56,9 +56,14 @@ public:
     bool GetPauseFlag() const { return PauseFlag; }
     bool GetContinueFlag() const { return ContinueFlag; }
     void StartContinue();
+    // The stage's state into its script record before a call of its module, and what the
+    // script may change back after the update call. The copy is the given shape; it stands
+    // because the record is what the script binding reaches field by field, and the stage
+    // decides what the script may write back.
     void ExportScriptData();
     void ImportScriptData();
     void LoadBossShader(int stage);
+    // The replay (VRKTStageReplay.cpp): records or plays the frame's button words.
     int ReplayStep();
     // Any live button ends a playback: the title is asked for and the file closed. True
     // when it did.

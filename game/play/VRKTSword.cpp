@@ -71,7 +71,7 @@ int CVRKTSword::Setup(int steps, int substeps)
     }
     CMirqSprite* sprite = m_swordApp ? m_swordApp->GetSprite() : nullptr;
     if (sprite) {
-        sprite->ReadGraphicEx(15, "graphics_org/sword_trace.png");
+        sprite->ReadGraphicEx(VRKTSlotSwordTrace, "graphics_org/sword_trace.png");
     }
     if (m_ringSize > 0) {
         m_trace = new (std::nothrow) VRKTSwordTraceEntry[m_ringSize]();
@@ -254,11 +254,11 @@ int CVRKTSword::RenderTrace(const D3DXVECTOR3* position)
             float v0 = static_cast<float>(s) / last;
             float v1 = static_cast<float>(s + 1) / last;
             if (a.side == 1) {
-                sprite->DrawQuadUV(15, a.tipScreen[0], a.tipScreen[1], a.baseScreen[0], a.baseScreen[1],
+                sprite->DrawQuadUV(VRKTSlotSwordTrace, a.tipScreen[0], a.tipScreen[1], a.baseScreen[0], a.baseScreen[1],
                                    b.baseScreen[0], b.baseScreen[1], b.tipScreen[0], b.tipScreen[1], 0.0f, v0,
                                    1.0f, v1, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
             } else {
-                sprite->DrawQuadUV(15, b.tipScreen[0], b.tipScreen[1], b.baseScreen[0], b.baseScreen[1],
+                sprite->DrawQuadUV(VRKTSlotSwordTrace, b.tipScreen[0], b.tipScreen[1], b.baseScreen[0], b.baseScreen[1],
                                    a.baseScreen[0], a.baseScreen[1], a.tipScreen[0], a.tipScreen[1], 0.0f, v1,
                                    1.0f, v0, MirqBlendAddConstAlpha, 255, 0xFFFFFFFF);
             }

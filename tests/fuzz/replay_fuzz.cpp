@@ -1,7 +1,7 @@
 // libFuzzer target: a replay file read as playback reads it: the seed, then the previous
 // and the current button word of each frame until a short read.
 #include "FuzzFile.h"
-#include "VRKTReplay.h"
+#include "VRKTReplayFile.h"
 
 #include <cstdlib>
 

@@ -1,33 +1,15 @@
-// Device-free rules of the application: the button word, the settings block, the fade
-// colours, the looks of the screens over their frames and the shaders by name.
-#include "MirqInf.h"
-#include "MirqInput.h"
+// Device-free rules of the application that live with its scenes: the looks of the screens
+// over their frames and the shaders by name. The button word, the settings block and the
+// fade colours are the portable core's (tests/game/core).
 #include "MirqList.h"
 #include "MirqShader.h"
 #include "VRKT.h"
-#include "VRKTButtonBits.h"
 #include "VRKTCards.h"
 #include "VRKTLoading.h"
-#include "VRKTScreenEffects.h"
-#include "VRKTSettings.h"
-#include "support/TestSupport.h"
 
-#include <cstring>
-#include <initializer_list>
-#include <string>
+#include <gtest/gtest.h>
 
 namespace {
-
-// The settings as the game reads them at start: a block of zeros, then the ini's keys.
-VRKTSettings ReadSettings(CMirqInf& inf)
-{
-    VRKTSettings s;
-    std::memset(&s, 0, sizeof(s));
-    VRKTReadSettings(inf, s);
-    return s;
-}
-
-struct KeyCase { std::initializer_list<int> keys; uint32_t bits; };
 
 // An application whose shader list a test fills.
 class CShaderListApp : public CVRKT {
@@ -40,150 +22,6 @@ public:
 };
 
 } // namespace
-
-TEST(VRKTButtonBits, KeyboardTable)
-{
-    const KeyCase cases[] = {
-        { { DIK_W }, 0x1 }, { { DIK_UP }, 0x1 }, { { DIK_S }, 0x2 }, { { DIK_DOWN }, 0x2 },
-        { { DIK_A }, 0x4 }, { { DIK_LEFT }, 0x4 }, { { DIK_D }, 0x8 }, { { DIK_RIGHT }, 0x8 },
-        { { DIK_Z }, 0x10 }, { { DIK_X }, 0x20 }, { { DIK_C }, 0x40 }, { { DIK_V }, 0x80 },
-        { { DIK_F1 }, 0x8000 }, { { DIK_W, DIK_Z, DIK_F1 }, 0x8011 }, { { DIK_Q, DIK_P, DIK_F2 }, 0 },
-    };
-    for (const KeyCase& c : cases) {
-        uint8_t keys[256] = {};
-        for (int k : c.keys) {
-            keys[k] = 0x80;
-        }
-        EXPECT_EQ(VRKTKeyboardButtons(keys), c.bits) << *c.keys.begin();
-    }
-    uint8_t keys[256] = {};
-    keys[DIK_Z] = 0x81;  // down means exactly 0x80
-    EXPECT_EQ(VRKTKeyboardButtons(keys), 0u);
-}
-
-TEST(VRKTButtonBits, JoystickTableWithTheIniButtons)
-{
-    VRKTSettings s;
-    std::memset(&s, 0, sizeof(s));
-    s.Shot = 3;
-    s.Laser = 4;
-    s.Sword = 31;
-    s.Zw = 32;      // outside 0 to 31: no button
-    s.Pause = -1;   // likewise
-    struct Case { int button; uint8_t up, down, left, right; uint32_t bits; };
-    const Case cases[] = {
-        { -1, 1, 0, 0, 0, 0x1 }, { -1, 0, 1, 0, 0, 0x2 }, { -1, 0, 0, 1, 0, 0x4 }, { -1, 0, 0, 0, 1, 0x8 },
-        { 3, 0, 0, 0, 0, 0x10 }, { 4, 0, 0, 0, 0, 0x20 }, { 31, 0, 0, 0, 0, 0x40 }, { 0, 0, 0, 0, 0, 0 },
-    };
-    for (const Case& c : cases) {
-        MirqJoyState joy;
-        std::memset(&joy, 0, sizeof(joy));
-        if (c.button >= 0) {
-            joy.Button[c.button] = 1;
-        }
-        joy.Up = c.up;
-        joy.Down = c.down;
-        joy.Left = c.left;
-        joy.Right = c.right;
-        EXPECT_EQ(VRKTJoystickButtons(joy, s), c.bits) << c.button;
-    }
-    VRKTSettings zero;
-    std::memset(&zero, 0, sizeof(zero));  // no ini: all five actions on button 0
-    MirqJoyState joy;
-    std::memset(&joy, 0, sizeof(joy));
-    joy.Button[0] = 1;
-    EXPECT_EQ(VRKTJoystickButtons(joy, zero), 0x80F0u);
-}
-
-TEST(VRKTSettings, ReadAndWriteBackInTheirOrders)
-{
-    std::string dir = zvtest::FreshDir();
-    std::string path = dir + "/VRKT.ini";
-    zvtest::WriteFile(path, "DEBUG=1\nSE=7\nMUSIC=15\nZW=2\nSWORD=5\nNAMEENTRY=ABCDEFGHIJKLMNOPQRST\nSCREENMODE=3\nNODAMAGE=1\n",
-                      false);
-    CMirqInf inf;
-    ASSERT_TRUE(inf.Load(path.c_str()));
-    VRKTSettings s = ReadSettings(inf);
-    EXPECT_EQ(s.Debug, 1);
-    EXPECT_EQ(s.Se, 7);
-    EXPECT_EQ(s.Se * 127 / 15, 59);
-    EXPECT_EQ(s.Music, 15);
-    EXPECT_EQ(s.Zw, 2);
-    EXPECT_EQ(s.Sword, 5);
-    EXPECT_EQ(s.ScreenMode, 3);
-    EXPECT_STREQ(s.NameEntry, "ABCDEFGHIJKLMNO");  // cut to the 16-byte field
-    EXPECT_EQ(s.Width, 0);
-    VRKTWriteSettings(inf, s);
-    ASSERT_TRUE(inf.Save(path.c_str()));
-    // Read keys that are not written back keep their old values.
-    EXPECT_EQ(zvtest::ReadFile(path, false),
-              "DEBUG=1\nSE=7\nMUSIC=15\nZW=2\nSWORD=5\nNAMEENTRY=ABCDEFGHIJKLMNO\nSCREENMODE=3\nNODAMAGE=1\n"
-              "WIDTH=0\nHEIGHT=0\nFSAA=0\nSHADER=0\nSHOT=0\nLASER=0\nPAUSE=0\nCOLOR=0\n");
-}
-
-// A file the ini object cannot wholly take (lines it cannot parse, more items than it
-// holds): the settings after a bad line are still read, and at exit no item of the file is
-// lost, though the keys it has no room to add are not written.
-TEST(VRKTSettings, AFileTheIniCannotWhollyTakeLosesNoItemAtExit)
-{
-    std::string dir = zvtest::FreshDir();
-    std::string path = dir + "/VRKT.ini";
-    std::string items;
-    for (int i = 0; i < 126; ++i) {
-        items += "X" + std::to_string(i) + "=1\n";
-    }
-    zvtest::WriteFile(path, "# mine\nSE=7\n   \nMUSIC=15\n" + items + "COLOR=2\n", false);
-    CMirqInf inf;
-    EXPECT_FALSE(inf.Load(path.c_str()));
-    VRKTSettings s = ReadSettings(inf);
-    EXPECT_EQ(s.Se, 7);
-    EXPECT_EQ(s.Music, 15);
-    EXPECT_EQ(s.Color, 0);  // the 129th item: not held
-    s.Se = 3;
-    VRKTWriteSettings(inf, s);
-    ASSERT_TRUE(inf.Save(path.c_str()));
-    EXPECT_EQ(zvtest::ReadFile(path, false), "SE=3\nMUSIC=15\n" + items + "COLOR=2\n");
-}
-
-TEST(VRKTSettings, NoIniWritesEveryKeyInOrder)
-{
-    std::string dir = zvtest::FreshDir();
-    std::string path = dir + "/VRKT.ini";
-    CMirqInf inf;
-    EXPECT_FALSE(inf.Load(path.c_str()));
-    VRKTSettings s = ReadSettings(inf);
-    VRKTWriteSettings(inf, s);
-    ASSERT_TRUE(inf.Save(path.c_str()));
-    EXPECT_EQ(zvtest::ReadFile(path, false),
-              "WIDTH=0\nHEIGHT=0\nNAMEENTRY=\nSCREENMODE=0\nFSAA=0\nSHADER=0\nSHOT=0\nLASER=0\nZW=0\n"
-              "SWORD=0\nPAUSE=0\nMUSIC=0\nSE=0\nCOLOR=0\n");
-}
-
-TEST(VRKTScreenEffects, FadeAndWhiteColours)
-{
-    struct Case { bool out, in, delayed; int c, length; uint32_t color; };
-    const Case cases[] = {
-        { false, true, false, 120, 120, 0xFF000000 },  // first frame of a fade-in: black
-        { false, true, false, 90, 120, 0xFF3FFF3F },   // 30 frames in: full green
-        { false, true, false, 0, 120, 0xFFFFFFFF },
-        { true, false, false, 15, 60, 0xFF3FFF3F },    // fade-out: green full down to 15
-        { true, false, false, 14, 60, 0xFF3BEE3B },
-        { true, true, false, 50, 60, 0xFFD4FFD4 },     // a fade-out wins over a fade-in (0xFF2AAA2A)
-        { false, false, true, 15, 30, 0xFF7F7F7F },    // the delayed switch fades evenly
-        { false, false, false, 15, 30, 0xFFFFFFFF },
-        { true, false, false, -1, 60, 0xFFFFFFFF },
-        { true, false, false, 0, 0, 0xFFFFFFFF },      // length 0: nothing to divide by
-        { false, false, true, 0, -5, 0xFFFFFFFF },
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(VRKTFadeColor(c.out, c.in, c.delayed, c.c, c.length), c.color) << c.c << "/" << c.length;
-    }
-    EXPECT_EQ(VRKTWhiteColor(7, 8, 8, 8), 0xFF1F7F1Fu);  // white-out first
-    EXPECT_EQ(VRKTWhiteColor(0, 8, 8, 8), 0xFFFFFFFFu);
-    EXPECT_EQ(VRKTWhiteColor(0, 8, 1, 8), 0xFF1F7F1Fu);
-    EXPECT_EQ(VRKTWhiteColor(0, 8, 0, 8), 0u);
-    EXPECT_EQ(VRKTWhiteColor(0, 0, 0, 0), 0u);
-}
 
 TEST(VRKTScreens, LoadingHaloAndCardOverTheirFrames)
 {

@@ -1,6 +1,7 @@
-// The enemy pool without a device: the enemy list's lines and the pool they build, the
-// places whose model failed, and the weapons' hit tests, the distance sort and the end of
-// an enemy's children on places the test brings to life itself.
+// The enemy pool without a device: the pool that the enemy list's lines build (the lines
+// alone: tests/game/core/test_VRKTEnemyLine.cpp), the places whose model failed, and the
+// weapons' hit tests, the distance sort and the end of an enemy's children on places the
+// test brings to life itself.
 #include "EnemyTestSupport.h"
 
 #include "VRKTEnemy.h"
@@ -50,51 +51,6 @@ private:
 };
 
 } // namespace
-
-TEST(EnemyList, LinesGiveCountModelShaderAndTexture)
-{
-    struct Case {
-        const char* line;
-        int count;
-        const char* model;
-        const char* shader;
-        const char* texture;
-    };
-    const Case cases[] = {
-        { "2,a.x,MODEL,a.png\n", 2, "a.x", "MODEL", "a.png" },
-        { "3,b.x,BOSS,b.png", 3, "b.x", "BOSS", "" },       // no newline: no texture
-        { "2,,MODEL,c.png\n", 2, "", "", "" },              // an empty field ends the line
-        { "2,a.x,,c.png\n", 2, "a.x", "", "" },
-        { "7\n", 7, "", "", "" },                           // digits only
-        { "12", 12, "", "", "" },
-        { ",a.x,MODEL,a.png\n", 0, "a.x", "MODEL", "a.png" },
-        { "x,a.x,MODEL,a.png\n", 0, "", "", "" },           // 'x' is the separator
-        { "4;a.x,BG_MAP,a.png\n", 4, "a.x", "BG_MAP", "a.png" },
-        { "-3,a.x,MODEL,a.png\n", 0, "3", "a.x", "MODEL,a.png" },  // no sign: "-" separates
-        { "0012,a.x,MODEL,a.png\n", 12, "a.x", "MODEL", "a.png" },
-        { "99999999999999999999,a.x,MODEL,a.png\n", VRKT_ENEMY_PLACES, "a.x", "MODEL", "a.png" },
-        { "", 0, "", "", "" },
-    };
-    for (const Case& c : cases) {
-        VRKTEnemyLine line;
-        VRKTParseEnemyLine(c.line, &line);
-        EXPECT_EQ(line.count, c.count) << c.line;
-        EXPECT_STREQ(line.model, c.model) << c.line;
-        EXPECT_STREQ(line.shader, c.shader) << c.line;
-        EXPECT_STREQ(line.texture, c.texture) << c.line;
-    }
-}
-
-TEST(EnemyList, TextFieldsAreCutTo255Characters)
-{
-    std::string model(300, 'm');
-    std::string texture(400, 't');
-    VRKTEnemyLine line;
-    VRKTParseEnemyLine(("1," + model + ",MODEL," + texture + "\n").c_str(), &line);
-    EXPECT_EQ(std::string(line.model), model.substr(0, 255));
-    EXPECT_STREQ(line.shader, "MODEL");
-    EXPECT_EQ(std::string(line.texture), texture.substr(0, 255));
-}
 
 TEST_F(EnemyPool, EveryLineIsATypeAndItsCountItsPlaces)
 {

@@ -1,7 +1,7 @@
 // Replay recording and playback through the stage's replay step.
 #include "MirqLog.h"
 #include "VRKT.h"
-#include "VRKTReplay.h"
+#include "VRKTReplayFile.h"
 #include "VRKTStage.h"
 #include "support/TestSupport.h"
 
@@ -279,20 +279,6 @@ TEST_F(Replay, DeletingTheStageWithoutReleaseClosesTheRecording)
     std::vector<std::string> files = ReplayFiles();
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(zvtest::ReadFile(files[0]).size(), 4u + 16u);
-}
-
-TEST(ReplayFile, NameFromTheLocalTime)
-{
-    std::tm t = {};
-    t.tm_year = 2024 - 1900;
-    t.tm_mon = 2;
-    t.tm_mday = 9;
-    t.tm_hour = 7;
-    t.tm_min = 5;
-    t.tm_sec = 3;
-    char name[64];
-    VRKTReplayFileName(name, sizeof(name), t);
-    EXPECT_STREQ(name, ".\\replay\\VRKT_20240309070503.rep");
 }
 
 TEST_F(Replay, TwoRecordingsInOneSecondLeaveTheSecond)

@@ -1,17 +1,11 @@
 #include "VRKTHud.h"
 
-#include "VRKT.h"
+#include "VRKTSpriteSlots.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-const int kGaugeSlot = 22;
-const int kFrameLeftSlot = 11;
-const int kFrameRightSlot = 12;
-const int kLifeSlot = 23;
-const int kFontSlot = 0;
 
 VRKTHudDraw Blank(int kind, int slot, float x, float y)
 {
@@ -30,7 +24,7 @@ VRKTHudDraw Blank(int kind, int slot, float x, float y)
 void Gauge(std::vector<VRKTHudDraw>* out, float w, float x, float top, float bottom, float capX, float capY,
            float v0)
 {
-    VRKTHudDraw bar = Blank(VRKTHudRectUV, kGaugeSlot, x, top);
+    VRKTHudDraw bar = Blank(VRKTHudRectUV, VRKTSlotGauges, x, top);
     bar.x1 = x + w;
     bar.y1 = bottom;
     bar.u0 = 0.0f;
@@ -38,7 +32,7 @@ void Gauge(std::vector<VRKTHudDraw>* out, float w, float x, float top, float bot
     bar.v0 = v0;
     bar.v1 = v0 + 0.25f;
     out->push_back(bar);
-    VRKTHudDraw cap = Blank(VRKTHudRect, kGaugeSlot, capX + w, capY);
+    VRKTHudDraw cap = Blank(VRKTHudRect, VRKTSlotGauges, capX + w, capY);
     cap.u0 = 0.5f;
     cap.u1 = 1.0f;
     cap.v0 = v0;
@@ -56,7 +50,7 @@ void Digits(std::vector<VRKTHudDraw>* out, const char* text, int count, float x,
     uint32_t colors[16];
     VRKTDigitColors(text, count, colors);
     for (int i = 0; i < count; ++i) {
-        VRKTHudDraw d = Blank(VRKTHudChar, kFontSlot, x + 11.0f * i, y);
+        VRKTHudDraw d = Blank(VRKTHudChar, VRKTSlotFont, x + 11.0f * i, y);
         d.c = text[i];
         d.color = colors[i];
         out->push_back(d);
@@ -81,8 +75,8 @@ void VRKTBuildHud(const VRKTHudValues& v, std::vector<VRKTHudDraw>* out)
     Gauge(out, Width(v.lockFree, 140, v.lockMax), 630.0f, 382.0f, 398.0f, 633.5f, 390.5f, 0.0f);
     Gauge(out, Width(v.swordGauge, 140, v.swordMax), 630.0f, 422.0f, 438.0f, 628.0f, 430.5f, 0.25f);
 
-    out->push_back(Blank(VRKTHudSprite, kFrameLeftSlot, 49.5f, 299.5f));
-    out->push_back(Blank(VRKTHudSprite, kFrameRightSlot, 703.5f, 299.5f));
+    out->push_back(Blank(VRKTHudSprite, VRKTSlotFrameLeft, 49.5f, 299.5f));
+    out->push_back(Blank(VRKTHudSprite, VRKTSlotFrameRight, 703.5f, 299.5f));
 
     char text[32];
     std::snprintf(text, sizeof(text), "%014lld", static_cast<long long>(v.score));
@@ -99,11 +93,11 @@ void VRKTBuildHud(const VRKTHudValues& v, std::vector<VRKTHudDraw>* out)
     int32_t icons = std::min(v.lives, static_cast<int32_t>(VRKT_SPRITE_QUADS / 2));
     for (int32_t i = 0; i < icons && period > 0; ++i) {
         int32_t m = (v.timer + 10 * i) % period;
-        VRKTHudDraw pulse = Blank(VRKTHudSprite, kLifeSlot, 640.5f + 24.0f * i, 240.5f);
+        VRKTHudDraw pulse = Blank(VRKTHudSprite, VRKTSlotLifeIcon, 640.5f + 24.0f * i, 240.5f);
         pulse.scale = static_cast<float>(m) / static_cast<float>(period) + 1.0f;
         pulse.alpha = static_cast<uint32_t>((period - m) * 255 / period);
         out->push_back(pulse);
-        out->push_back(Blank(VRKTHudSprite, kLifeSlot, pulse.x, pulse.y));
+        out->push_back(Blank(VRKTHudSprite, VRKTSlotLifeIcon, pulse.x, pulse.y));
     }
 }
 

@@ -1,5 +1,5 @@
 // The replay file's words, apart from the stage's step that records and plays them.
-#include "VRKTReplay.h"
+#include "VRKTReplayFile.h"
 
 void VRKTReplayFileName(char* out, size_t size, const std::tm& t)
 {

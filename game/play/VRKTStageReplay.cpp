@@ -1,4 +1,7 @@
-#include "VRKTReplay.h"
+// The stage's replay step (CVRKTStage members): it records the seed and the button words of
+// every running frame, or plays them back. The file's words are read and written in
+// VRKTReplayFile.
+#include "VRKTReplayFile.h"
 
 #include "MirqDirectory.h"
 #include "MirqFileList.h"

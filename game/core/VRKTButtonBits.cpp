@@ -1,6 +1,6 @@
 #include "VRKTButtonBits.h"
 
-#include "MirqInput.h"
+#include "MirqInputState.h"
 #include "VRKTSettings.h"
 
 namespace {
@@ -20,31 +20,31 @@ bool JoyButton(const MirqJoyState& joy, int32_t number)
 uint32_t VRKTKeyboardButtons(const uint8_t* keys)
 {
     uint32_t b = 0;
-    if (Down(keys, DIK_W) || Down(keys, DIK_UP)) {
+    if (Down(keys, MIRQ_KEY_W) || Down(keys, MIRQ_KEY_UP)) {
         b |= VRKTButtonUp;
     }
-    if (Down(keys, DIK_S) || Down(keys, DIK_DOWN)) {
+    if (Down(keys, MIRQ_KEY_S) || Down(keys, MIRQ_KEY_DOWN)) {
         b |= VRKTButtonDown;
     }
-    if (Down(keys, DIK_A) || Down(keys, DIK_LEFT)) {
+    if (Down(keys, MIRQ_KEY_A) || Down(keys, MIRQ_KEY_LEFT)) {
         b |= VRKTButtonLeft;
     }
-    if (Down(keys, DIK_D) || Down(keys, DIK_RIGHT)) {
+    if (Down(keys, MIRQ_KEY_D) || Down(keys, MIRQ_KEY_RIGHT)) {
         b |= VRKTButtonRight;
     }
-    if (Down(keys, DIK_Z)) {
+    if (Down(keys, MIRQ_KEY_Z)) {
         b |= VRKTButtonShot;
     }
-    if (Down(keys, DIK_X)) {
+    if (Down(keys, MIRQ_KEY_X)) {
         b |= VRKTButtonLaser;
     }
-    if (Down(keys, DIK_C)) {
+    if (Down(keys, MIRQ_KEY_C)) {
         b |= VRKTButtonSword;
     }
-    if (Down(keys, DIK_V)) {
+    if (Down(keys, MIRQ_KEY_V)) {
         b |= VRKTButtonZw;
     }
-    if (Down(keys, DIK_F1)) {
+    if (Down(keys, MIRQ_KEY_F1)) {
         b |= VRKTButtonPause;
     }
     return b;

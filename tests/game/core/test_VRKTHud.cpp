@@ -1,7 +1,7 @@
 // The stage HUD as the list of draws it makes from plain values.
 #include "VRKTHud.h"
 
-#include "VRKT.h"
+#include "VRKTSpriteSlots.h"
 
 #include <gtest/gtest.h>
 
