@@ -17,8 +17,11 @@
 //   only when the current section has none does it move the first item of another section
 //   into the current one.
 // - Save writes a temporary file beside the file (its name and ".tmp"), checks every write
-//   and the close, then puts it in the file's place in one step. When anything fails, the
-//   old file stays as it was and no temporary file is left.
+//   and the close, then puts it in the file's place in one step. When anything fails (a
+//   read-only file is not replaced either), the old file stays as it was and no temporary
+//   file is left.
+// - HasItem tells a caller that writes settings back whether the file holds a key that a
+//   getter could not read; the game then leaves that item as it is (VRKTWriteSettings).
 #pragma once
 #include <cstdint>
 #include <cstddef>
