@@ -2,14 +2,62 @@
 
 #include "MirqTextCopy.h"
 
-#include <cstdio>
 #include <cstring>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The whole file as bytes; false when it cannot be opened or read.
+bool ReadBytes(const char* fileName, std::string* bytes)
+{
+    FILE* fp = std::fopen(fileName, "rb");
+    if (!fp) {
+        return false;
+    }
+    char block[4096];
+    size_t n;
+    while ((n = std::fread(block, 1, sizeof(block), fp)) > 0) {
+        bytes->append(block, n);
+    }
+    bool read = !std::ferror(fp);
+    std::fclose(fp);
+    return read;
+}
+
+bool Put(FILE* fp, const char* text, size_t length)
+{
+    return std::fwrite(text, 1, length, fp) == length;
+}
+
+bool PutLine(FILE* fp, const std::string& text)
+{
+    return Put(fp, text.data(), text.size()) && Put(fp, "\n", 1);
+}
+
+// The written bytes reach the disk before the file takes the old one's place.
+bool FlushToDisk(FILE* fp)
+{
+#ifdef _WIN32
+    return _commit(_fileno(fp)) == 0;
+#else
+    return fsync(fileno(fp)) == 0;
+#endif
+}
+
+} // namespace
 
 CMirqInf::CMirqInf()
 {
     m_entries = new MirqInfEntry[MIRQ_INF_MAX_ITEMS];
     std::memset(m_message, 0, sizeof(m_message));
-    std::memset(m_sectionNames, 0, sizeof(m_sectionNames));
     Reset();
 }
 
@@ -24,25 +72,68 @@ void CMirqInf::Reset()
     m_entryCount = 0;
     m_sectionCount = 1;
     m_currentSection = 0;
-    m_unheld.clear();
+    m_sectionNames.assign(1, std::string());
+    m_kept.clear();
 }
 
-bool CMirqInf::TakeItem(const char* line, const char* equal)
+void CMirqInf::Keep(bool item, const char* text, size_t keyLength, size_t length)
 {
-    MirqInfEntry e = {};
+    MirqInfKeptLine line;
+    line.section = m_currentSection;
+    line.before = m_entryCount;
+    line.item = item;
+    line.key.assign(text, item ? keyLength : 0);
+    line.text.assign(text, length);
+    m_kept.push_back(line);
+}
+
+CMirqInf::LineResult CMirqInf::TakeItem(const char* text, size_t keyLength, size_t length)
+{
+    size_t valueLength = length - keyLength - 1;
+    LineResult result = LineTaken;
+    if (std::memchr(text, '\0', length)) {
+        result = LineWithNul;
+    } else if (keyLength >= MIRQ_INF_TEXT || valueLength >= MIRQ_INF_TEXT) {
+        result = LineTooLong;
+    } else if (m_entryCount >= MIRQ_INF_MAX_ITEMS) {
+        result = LineFull;
+    }
+    if (result != LineTaken) {
+        Keep(true, text, keyLength, length);
+        return result;
+    }
+    MirqInfEntry& e = m_entries[m_entryCount++];
     e.section = m_currentSection;
-    MirqCopyCut(e.key, MIRQ_INF_TEXT, line, equal - line);
-    const char* value = equal + 1;
-    MirqCopyCut(e.value, MIRQ_INF_TEXT, value, std::strcspn(value, "\n"));
-    if (m_entryCount < MIRQ_INF_MAX_ITEMS) {
-        m_entries[m_entryCount++] = e;
-        return true;
+    MirqCopyCut(e.key, MIRQ_INF_TEXT, text, keyLength);
+    MirqCopyCut(e.value, MIRQ_INF_TEXT, text + keyLength + 1, valueLength);
+    return LineTaken;
+}
+
+// One line without its line end; ended tells whether it had one.
+CMirqInf::LineResult CMirqInf::TakeLine(const char* text, size_t length, bool ended)
+{
+    if (length > 0 && text[0] == '[') {
+        const char* close = static_cast<const char*>(std::memchr(text, ']', length));
+        if (!close) {
+            Keep(false, text, 0, length);  // skipped, as the grammar has it, but written back
+            return LineSkipped;
+        }
+        m_sectionNames.emplace_back(text + 1, close - (text + 1));
+        m_currentSection = m_sectionCount;
+        ++m_sectionCount;
+        return LineTaken;
     }
-    if (m_unheld.size() <= static_cast<size_t>(e.section)) {
-        m_unheld.resize(e.section + 1);
+    const char* equal = static_cast<const char*>(std::memchr(text, '=', length));
+    if (equal) {
+        return TakeItem(text, equal - text, length);
     }
-    m_unheld[e.section].append(e.key).append("=").append(e.value).append("\n");
-    return false;
+    if (length == 0) {
+        return ended ? LineSkipped : LineError;
+    }
+    if (text[0] == ';') {
+        return LineTaken;
+    }
+    return LineError;
 }
 
 int CMirqInf::ParseLine(const char* line)
@@ -50,104 +141,193 @@ int CMirqInf::ParseLine(const char* line)
     if (!line) {
         return -1;
     }
-    if (line[0] == '[') {
-        const char* close = std::strchr(line, ']');
-        if (!close) {
-            return 1;
-        }
-        if (m_sectionCount >= MIRQ_INF_MAX_SECTIONS) {
-            return 1;  // no room for another named section
-        }
-        MirqCopyCut(m_sectionNames[m_sectionCount], MIRQ_INF_TEXT, line + 1, close - (line + 1));
-        m_currentSection = m_sectionCount;
-        ++m_sectionCount;
+    size_t length = std::strcspn(line, "\n");
+    switch (TakeLine(line, length, line[length] == '\n')) {
+    case LineTaken:
         return 0;
+    case LineError:
+        return -1;
+    default:
+        return 1;  // skipped, or refused and only kept for Save
     }
-    const char* equal = std::strchr(line, '=');
-    if (equal) {
-        return TakeItem(line, equal) ? 0 : 1;  // past the entries the item is only kept for Save
+}
+
+void CMirqInf::SettleCurrentSection()
+{
+    std::vector<bool> held(m_sectionCount, false);
+    for (int i = 0; i < m_entryCount; ++i) {
+        held[m_entries[i].section] = true;
     }
-    if (line[0] == '\n') {
-        return 1;
+    for (const MirqInfKeptLine& line : m_kept) {
+        if (line.item) {
+            held[line.section] = true;
+        }
     }
-    if (line[0] == ';') {
-        return 0;
+    for (int s = m_currentSection; s >= 0; --s) {
+        if (held[s]) {
+            m_currentSection = s;
+            return;
+        }
     }
-    return -1;
 }
 
 bool CMirqInf::Load(const char* fileName)
 {
-    FILE* fp = std::fopen(fileName, "rt");
-    if (!fp) {
+    std::string bytes;
+    if (!ReadBytes(fileName, &bytes)) {
         std::snprintf(m_message, sizeof(m_message), "ファイル[%s]が開けません。", fileName);
         return false;
     }
     Reset();
-    // Every line is read, so that a save afterwards keeps every item: a line that cannot
-    // be parsed is skipped. The first such line and the first item past the entries are
-    // told.
+    // Every line is read, so that a save afterwards keeps every item: a line that cannot be
+    // parsed is skipped. The first such line, the first item past the entries and the first
+    // item too long or with a NUL byte are told.
     char parseMessage[MIRQ_INF_MESSAGE] = "";
-    char unheldMessage[MIRQ_INF_MESSAGE] = "";
-    char line[MIRQ_INF_LINE];
+    char fullMessage[MIRQ_INF_MESSAGE] = "";
+    char refusedMessage[MIRQ_INF_MESSAGE] = "";
+    size_t at = bytes.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
     int number = 0;
-    while (std::fgets(line, sizeof(line), fp)) {
+    while (at < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", at);
+        bool ended = end != std::string::npos;
+        if (!ended) {
+            end = bytes.size();
+        }
+        size_t next = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         number += number < INT32_MAX ? 1 : 0;
-        int result = ParseLine(line);
+        LineResult result = TakeLine(bytes.data() + at, end - at, ended);
         char numberText[16];
         std::snprintf(numberText, sizeof(numberText), "%d", number);
-        if (result < 0 && parseMessage[0] == '\0') {
+        if (result == LineError && parseMessage[0] == '\0') {
+            std::string line = bytes.substr(at, end - at) + (ended ? "\n" : "");
             std::snprintf(parseMessage, sizeof(parseMessage), "ファイル[%s]を解析出来ません。。%s行目:%s", fileName,
-                          numberText, line);
-        } else if (unheldMessage[0] == '\0' && !m_unheld.empty()) {
-            std::snprintf(unheldMessage, sizeof(unheldMessage),
+                          numberText, line.c_str());
+        } else if (result == LineFull && fullMessage[0] == '\0') {
+            std::snprintf(fullMessage, sizeof(fullMessage),
                           "ファイル[%s]のアイテムが%d個を超えています。%s行目以降のアイテムは使われず、そのまま保存されます。",
                           fileName, MIRQ_INF_MAX_ITEMS, numberText);
+        } else if ((result == LineTooLong || result == LineWithNul) && refusedMessage[0] == '\0') {
+            if (result == LineTooLong) {
+                std::snprintf(refusedMessage, sizeof(refusedMessage),
+                              "ファイル[%s]の%s行目のアイテムは%d文字を超えています。使われず、そのまま保存されます。",
+                              fileName, numberText, MIRQ_INF_TEXT - 1);
+            } else {
+                std::snprintf(refusedMessage, sizeof(refusedMessage),
+                              "ファイル[%s]の%s行目のアイテムはNUL文字を含んでいます。使われず、そのまま保存されます。",
+                              fileName, numberText);
+            }
         }
+        at = next;
     }
-    std::fclose(fp);
-    if (parseMessage[0] == '\0' && unheldMessage[0] == '\0') {
+    SettleCurrentSection();
+    if (parseMessage[0] == '\0' && fullMessage[0] == '\0' && refusedMessage[0] == '\0') {
         return true;
     }
-    // The short message first: the parse message, with its line, may fill the text.
-    MirqCopyBounded(m_message, sizeof(m_message), unheldMessage);
-    size_t told = std::strlen(m_message);
-    MirqCopyBounded(m_message + told, sizeof(m_message) - told, parseMessage);
+    // The short messages first: the parse message, with its line, may fill the text.
+    MirqCopyBounded(m_message, sizeof(m_message), fullMessage);
+    for (const char* more : { refusedMessage, parseMessage }) {
+        size_t told = std::strlen(m_message);
+        MirqCopyBounded(m_message + told, sizeof(m_message) - told, more);
+    }
     return false;
+}
+
+bool CMirqInf::WriteSections(FILE* fp) const
+{
+    // The kept lines of each section, in the order read.
+    std::vector<std::vector<const MirqInfKeptLine*>> kept(m_sectionCount);
+    for (const MirqInfKeptLine& line : m_kept) {
+        kept[line.section].push_back(&line);
+    }
+    for (int i = 0; i < m_sectionCount; ++i) {
+        if (i > 0 && !(Put(fp, "[", 1) && Put(fp, m_sectionNames[i].data(), m_sectionNames[i].size()) &&
+                       Put(fp, "]\n", 2))) {
+            return false;
+        }
+        size_t k = 0;
+        for (int j = 0; j <= m_entryCount; ++j) {
+            // A kept line goes before the entry that came next in the file.
+            for (; k < kept[i].size() && kept[i][k]->before <= j; ++k) {
+                if (!PutLine(fp, kept[i][k]->text)) {
+                    return false;
+                }
+            }
+            if (j < m_entryCount && m_entries[j].section == i) {
+                const MirqInfEntry& e = m_entries[j];
+                if (!(Put(fp, e.key, std::strlen(e.key)) && Put(fp, "=", 1) &&
+                      Put(fp, e.value, std::strlen(e.value)) && Put(fp, "\n", 1))) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool CMirqInf::MoveIntoPlace(const char* tempName, const char* fileName)
+{
+#ifdef _WIN32
+    // A read-only file stays as it is: Windows refuses to replace it, and so does the game
+    // under Wine, which would replace it.
+    DWORD attributes = GetFileAttributesA(fileName);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        return false;
+    }
+    return MoveFileExA(tempName, fileName, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    return std::rename(tempName, fileName) == 0;
+#endif
 }
 
 bool CMirqInf::Save(const char* fileName)
 {
-    FILE* fp = std::fopen(fileName, "w");
+    std::string tempName = std::string(fileName) + ".tmp";
+    FILE* fp = std::fopen(tempName.c_str(), "w");
     if (!fp) {
         std::snprintf(m_message, sizeof(m_message), "ファイル[%s]が開けません。", fileName);
         return false;
     }
-    for (int i = 0; i < m_sectionCount; ++i) {
-        if (i > 0) {
-            std::fprintf(fp, "[%s]\n", m_sectionNames[i]);
-        }
-        for (int j = 0; j < m_entryCount; ++j) {
-            if (m_entries[j].section == i) {
-                std::fprintf(fp, "%s=%s\n", m_entries[j].key, m_entries[j].value);
-            }
-        }
-        if (static_cast<size_t>(i) < m_unheld.size()) {
-            std::fputs(m_unheld[i].c_str(), fp);
+    bool written = WriteSections(fp);
+    written = std::fflush(fp) == 0 && written;
+    written = FlushToDisk(fp) && written;
+    written = !std::ferror(fp) && written;
+    written = std::fclose(fp) == 0 && written;
+    if (!written || !MoveIntoPlace(tempName.c_str(), fileName)) {
+        std::remove(tempName.c_str());
+        std::snprintf(m_message, sizeof(m_message), "ファイル[%s]に書き込めません。元のファイルはそのままです。",
+                      fileName);
+        return false;
+    }
+    return true;
+}
+
+bool CMirqInf::HasItem(const char* key) const
+{
+    if (Find(key, false) >= 0) {
+        return true;
+    }
+    for (const MirqInfKeptLine& line : m_kept) {
+        if (line.item && line.key == key) {
+            return true;
         }
     }
-    std::fclose(fp);
-    return true;
+    return false;
+}
+
+int CMirqInf::Find(const char* key, bool currentOnly) const
+{
+    for (int i = 0; i < m_entryCount; ++i) {
+        if ((!currentOnly || m_entries[i].section == m_currentSection) && std::strcmp(m_entries[i].key, key) == 0) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 const MirqInfEntry* CMirqInf::FindInCurrent(const char* key) const
 {
-    for (int i = 0; i < m_entryCount; ++i) {
-        if (m_entries[i].section == m_currentSection && std::strcmp(m_entries[i].key, key) == 0) {
-            return &m_entries[i];
-        }
-    }
-    return nullptr;
+    int i = Find(key, true);
+    return i >= 0 ? &m_entries[i] : nullptr;
 }
 
 bool CMirqInf::GetInt(int32_t* out, const char* key)
@@ -196,12 +376,15 @@ bool CMirqInf::GetString(char* out, const char* key, size_t outSize)
 
 bool CMirqInf::SetValue(const char* key, const char* value)
 {
-    for (int i = 0; i < m_entryCount; ++i) {
-        if (std::strcmp(m_entries[i].key, key) == 0) {
-            MirqCopyBounded(m_entries[i].value, MIRQ_INF_TEXT, value);
-            m_entries[i].section = m_currentSection;
-            return true;
-        }
+    // The current section's item first: the one the getters read.
+    int i = Find(key, true);
+    if (i < 0) {
+        i = Find(key, false);
+    }
+    if (i >= 0) {
+        MirqCopyBounded(m_entries[i].value, MIRQ_INF_TEXT, value);
+        m_entries[i].section = m_currentSection;
+        return true;
     }
     if (m_entryCount >= MIRQ_INF_MAX_ITEMS) {
         return false;  // full: the item is refused

@@ -35,8 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
 
     CMirqInf inf;
     std::string iniPath = InCurrentDirectory("\\VRKT.ini");
-    inf.Load(iniPath.c_str());
-    VRKTReadSettings(inf, app->GetSettings());
+    VRKTLoadSettings(inf, iniPath.c_str(), app->GetSettings());
 
     app->SetInstance(instance, previous, commandLine, showCommand);
     app->CreateMainWindow("VRKT", kCaption, 800, 600, IDI_VRKTICON);
@@ -52,8 +51,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
         // Whatever escaped, the settings are still written and the application released.
     }
 
-    VRKTWriteSettings(inf, app->GetSettings());
-    inf.Save(iniPath.c_str());
+    VRKTSaveSettings(inf, iniPath.c_str(), app->GetSettings());
     app->Release();
     MirqLogClose();
     delete app;

@@ -42,4 +42,16 @@ struct VRKTSettings {
 // Fills the block from the ini's current section; missing keys leave 0.
 void VRKTReadSettings(CMirqInf& inf, VRKTSettings& settings);
 // Sets the written-back keys in their order (DEBUG and the other debug keys are not set).
+// A key whose item the file holds but the start could not read (not a number, in another
+// section, one the ini refused) is not set while its setting still holds the 0 (or the
+// empty name) that the failed read left: the file keeps its item, and the next start reads
+// the same as this one did. Every other key is set, as the file had it or as the player
+// changed it.
 void VRKTWriteSettings(CMirqInf& inf, const VRKTSettings& settings);
+
+// The start: loads the file and fills the block. The load's result is logged, its failure
+// with the ini's message, which names the file; the game goes on with what was read.
+void VRKTLoadSettings(CMirqInf& inf, const char* path, VRKTSettings& settings);
+// The exit: writes the settings back and saves the file; the result is logged. False when
+// the save failed, and the old file is then as it was.
+bool VRKTSaveSettings(CMirqInf& inf, const char* path, const VRKTSettings& settings);

@@ -2,7 +2,18 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -59,6 +70,11 @@ std::string Items(int first, int last)
 std::string ParseMessage(const std::string& file, int line, const std::string& text)
 {
     return "ファイル[" + file + "]を解析出来ません。。" + std::to_string(line) + "行目:" + text;
+}
+
+std::string RefusedMessage(const std::string& file, int line, const std::string& why)
+{
+    return "ファイル[" + file + "]の" + std::to_string(line) + "行目の" + why + "使われず、そのまま保存されます。";
 }
 
 std::string UnheldMessage(const std::string& file, int line)
@@ -153,21 +169,25 @@ TEST(MirqInf, LoadFailuresKeepWhatWasRead)
     EXPECT_EQ(v, 2);
 }
 
-TEST(MirqInf, LongLinesAreReadInPieces)
+TEST(MirqInf, LongLinesAreReadWhole)
 {
     std::string dir = zvtest::FreshDir();
-    // 1022 characters, then the rest of the line: the second piece is a line of its own.
+    // A line of any length is one line: its item is refused as too long and kept, and no
+    // piece of it is taken for a line of its own.
     std::string first = "K=" + std::string(1020, 'v');
-    zvtest::WriteFile(Path(dir, "long.ini"), first + "REST=9\n", false);
+    zvtest::WriteFile(Path(dir, "long.ini"), first + "REST=9\nOK=1\n", false);
     CMirqInf inf;
-    ASSERT_TRUE(inf.Load(Path(dir, "long.ini").c_str()));
-    EXPECT_EQ(inf.GetEntryCount(), 2);
+    EXPECT_FALSE(inf.Load(Path(dir, "long.ini").c_str()));
+    EXPECT_EQ(std::string(inf.GetMessageText()),
+              RefusedMessage(Path(dir, "long.ini"), 1, "アイテムは511文字を超えています。"));
+    EXPECT_EQ(inf.GetEntryCount(), 1);
     char out[MIRQ_INF_TEXT];
-    ASSERT_TRUE(inf.GetString(out, "K"));
-    EXPECT_EQ(std::strlen(out), 511u);  // cut to the value limit
+    EXPECT_FALSE(inf.GetString(out, "K"));
     int32_t v = 0;
-    EXPECT_TRUE(inf.GetInt(&v, "REST"));
-    EXPECT_EQ(v, 9);
+    EXPECT_FALSE(inf.GetInt(&v, "REST"));
+    EXPECT_TRUE(inf.GetInt(&v, "OK"));
+    ASSERT_TRUE(inf.Save(Path(dir, "long.ini").c_str()));
+    EXPECT_EQ(zvtest::ReadFile(Path(dir, "long.ini"), false), first + "REST=9\nOK=1\n");
 }
 
 TEST(MirqInf, SettersMoveItemsAndSaveWritesSections)
@@ -205,12 +225,16 @@ TEST(MirqInf, LimitsRefuseExtrasAndCutTexts)
     int32_t v = 0;
     EXPECT_FALSE(inf.GetInt(&v, "EXTRA2"));
 
+    // Named sections have no limit (past 511 the header was dropped, its items merged into
+    // the section before); a name is held whole.
     CMirqInf sections;
-    for (int i = 1; i < MIRQ_INF_MAX_SECTIONS; ++i) {
+    for (int i = 1; i < 600; ++i) {
         ASSERT_EQ(sections.ParseLine("[s]\n"), 0);
     }
-    EXPECT_EQ(sections.ParseLine("[one too many]\n"), 1);
-    EXPECT_EQ(sections.GetSectionCount(), MIRQ_INF_MAX_SECTIONS);
+    std::string longName = "[" + std::string(700, 'n') + "]\n";
+    EXPECT_EQ(sections.ParseLine(longName.c_str()), 0);
+    EXPECT_EQ(sections.GetSectionCount(), 601);
+    EXPECT_EQ(sections.GetCurrentSection(), 600);
 
     CMirqInf texts;
     std::string longKey(600, 'k');
@@ -243,11 +267,11 @@ TEST(MirqInf, SettingsFilesReadAndWrittenBackKeepEveryItem)
           "WIDTH=800\nSE=12\n", "SE", 12 },
         { "spaces only, twice", "WIDTH=800\n   \nSE=12\n \t\nMUSIC=3", false, ParseMessage(file, 2, "   \n"),
           "WIDTH=800\nSE=12\nMUSIC=3\n", "MUSIC", 3 },
-        { "a long line", "WIDTH=800\n" + longPiece + "yy\nSE=12\n", false, ParseMessage(file, 2, longPiece),
-          "WIDTH=800\nSE=12\n", "SE", 12 },
+        { "a long line", "WIDTH=800\n" + longPiece + "yy\nSE=12\n", false,
+          ParseMessage(file, 2, longPiece + "yy\n"), "WIDTH=800\nSE=12\n", "SE", 12 },
         { "a long item", "NAMEENTRY=" + longValue + "\nSE=12\n", false,
-          ParseMessage(file, 2, std::string(1100 - 1012, 'v') + "\n"),
-          "NAMEENTRY=" + std::string(511, 'v') + "\nSE=12\n", "SE", 12 },
+          RefusedMessage(file, 1, "アイテムは511文字を超えています。"), "NAMEENTRY=" + longValue + "\nSE=12\n",
+          "SE", 12 },
         { "unknown keys and sections", "WIDTH=800\nODD=x y\n[Extra]\n[More]\nSE=12\nZ=\n", true, "",
           "WIDTH=800\nODD=x y\n[Extra]\n[More]\nSE=12\nZ=\n", "SE", 12 },
         { "130 items", Items(0, 129), false, UnheldMessage(file, 129), Items(0, 129), "K127", 127 },
@@ -302,4 +326,292 @@ TEST(MirqInf, ItemsPastTheLimitAreWrittenBackUnchangedAndUnseen)
     inf.Reset();  // forgets the items past the limit too
     ASSERT_TRUE(inf.Save(in.c_str()));
     EXPECT_EQ(zvtest::ReadFile(in, false), "");
+}
+
+// The bytes as the file holds them: every line end, no end-of-file byte, the byte order mark
+// of an editor, and a line's number as an editor counts it.
+TEST(MirqInf, LinesEndAtCrLfLfOrCrAndEveryOtherByteIsText)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;  // the parse message's line and text; empty: Load succeeds
+        std::vector<std::pair<std::string, std::string>> items;  // visible keys and values
+    };
+    const Case cases[] = {
+        { "CR only", "A=1\rB=2\rC=3", "", { { "A", "1" }, { "B", "2" }, { "C", "3" } } },
+        { "CR LF and LF", "A=1\r\nB=2\nC=3\r\n", "", { { "A", "1" }, { "B", "2" }, { "C", "3" } } },
+        { "a CR before a CR LF ends two lines", "A=1\r\r\nB=2\r", "", { { "A", "1" }, { "B", "2" } } },
+        { "CR-only empty lines", "A=1\r\r\r;c\rB=2\r", "", { { "A", "1" }, { "B", "2" } } },
+        { "lines counted at each end", "A=1\r\njunk\rB=2", "2行目:junk\n", { { "A", "1" }, { "B", "2" } } },
+        { "a line of 0x1A", "A=1\n\x1a\nB=2\n", "2行目:\x1a\n", { { "A", "1" }, { "B", "2" } } },
+        { "0x1A in a value", "A=\x1a" "1\nB=2\n", "", { { "A", "\x1a" "1" }, { "B", "2" } } },
+        { "a byte order mark", "\xef\xbb\xbfMUSIC=3\nSE=5\n", "", { { "MUSIC", "3" }, { "SE", "5" } } },
+        { "a byte order mark before a header", "\xef\xbb\xbf[Config]\r\nSE=5\r\n", "", { { "SE", "5" } } },
+        { "a byte order mark further on is text", "A=1\n\xef\xbb\xbf" "B=2\n", "",
+          { { "A", "1" }, { "\xef\xbb\xbf" "B", "2" } } },
+        { "only a byte order mark", "\xef\xbb\xbf", "", {} },
+    };
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    for (const Case& c : cases) {
+        zvtest::WriteFile(path, c.text);
+        CMirqInf inf;
+        EXPECT_EQ(inf.Load(path.c_str()), c.message.empty()) << c.name;
+        if (!c.message.empty()) {
+            EXPECT_EQ(std::string(inf.GetMessageText()), "ファイル[" + path + "]を解析出来ません。。" + c.message)
+                << c.name;
+        }
+        EXPECT_EQ(inf.GetEntryCount(), static_cast<int>(c.items.size())) << c.name;
+        for (const auto& item : c.items) {
+            char out[MIRQ_INF_TEXT] = "";
+            EXPECT_TRUE(inf.GetString(out, item.first.c_str())) << c.name << ": " << item.first;
+            EXPECT_EQ(std::string(out), item.second) << c.name << ": " << item.first;
+        }
+    }
+}
+
+// Lines the entries cannot hold are refused, told with their line, unseen by the getters and
+// the setters, and written back as they were, where they were.
+TEST(MirqInf, LinesTheEntriesCannotHoldAreKeptWhereTheyStood)
+{
+    const std::string nul("NAMEENTRY=AC\0E", 14);
+    const std::string longValue = "MEMO=" + std::string(600, 'v');
+    const std::string longKey = std::string(512, 'k') + "=1";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string why;        // the refused message's line and reason; empty: none
+        const char* unseen;     // a key the getters do not see, or null
+    };
+    const Case cases[] = {
+        { "a NUL in a value", "A=1\n" + nul + "\nB=2\n", "2行目のアイテムはNUL文字を含んでいます。", "NAMEENTRY" },
+        { "a NUL in a key", std::string("A=1\nB\0C=3\nB=2\n", 14), "2行目のアイテムはNUL文字を含んでいます。", nullptr },
+        { "a value of 512 characters", "A=1\nB=2\n" + longValue + "\n", "3行目のアイテムは511文字を超えています。", "MEMO" },
+        { "a key of 512 characters", longKey + "\nA=1\nB=2\n", "1行目のアイテムは511文字を超えています。", nullptr },
+        { "511 characters fit", "A=1\nMEMO=" + std::string(511, 'v') + "\nB=2\n", "", nullptr },
+        { "a header without its bracket", "A=1\n[Config\nB=2\n", "", nullptr },
+        { "the first refused line is told", "A=1\n" + longValue + "\n" + nul + "\nB=2\n",
+          "2行目のアイテムは511文字を超えています。", "NAMEENTRY" },
+    };
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    for (const Case& c : cases) {
+        zvtest::WriteFile(path, c.text, false);
+        CMirqInf inf;
+        EXPECT_EQ(inf.Load(path.c_str()), c.why.empty()) << c.name;
+        if (!c.why.empty()) {
+            EXPECT_EQ(std::string(inf.GetMessageText()),
+                      "ファイル[" + path + "]の" + c.why + "使われず、そのまま保存されます。")
+                << c.name;
+        }
+        int32_t v = 0;
+        EXPECT_TRUE(inf.GetInt(&v, "A")) << c.name;
+        EXPECT_TRUE(inf.GetInt(&v, "B")) << c.name;
+        if (c.unseen) {
+            char out[MIRQ_INF_TEXT];
+            EXPECT_FALSE(inf.GetString(out, c.unseen)) << c.name;
+            EXPECT_TRUE(inf.HasItem(c.unseen)) << c.name;
+        }
+        EXPECT_TRUE(inf.SetInt("A", 5)) << c.name;
+        EXPECT_TRUE(inf.SetInt("B", 2)) << c.name;
+        ASSERT_TRUE(inf.Save(path.c_str())) << c.name;
+        std::string saved = c.text;
+        saved.replace(saved.find("A=1"), 3, "A=5");
+        EXPECT_EQ(zvtest::ReadFile(path, false), saved) << c.name;
+    }
+}
+
+// Sections have no limit: every header of the file is written back, and the items after
+// the 512th header stay in their own section.
+TEST(MirqInf, SectionsPastFiveHundredAreKept)
+{
+    std::string text;
+    for (int i = 1; i <= 600; ++i) {
+        text += "[s" + std::to_string(i) + "]\n";
+    }
+    text += "[" + std::string(600, 'n') + "]\nMUSIC=3\n";
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    zvtest::WriteFile(path, text, false);
+    CMirqInf inf;
+    ASSERT_TRUE(inf.Load(path.c_str()));
+    EXPECT_EQ(inf.GetSectionCount(), 602);
+    EXPECT_EQ(inf.GetCurrentSection(), 601);
+    int32_t v = 0;
+    EXPECT_TRUE(inf.GetInt(&v, "MUSIC"));
+    EXPECT_EQ(v, 3);
+    ASSERT_TRUE(inf.Save(path.c_str()));
+    EXPECT_EQ(zvtest::ReadFile(path, false), text);
+}
+
+// The current section after a load: the last header's, unless it holds no item.
+TEST(MirqInf, AHeaderWithNoItemsDoesNotHideTheItemsBeforeIt)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int current;
+        const char* key;  // a key then seen, or null
+        std::string saved;  // after SetInt(key, 9), or (no key) SetInt("NEW", 1)
+    };
+    const Case cases[] = {
+        { "a stray header at the end", "[Config]\nMUSIC=3\n[x]\n", 1, "MUSIC", "[Config]\nMUSIC=9\n[x]\n" },
+        { "a header after unnamed items", "MUSIC=3\n[x]\n", 0, "MUSIC", "MUSIC=9\n[x]\n" },
+        { "two stray headers", "[A]\nMUSIC=3\n[x]\n[y]\n", 1, "MUSIC", "[A]\nMUSIC=9\n[x]\n[y]\n" },
+        { "a section of refused items only", "[A]\nMUSIC=3\n[B]\nMEMO=" + std::string(600, 'm') + "\n", 2,
+          nullptr, "[A]\nMUSIC=3\n[B]\nMEMO=" + std::string(600, 'm') + "\nNEW=1\n" },
+        { "headers only: the last", "[A]\n[B]\n", 2, nullptr, "[A]\n[B]\nNEW=1\n" },
+        { "the last header holds items", "[A]\nMUSIC=3\n[B]\nMUSIC=5\n", 2, "MUSIC",
+          "[A]\nMUSIC=3\n[B]\nMUSIC=9\n" },
+    };
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    for (const Case& c : cases) {
+        zvtest::WriteFile(path, c.text, false);
+        CMirqInf inf;
+        inf.Load(path.c_str());
+        EXPECT_EQ(inf.GetCurrentSection(), c.current) << c.name;
+        if (c.key) {
+            int32_t v = 0;
+            EXPECT_TRUE(inf.GetInt(&v, c.key)) << c.name;
+            EXPECT_TRUE(inf.SetInt(c.key, 9)) << c.name;
+        } else {
+            EXPECT_FALSE(inf.SetInt("NEW", 1)) << c.name;
+        }
+        ASSERT_TRUE(inf.Save(path.c_str())) << c.name;
+        EXPECT_EQ(zvtest::ReadFile(path, false), c.saved) << c.name;
+    }
+}
+
+TEST(MirqInf, HasItemSeesEverySectionAndTheRefusedItems)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    zvtest::WriteFile(path, "TOP=1\n[A]\nMEMO=" + std::string(600, 'm') + "\n[B]\nSE=five\n[C\n", false);
+    CMirqInf inf;
+    inf.Load(path.c_str());
+    for (const char* key : { "TOP", "MEMO", "SE" }) {
+        EXPECT_TRUE(inf.HasItem(key)) << key;
+    }
+    for (const char* key : { "MUSIC", "[C", "", "SE=five" }) {
+        EXPECT_FALSE(inf.HasItem(key)) << key;
+    }
+}
+
+TEST(MirqInf, SaveReplacesTheFileAndLeavesNoTemporaryFile)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    zvtest::WriteFile(path, "SE=1\n", false);
+    zvtest::WriteFile(path + ".tmp", "left by a run that was killed\n", false);
+    CMirqInf inf;
+    ASSERT_TRUE(inf.Load(path.c_str()));
+    inf.SetInt("SE", 2);
+    ASSERT_TRUE(inf.Save(path.c_str()));
+    EXPECT_EQ(zvtest::ReadFile(path, false), "SE=2\n");
+    EXPECT_FALSE(zvtest::FileExists(path + ".tmp"));
+    ASSERT_TRUE(inf.Save(Path(dir, "new.ini").c_str()));  // a file that was not there
+    EXPECT_EQ(zvtest::ReadFile(Path(dir, "new.ini"), false), "SE=2\n");
+    EXPECT_FALSE(zvtest::FileExists(Path(dir, "new.ini.tmp")));
+}
+
+namespace {
+
+const char kOldFile[] = "SE=1\nMUSIC=2\n";
+
+// What a failed save leaves: the old file as it was, no temporary file of the save's, and
+// its message (opened: the temporary file was made, and a write or the replace failed).
+void ExpectTheOldFileWhole(const std::string& path, const char* name, bool opened)
+{
+    CMirqInf inf;
+    ASSERT_TRUE(inf.Load(path.c_str())) << name;
+    inf.SetInt("SE", 9);
+    for (int i = 0; i < 100; ++i) {
+        inf.SetString(("K" + std::to_string(i)).c_str(), std::string(400, 'x').c_str());
+    }
+    EXPECT_FALSE(inf.Save(path.c_str())) << name;
+    EXPECT_EQ(zvtest::ReadFile(path, false), kOldFile) << name;
+    EXPECT_EQ(zvtest::FileExists(path + ".tmp"), !opened) << name;
+    EXPECT_EQ(std::string(inf.GetMessageText()),
+              "ファイル[" + path + (opened ? "]に書き込めません。元のファイルはそのままです。" : "]が開けません。"))
+        << name;
+}
+
+} // namespace
+
+TEST(MirqInf, ASaveThatFailsLeavesTheOldFileWhole)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+
+    // The temporary file cannot be made: a folder of its name is in the way.
+    zvtest::WriteFile(path, kOldFile, false);
+    std::filesystem::create_directory(path + ".tmp");
+    ExpectTheOldFileWhole(path, "no temporary file", false);  // the folder stays
+    std::filesystem::remove(path + ".tmp");
+
+#ifdef _WIN32
+    // A read-only file is not replaced.
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    ExpectTheOldFileWhole(path, "read-only", true);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // The file is in use by a program that lets no one delete it.
+    HANDLE open = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(open, INVALID_HANDLE_VALUE);
+    ExpectTheOldFileWhole(path, "in use", true);
+    CloseHandle(open);
+#else
+    // The disk is full: the temporary file's writes reach a device that takes no byte.
+    std::filesystem::create_symlink("/dev/full", path + ".tmp");
+    ExpectTheOldFileWhole(path, "disk full", true);
+    EXPECT_TRUE(std::filesystem::exists("/dev/full"));
+#endif
+}
+
+namespace {
+
+// A save whose process is killed after the temporary file is written, before the replace.
+class CKilledBeforeTheReplace : public CMirqInf {
+protected:
+    bool MoveIntoPlace(const char*, const char*) override
+    {
+#ifdef _WIN32
+        TerminateProcess(GetCurrentProcess(), 3);
+#else
+        kill(getpid(), SIGKILL);
+#endif
+        std::abort();
+    }
+};
+
+} // namespace
+
+TEST(MirqInfDeathTest, ASaveKilledBeforeTheReplaceLeavesTheOldFileWhole)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    zvtest::WriteFile(path, kOldFile, false);
+    EXPECT_EXIT(
+        {
+            CKilledBeforeTheReplace inf;
+            inf.Load(path.c_str());
+            inf.SetInt("SE", 9);
+            inf.Save(path.c_str());
+        },
+#ifdef _WIN32
+        ::testing::ExitedWithCode(3),
+#else
+        ::testing::KilledBySignal(SIGKILL),
+#endif
+        "");
+    EXPECT_EQ(zvtest::ReadFile(path, false), kOldFile);
+    EXPECT_EQ(zvtest::ReadFile(path + ".tmp", false), "SE=9\nMUSIC=2\n");  // written whole, not yet in place
+    // The next start reads the old file, and its save replaces the leftover.
+    CMirqInf inf;
+    ASSERT_TRUE(inf.Load(path.c_str()));
+    ASSERT_TRUE(inf.Save(path.c_str()));
+    EXPECT_EQ(zvtest::ReadFile(path, false), kOldFile);
+    EXPECT_FALSE(zvtest::FileExists(path + ".tmp"));
 }

@@ -12,6 +12,8 @@ trap 'rm -rf "$work"' EXIT
 case $target in
   ini)
     cp "$top"/assets/VRKT.ini "$out"/
+    # Damaged settings files: line ends, stray and unclosed headers, bytes, long values.
+    cp "$top"/tests/fuzz/seeds/ini/*.ini "$out"/
     ;;
   placement)
     python3 -B "$top"/assets/make_placement.py "$work"/placement.txt || exit 1
