@@ -18,6 +18,13 @@ D3DXHANDLE FindParameter(ID3DXEffect* effect, const char* name)
     return effect ? effect->GetParameterByName(nullptr, name) : nullptr;
 }
 
+// A file that is not given to D3DX: why, with its name.
+void LogRefused(const char* file, const std::string& why)
+{
+    std::string text = std::string("シェーダーファイルの中身が正しくありません。[") + file + "][" + why + "]";
+    MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, text.c_str());
+}
+
 bool ReadBytes(const char* file, std::string* bytes)
 {
     std::ifstream in(file, std::ios::binary);
@@ -116,8 +123,14 @@ int CMirqShaderCore::CreateEffect(const char* file)
         return 0;
     }
     MirqShaderFileKind kind = MirqShaderFileKindOf(bytes.data(), bytes.size());
-    if (kind == MirqShaderFileBinary ||
-        (kind == MirqShaderFileCompiled && !MirqCheckCompiledEffect(bytes.data(), bytes.size(), nullptr))) {
+    std::string why;
+    if (kind == MirqShaderFileBinary) {
+        why = "the file holds a zero byte, which no effect text does, and has no compiled effect's tag";
+    } else if (kind == MirqShaderFileCompiled) {
+        MirqCheckCompiledEffect(bytes.data(), bytes.size(), &why);
+    }
+    if (!why.empty()) {
+        LogRefused(file, why);
         return 0;
     }
     ID3DXBuffer* errors = nullptr;
