@@ -115,9 +115,10 @@ int CMirqShaderCore::CreateEffect(const char* file)
     MirqReleaseInterface(m_effect);
     m_technique = nullptr;
     GetParameterHandles();
-    // D3DX reads a compiled effect without comparing its offsets with its size: only one
-    // that passes the check reaches it. A text effect goes to D3DX's compiler by its name,
-    // as it stands. A file that cannot be read here is not given to D3DX to try again.
+    // D3DX reads a compiled effect without comparing its offsets with its size, and the
+    // device its shader code without a size: only one that passes the check reaches them,
+    // and one that fails is logged with why. A text effect goes to D3DX's compiler by its
+    // name, as it stands. A file that cannot be read here is not given to D3DX to try again.
     std::string bytes;
     if (!ReadBytes(file, &bytes)) {
         return 0;
