@@ -18,6 +18,13 @@ D3DXHANDLE FindParameter(ID3DXEffect* effect, const char* name)
     return effect ? effect->GetParameterByName(nullptr, name) : nullptr;
 }
 
+// A file that is not given to D3DX: why, with its name.
+void LogRefused(const char* file, const std::string& why)
+{
+    std::string text = std::string("シェーダーファイルの中身が正しくありません。[") + file + "][" + why + "]";
+    MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, text.c_str());
+}
+
 bool ReadBytes(const char* file, std::string* bytes)
 {
     std::ifstream in(file, std::ios::binary);
@@ -108,16 +115,23 @@ int CMirqShaderCore::CreateEffect(const char* file)
     MirqReleaseInterface(m_effect);
     m_technique = nullptr;
     GetParameterHandles();
-    // D3DX reads a compiled effect without comparing its offsets with its size: only one
-    // that passes the check reaches it. A text effect goes to D3DX's compiler by its name,
-    // as it stands. A file that cannot be read here is not given to D3DX to try again.
+    // D3DX reads a compiled effect without comparing its offsets with its size, and the
+    // device its shader code without a size: only one that passes the check reaches them,
+    // and one that fails is logged with why. A text effect goes to D3DX's compiler by its
+    // name, as it stands. A file that cannot be read here is not given to D3DX to try again.
     std::string bytes;
     if (!ReadBytes(file, &bytes)) {
         return 0;
     }
     MirqShaderFileKind kind = MirqShaderFileKindOf(bytes.data(), bytes.size());
-    if (kind == MirqShaderFileBinary ||
-        (kind == MirqShaderFileCompiled && !MirqCheckCompiledEffect(bytes.data(), bytes.size(), nullptr))) {
+    std::string why;
+    if (kind == MirqShaderFileBinary) {
+        why = "the file holds a zero byte, which no effect text does, and has no compiled effect's tag";
+    } else if (kind == MirqShaderFileCompiled) {
+        MirqCheckCompiledEffect(bytes.data(), bytes.size(), &why);
+    }
+    if (!why.empty()) {
+        LogRefused(file, why);
         return 0;
     }
     ID3DXBuffer* errors = nullptr;

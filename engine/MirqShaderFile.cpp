@@ -1,5 +1,7 @@
 #include "MirqShaderFile.h"
 
+#include "MirqShaderCode.h"
+
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -492,8 +494,8 @@ bool Checker::Resources(uint32_t count)
 }
 
 // The version token, then tokens up to the end token, which the effect runtime and the
-// device each walk without a size: D3DX word by word over comments, the device instruction
-// by instruction.
+// device each walk without a size: D3DX word by word over comments, for the constant table,
+// the device instruction by instruction. Each must end at the code's last word.
 bool Checker::ShaderCode(const uint8_t* code, uint32_t size, bool vertex)
 {
     if (size < 8 || size % 4 != 0) {
@@ -505,7 +507,8 @@ bool Checker::ShaderCode(const uint8_t* code, uint32_t size, bool vertex)
     if ((version >> 16) != (vertex ? 0xFFFEu : 0xFFFFu) || major < 1 || major > 3) {
         return Fail("shader code is not of the shader its state sets");
     }
-    for (uint32_t i = 1;; ++i) {
+    uint32_t i = 1;
+    for (;; ++i) {
         if (i >= count) {
             return Fail("shader code has no end token");
         }
@@ -515,7 +518,10 @@ bool Checker::ShaderCode(const uint8_t* code, uint32_t size, bool vertex)
         }
         if ((token & 0xFFFF) == kCommentOpcode) {
             uint32_t length = (token >> 16) & 0x7FFF;
-            if (length == 0 || length >= count - i - 1) {
+            if (length == 0) {
+                return Fail("a comment in shader code is empty");
+            }
+            if (length >= count - i - 1) {
                 return Fail("a comment in shader code runs past its end");
             }
             if (!Comment(code + 4 * (i + 1), length)) {
@@ -524,21 +530,11 @@ bool Checker::ShaderCode(const uint8_t* code, uint32_t size, bool vertex)
             i += length;
         }
     }
-    if (Word(code + size - 4) != kEndToken) {
+    if (i != count - 1) {
         return Fail("shader code goes on after its end token");
     }
-    if (major < 2) {
-        return true;  // instructions of shader model 1 carry no length
-    }
-    for (uint32_t i = 1; i != count - 1;) {
-        uint32_t token = Word(code + 4 * i);
-        uint32_t length = (token & 0xFFFF) == kCommentOpcode ? (token >> 16) & 0x7FFF : (token >> 24) & 0xF;
-        if (token == kEndToken || length >= count - 1 - i) {
-            return Fail("an instruction in shader code runs past its end");
-        }
-        i += 1 + length;
-    }
-    return true;
+    std::string why;
+    return MirqCheckShaderCode(code, size, &why) || Fail(why);
 }
 
 bool Checker::Comment(const uint8_t* words, uint32_t count)

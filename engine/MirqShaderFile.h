@@ -16,6 +16,7 @@ MirqShaderFileKind MirqShaderFileKindOf(const void* data, size_t size);
 
 // True when the bytes are a compiled effect laid out as the effect build writes it: the
 // tag, every offset and count inside the file, names, strings and shader code inside their
-// bounds, and the counts of parameters, techniques, passes, states and objects agreeing.
-// Else false, and why (when given) says what is wrong.
+// bounds, and the counts of parameters, techniques, passes, states and objects agreeing;
+// each shader's code read to its end as D3DX reads it and as the device does
+// (MirqShaderCode.h). Else false, and why (when given) says what is wrong.
 bool MirqCheckCompiledEffect(const void* data, size_t size, std::string* why);

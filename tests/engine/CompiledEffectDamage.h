@@ -19,6 +19,17 @@ inline uint32_t WordAt(const std::string& bytes, size_t at)
     return w;
 }
 
+// A case's file name: its description, each character but letters and digits made '_'.
+inline std::string FileNameOf(const std::string& what)
+{
+    std::string name = what;
+    for (char& c : name) {
+        bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        c = kept ? c : '_';
+    }
+    return name + ".fx";
+}
+
 inline void PatchAt(std::string* bytes, size_t at, uint32_t w)
 {
     if (at + 4 <= bytes->size()) {
@@ -181,6 +192,142 @@ inline std::vector<EffectDamage> DamagedEffects(const std::string& intact)
     word("creator outside", "text outside", ctab + 4, 0x10000);
     word("a preshader", "preshader", code + 8, 0x53455250);
     return all;
+}
+
+// The effect with shader code of its own in place of its first vertex or pixel shader's (the
+// code's version token says which): the resource's size and padding follow, so that the
+// effect's layout stays whole and only the code is new.
+inline std::string WithShaderCode(const std::string& intact, const std::vector<uint32_t>& code)
+{
+    const uint32_t kind = code.empty() ? 0 : code[0] >> 16;
+    for (size_t at : WalkEffect(intact).resources) {
+        if (WordAt(intact, at + 16) != 0 || WordAt(intact, at + 24) >> 16 != kind) {
+            continue;
+        }
+        const size_t padded = (WordAt(intact, at + 20) + 3) & ~static_cast<size_t>(3);
+        std::string bytes = intact.substr(0, at + 24);
+        PatchAt(&bytes, at + 20, static_cast<uint32_t>(4 * code.size()));
+        bytes.append(reinterpret_cast<const char*>(code.data()), 4 * code.size());
+        return bytes + intact.substr(at + 24 + padded);
+    }
+    return intact;
+}
+
+struct ShaderCodeCase {
+    const char* what;  // also its file's name (FileNameOf)
+    std::vector<uint32_t> code;
+    const char* why;  // a part of what the check says
+};
+
+// Shader code that D3D's reader would read past its end, or past an instruction into the
+// next, or that names registers the profile does not have. A parameter token: bit 31, the
+// register's kind in bits 28-30 and 11-12, its number in bits 0-10, relative addressing in
+// bit 13; a destination's write mask in bits 16-19, a source's swizzle in 16-23 (0xE4 as
+// it stands) and modifier in 24-27. An instruction: its opcode in bits 0-15, control bits in
+// 16-23, from model 2 on its length in 24-27, predication in bit 28.
+inline std::vector<ShaderCodeCase> CraftedShaderCodes()
+{
+    return {
+        // The two the review crafted: D3D reads a def's five parameters past the code.
+        { "vs_1_1 def without its parameters", { 0xFFFE0101, 0x00000051, 0x0000FFFF },
+          "'def' at token 1 runs past the end token" },
+        { "vs_2_0 def of length 0", { 0xFFFE0200, 0x00000051, 0x0000FFFF },
+          "'def' at token 1 has length 0, where its parameters run past the end token" },
+        // Parameters short or long: model 1 by the opcode's count, models 2 and 3 by the length.
+        { "vs_1_1 mov without its source", { 0xFFFE0101, 0x00000001, 0xC00F0000, 0x0000FFFF },
+          "'mov' at token 1 runs past the end token" },
+        { "vs_2_0 mov of length 1", { 0xFFFE0200, 0x01000001, 0xC00F0000, 0x90E40000, 0x0000FFFF },
+          "'mov' at token 1 has length 1, where its parameters take 2" },
+        { "vs_2_0 mov of length 3", { 0xFFFE0200, 0x03000001, 0xC00F0000, 0x90E40000, 0x90E40000, 0x0000FFFF },
+          "'mov' at token 1 has length 3, where its parameters take 2" },
+        { "vs_2_0 mov of length 15", { 0xFFFE0200, 0x0F000001, 0xC00F0000, 0x90E40000, 0x0000FFFF },
+          "'mov' at token 1 runs past the end token" },
+        { "vs_2_0 dcl of length 1", { 0xFFFE0200, 0x0100001F, 0x80000000, 0x900F0000, 0x0000FFFF },
+          "'dcl' at token 1 has length 1, where its parameters take 2" },
+        { "vs_2_0 defi of length 4", { 0xFFFE0200, 0x04000030, 0xF00F0000, 1, 2, 3, 4, 0x0000FFFF },
+          "'defi' at token 1 has length 4, where its parameters take 5" },
+        { "vs_2_0 defb of length 1", { 0xFFFE0200, 0x0100002F, 0xE00F0800, 1, 0x0000FFFF },
+          "'defb' at token 1 has length 1, where its parameters take 2" },
+        { "vs_2_0 sincos with model 3 sources", { 0xFFFE0200, 0x02000025, 0x80030000, 0x80000000, 0, 0, 0x0000FFFF },
+          "'sincos' at token 1 has length 2, where its parameters take 4" },
+        { "vs_2_0 relative constant without its address",
+          { 0xFFFE0200, 0x02000001, 0x800F0000, 0xA0E42000, 0x0000001C, 0x0000FFFF },
+          "'mov' at token 1 has length 2, where its parameters take 3" },
+        { "vs_1_1 instruction with a length", { 0xFFFE0101, 0x02000001, 0xC00F0000, 0x90E40000, 0x0000FFFF },
+          "'mov' at token 1 has a length, which model 1 leaves 0" },
+        // Registers outside the profile's.
+        { "vs_2_0 r32", { 0xFFFE0200, 0x02000001, 0x800F0000, 0x80E40020, 0x0000FFFF },
+          "names r32, which vs_2_0 does not have" },
+        { "vs_2_0 m4x4 past the last constant",
+          { 0xFFFE0200, 0x03000014, 0xC00F0000, 0x90E40000, 0xA0E400FE, 0x0000FFFF },
+          "'m4x4' at token 1 names c257, which vs_2_0 does not have" },
+        { "vs_2_0 c256", { 0xFFFE0200, 0x02000001, 0x800F0000, 0xA0E40100, 0x0000FFFF },
+          "names c256, which vs_2_0 does not have" },
+        { "vs_2_0 def c2047", { 0xFFFE0200, 0x05000051, 0xA00F07FF, 0, 0, 0, 0, 0x0000FFFF },
+          "names c2047, which vs_2_0 does not have" },
+        { "vs_1_1 v16", { 0xFFFE0101, 0x00000001, 0x800F0000, 0x90E40010, 0x0000FFFF },
+          "names v16, which vs_1_1 does not have" },
+        { "vs_3_0 o12", { 0xFFFE0300, 0x02000001, 0xE00F000C, 0x90E40000, 0x0000FFFF },
+          "names o12, which vs_3_0 does not have" },
+        { "vs_2_0 l16", { 0xFFFE0200, 0x0100001E, 0xA0E41010, 0x0000001C, 0x0000FFFF },
+          "names l16, which vs_2_0 does not have" },
+        { "ps_2_0 oC4", { 0xFFFF0200, 0x02000001, 0x800F0804, 0x80E40000, 0x0000FFFF },
+          "names oC4, which ps_2_0 does not have" },
+        { "ps_2_0 s16", { 0xFFFF0200, 0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40810, 0x0000FFFF },
+          "names s16, which ps_2_0 does not have" },
+        { "ps_3_0 c224", { 0xFFFF0300, 0x02000001, 0x800F0000, 0xA0E400E0, 0x0000FFFF },
+          "names c224, which ps_3_0 does not have" },
+        { "vs_2_0 register of kind 11", { 0xFFFE0200, 0x02000001, 0x800F0000, 0xB0E40800, 0x0000FFFF },
+          "names a register of kind 11, which vs_2_0 does not have" },
+        { "vs_2_0 written input", { 0xFFFE0200, 0x02000001, 0x900F0000, 0x80E40000, 0x0000FFFF },
+          "writes v0, which vs_2_0 cannot write" },
+        { "ps_2_0 read colour output", { 0xFFFF0200, 0x02000001, 0x800F0000, 0x80E40800, 0x0000FFFF },
+          "reads oC0, which ps_2_0 cannot read" },
+        { "ps_2_0 declared temporary", { 0xFFFF0200, 0x0200001F, 0x80000000, 0x800F0000, 0x0000FFFF },
+          "declares r0, which ps_2_0 cannot declare" },
+        { "vs_2_0 def of a temporary", { 0xFFFE0200, 0x05000051, 0x800F0000, 0, 0, 0, 0, 0x0000FFFF },
+          "'def' at token 1 defines r0" },
+        // Instructions, addressing and modifiers the profile does not have.
+        { "vs_2_0 unknown opcode", { 0xFFFE0200, 0x00000070, 0x0000FFFF }, "opcode 0x70 at token 1 is no instruction" },
+        { "vs_1_1 abs", { 0xFFFE0101, 0x00000023, 0x800F0000, 0x80E40000, 0x0000FFFF },
+          "'abs' at token 1 is not one of vs_1_1" },
+        { "vs_2_0 texld", { 0xFFFE0200, 0x03000042, 0x800F0000, 0x90E40000, 0xA0E40800, 0x0000FFFF },
+          "'texld' at token 1 is not one of vs_2_0" },
+        { "ps_2_0 relative constant", { 0xFFFF0200, 0x03000001, 0x800F0000, 0xA0E42000, 0xF0000800, 0x0000FFFF },
+          "addresses c0 relatively, which ps_2_0 cannot" },
+        { "vs_1_1 relative destination", { 0xFFFE0101, 0x00000001, 0x800F2000, 0x80E40000, 0x0000FFFF },
+          "addresses r0 relatively, which vs_1_1 cannot" },
+        { "vs_2_0 address by a temporary", { 0xFFFE0200, 0x03000001, 0x800F0000, 0xA0E42000, 0x80000000, 0x0000FFFF },
+          "addresses c0 by a register that is no address" },
+        { "vs_2_0 predicated mov", { 0xFFFE0200, 0x13000001, 0x800F0000, 0xB0E41000, 0x80E40000, 0x0000FFFF },
+          "'mov' at token 1 is predicated, which vs_2_0 cannot be" },
+        { "ps_2_0 co-issued mov", { 0xFFFF0200, 0x42000001, 0x800F0000, 0x80E40000, 0x0000FFFF },
+          "'mov' at token 1 has reserved bits set" },
+        { "vs_3_0 ifc of comparison 7", { 0xFFFE0300, 0x02070029, 0x80E40000, 0x80E40000, 0x0000002B, 0x0000FFFF },
+          "'ifc' at token 1 has control bits 7" },
+        { "vs_2_0 abs source modifier", { 0xFFFE0200, 0x02000001, 0x800F0000, 0x8BE40000, 0x0000FFFF },
+          "has a source modifier vs_2_0 does not take" },
+        { "ps_2_0 destination shift", { 0xFFFF0200, 0x02000001, 0x810F0000, 0x80E40000, 0x0000FFFF },
+          "has a destination modifier ps_2_0 does not take" },
+        { "ps_2_0 sampler of no texture type", { 0xFFFF0200, 0x0200001F, 0x80000000, 0xA00F0800, 0x0000FFFF },
+          "declares s0 with a usage token ps_2_0 does not take" },
+        { "vs_2_0 parameter without its top bit", { 0xFFFE0200, 0x02000001, 0x000F0000, 0x80E40000, 0x0000FFFF },
+          "'mov' at token 1 has a parameter that is no parameter token" },
+        { "vs_2_1 code", { 0xFFFE0201, 0x0000FFFF }, "vs_2_1, which the check does not know" },
+        // Comments and the end token.
+        { "unclosed comment", { 0xFFFE0200, 0x0002FFFE, 0, 0x0000FFFF }, "a comment in shader code runs past its end" },
+        { "comment longer than the code", { 0xFFFE0200, 0x7FFFFFFE, 0x0000FFFF },
+          "a comment in shader code runs past its end" },
+        { "empty comment", { 0xFFFE0200, 0x0000FFFE, 0x0000FFFF }, "a comment in shader code is empty" },
+        { "no end token", { 0xFFFE0200, 0x02000001, 0xC00F0000, 0x90E40000 }, "shader code has no end token" },
+        { "tokens after the end token", { 0xFFFE0200, 0x0000FFFF, 0 }, "shader code goes on after its end token" },
+        { "end token among the constants of a def",
+          { 0xFFFE0200, 0x05000051, 0xA00F0000, 0x0000FFFF, 0, 0, 0, 0x0000FFFF },
+          "shader code goes on after its end token" },
+        { "constant of a def read as a comment past the end",
+          { 0xFFFE0200, 0x05000051, 0xA00F0000, 0x0009FFFE, 0, 0, 0, 0x0000FFFF },
+          "a comment in shader code runs past its end" },
+    };
 }
 
 // The intact effect cut to each size that the loads are tried with.

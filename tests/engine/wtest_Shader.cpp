@@ -1,13 +1,15 @@
 // Shader objects: an effect that cannot load leaves an inert object; the game's compiled
-// model effect loads, and every setter reaches its parameter; cut and damaged copies of it
-// are logged as not loaded and leave inert objects.
+// model effect loads, and every setter reaches its parameter; cut and damaged copies of it,
+// and copies with crafted shader code, are logged as not loaded, with why, and leave inert
+// objects.
 #include "CompiledEffectDamage.h"
 #include "FxTestFiles.h"
 #include "GraphicTestSupport.h"
 
+#include "MirqLogCodes.h"
 #include "MirqShader.h"
+#include "MirqShaderFile.h"
 
-#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -147,6 +149,29 @@ void ExpectInert(CMirqShaderCore& shader)
     shader.CommitChanges();
     EXPECT_EQ(shader.GetParameterHandles(), 1);
     EXPECT_EQ(shader.GetTechnique(), nullptr);
+}
+
+// The line before the failure of a file that the check refused, naming it and why.
+std::string Refused(const std::string& file, const std::string& why)
+{
+    std::string text = "シェーダーファイルの中身が正しくありません。[" + file + "][" + why + "]";
+    return Line(MIRQ_CODE_MESSAGE, text.c_str());
+}
+
+// What a load of these bytes logs before its failure line: why the check refused them,
+// when they are compiled, or not an effect's text; nothing for text, which D3DX tries.
+std::string RefusalOf(const std::string& file, const std::string& bytes)
+{
+    std::string why;
+    switch (MirqShaderFileKindOf(bytes.data(), bytes.size())) {
+    case MirqShaderFileCompiled:
+        EXPECT_FALSE(MirqCheckCompiledEffect(bytes.data(), bytes.size(), &why));
+        return Refused(file, why);
+    case MirqShaderFileBinary:
+        return Refused(file, "the file holds a zero byte, which no effect text does, and has no compiled effect's tag");
+    default:
+        return "";
+    }
 }
 
 void UseEverySetter(CMirqShaderBase& shader)
@@ -324,11 +349,7 @@ TEST_F(MirqShader, CutAndDamagedCompiledEffectsAreLoggedAndLeaveInertObjects)
         files.emplace_back("cut_" + std::to_string(cut) + ".fx", intact.substr(0, cut));
     }
     for (const zvfx::EffectDamage& d : zvfx::DamagedEffects(intact)) {
-        std::string name = d.what;
-        for (char& c : name) {
-            c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        }
-        files.emplace_back(name + ".fx", d.bytes);
+        files.emplace_back(zvfx::FileNameOf(d.what), d.bytes);
     }
     ASSERT_GE(files.size(), 60u);
 
@@ -346,7 +367,8 @@ TEST_F(MirqShader, CutAndDamagedCompiledEffectsAreLoggedAndLeaveInertObjects)
         EXPECT_EQ(shader.ReadShaderFile(f.first.c_str(), "BasicTech"), 0);
         CMirqShaderBase fresh(m_graphic);
         EXPECT_EQ(fresh.ReadShaderFile(f.first.c_str(), "BasicTech"), 0);
-        expected += Line(0x00110101, "model.fx") + Line(0x00110001, f.first.c_str()) +
+        const std::string refusal = RefusalOf(f.first, f.second);
+        expected += Line(0x00110101, "model.fx") + refusal + Line(0x00110001, f.first.c_str()) + refusal +
                     Line(0x00110001, f.first.c_str());
         ExpectInert(shader);
         UseEverySetter(shader);
@@ -355,6 +377,29 @@ TEST_F(MirqShader, CutAndDamagedCompiledEffectsAreLoggedAndLeaveInertObjects)
         EXPECT_EQ(shader.GetEnvTextureHandle(), nullptr);
         ExpectInert(fresh);
         UseEverySetter(fresh);
+    }
+    EXPECT_EQ(zvtest::ReadFile(m_log, false), expected);
+}
+
+TEST_F(MirqShader, CraftedShaderCodeIsLoggedWithWhyAndLeavesInertObjects)
+{
+    const std::string intact = zvtest::ReadFile(std::string(ZV_GAME_DIR) + "/fx/model.fx");
+    zvfx::InFolder folder(zvtest::FreshDir());
+    std::string expected;
+    for (const zvfx::ShaderCodeCase& c : zvfx::CraftedShaderCodes()) {
+        SCOPED_TRACE(c.what);
+        const std::string name = zvfx::FileNameOf(c.what);
+        const std::string bytes = zvfx::WithShaderCode(intact, c.code);
+        ASSERT_NE(bytes, intact);
+        zvtest::WriteFile(name, bytes);
+        std::string why;
+        EXPECT_FALSE(MirqCheckCompiledEffect(bytes.data(), bytes.size(), &why));
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+        CMirqShaderBase shader(m_graphic);
+        EXPECT_EQ(shader.ReadShaderFile(name.c_str(), "BasicTech"), 0);
+        ExpectInert(shader);
+        UseEverySetter(shader);
+        expected += Refused(name, why) + Line(0x00110001, name.c_str());
     }
     EXPECT_EQ(zvtest::ReadFile(m_log, false), expected);
 }
