@@ -486,12 +486,11 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
 // Calls
 // ======================================================================================
 
-// Checked before a frame is pushed, so the error belongs to the caller's line.
-void CheckNativeDepth(VM& vm)
+// The level that would pass the bound is not taken: the error unwinds the ones below it.
+void RaiseCLevels(VM& vm, MessageId id)
 {
-    if (vm.nativeDepth >= kMaxNativeDepth) {
-        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
-    }
+    --vm.cLevels;
+    Raise(vm, vm.runtimeErrorClass, id);
 }
 
 namespace {
@@ -501,7 +500,7 @@ Value RunModule(VM& vm, ModuleObj* m, Value* slot, int nargs)
     if (!m->top) {
         Raise(vm, vm.typeErrorClass, MSG_NOT_CALLABLE, TypeName(vm, *slot));
     }
-    CheckNativeDepth(vm);
+    CheckCLevel(vm);
     ClosureObj* c = NewClosure(vm, m->top);
     c->thisv = Value::Object(T_MODULE, m);
     *slot = Value::Object(T_CLOSURE, c);
@@ -518,7 +517,7 @@ Value CallAt(VM& vm, Value* slot, int nargs, const Value& self)
     switch (slot->tag) {
     case T_CLOSURE: {
         ClosureObj* c = slot->Clo();
-        CheckNativeDepth(vm);
+        CheckCLevel(vm);
         PrepareArgs(vm, c->proto, slot + 1, nargs);
         Value thisv = c->proto->kind == PK_METHOD ? self : c->thisv;
         PushFrame(vm, c, slot + 1, thisv, FF_ENTRY);
@@ -528,7 +527,7 @@ Value CallAt(VM& vm, Value* slot, int nargs, const Value& self)
         return CallNative(vm, slot->Nat(), self, slot + 1, nargs);
     case T_FIBER: {
         FiberObj* fiber = slot->Fib();
-        CheckNativeDepth(vm);
+        CheckCLevel(vm);
         if (!ResumeFiber(vm, fiber, slot, nargs, FF_ENTRY)) {
             return Value::Undefined();
         }
@@ -647,6 +646,7 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
     if (vm.budget < 0) {
         RaiseFatal(vm, MSG_BUDGET);
     }
+    CLevel level(vm);
     Value* top = StackTop(vm);
     if (top + count + 2 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);

@@ -79,6 +79,7 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
     if (depth > kMaxPrintDepth) {
         return "...";
     }
+    CLevel level(vm);
     Pin(vm, v);
     switch (v.tag) {
     case T_NULL: return "null";
@@ -195,6 +196,7 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
         if (depth > kMaxCompareDepth) {
             Raise(vm, vm.runtimeErrorClass, MSG_NESTED_TOO_DEEP);
         }
+        CLevel level(vm, MSG_NESTED_TOO_DEEP);
         const Value* x = a.tag == T_ARRAY ? a.Arr()->items.data() : a.Vals()->items;
         const Value* y = b.tag == T_ARRAY ? b.Arr()->items.data() : b.Vals()->items;
         size_t nx = a.tag == T_ARRAY ? a.Arr()->items.size() : a.Vals()->count;
