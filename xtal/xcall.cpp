@@ -14,6 +14,7 @@ namespace xtal {
 
 namespace {
 
+// Exception's own instance variables, from where its class placed them.
 const int kIvarMessage = 0;
 const int kIvarFile = 1;
 const int kIvarLine = 2;
@@ -39,6 +40,16 @@ std::string FileOf(const Frame& f)
 
 } // namespace
 
+// An Exception given as a later base has its variables after the first base's.
+Value* ExceptionFields(VM& vm, const Value& v)
+{
+    if (v.tag != T_INSTANCE) {
+        return nullptr;
+    }
+    int64_t at = IvarStart(v.Inst()->klass, vm.exceptionClass);
+    return at < 0 ? nullptr : &v.Inst()->ivars[at];
+}
+
 // Records where the exception in flight happened, the first time a frame sees it.
 void Locate(VM& vm)
 {
@@ -49,22 +60,22 @@ void Locate(VM& vm)
     vm.pendingFile = FileOf(f);
     vm.pendingLine = LineOf(f);
     vm.pendingLocated = true;
-    if (vm.pending.tag == T_INSTANCE && IsInstance(vm, vm.pending, vm.exceptionClass)) {
-        InstanceObj* in = vm.pending.Inst();
-        if (in->Ivar(kIvarLine).tag != T_INT) {
+    if (Value* e = ExceptionFields(vm, vm.pending)) {
+        if (e[kIvarLine].tag != T_INT) {
             // The module's own name: nothing is allocated while an error is on its way out.
             const ModuleObj* m = f.cl->proto->module;
-            in->Ivar(kIvarFile) = m && m->name ? Value::Object(T_STRING, m->name) : Value::Null();
-            in->Ivar(kIvarLine) = Value::Int(vm.pendingLine);
+            e[kIvarFile] = m && m->name ? Value::Object(T_STRING, m->name) : Value::Null();
+            e[kIvarLine] = Value::Int(vm.pendingLine);
         }
     }
 }
 
 Value MakeException(VM& vm, ClassObj* cls, const std::string& message)
 {
-    InstanceObj* in = NewInstance(vm, cls ? cls : vm.runtimeErrorClass);
-    in->Ivar(kIvarMessage) = Value::Object(T_STRING, NewString(vm, message));
-    return Value::Object(T_INSTANCE, in);
+    Value exc = Value::Object(T_INSTANCE, NewInstance(vm, cls ? cls : vm.runtimeErrorClass));
+    Value text = Value::Object(T_STRING, NewString(vm, message));
+    ExceptionFields(vm, exc)[kIvarMessage] = text;
+    return exc;
 }
 
 void ClearPending(VM& vm)
@@ -113,13 +124,12 @@ void PendValue(VM& vm, const Value& v)
     ClearPending(vm);
     vm.pending = exc;
     // A rethrown exception keeps where it first happened.
-    if (exc.tag == T_INSTANCE && IsInstance(vm, exc, vm.exceptionClass)) {
-        InstanceObj* in = exc.Inst();
-        if (in->Ivar(kIvarLine).tag == T_INT) {
+    if (const Value* e = ExceptionFields(vm, exc)) {
+        if (e[kIvarLine].tag == T_INT) {
             vm.pendingLocated = true;
-            vm.pendingLine = in->Ivar(kIvarLine).i;
-            if (in->Ivar(kIvarFile).tag == T_STRING) {
-                vm.pendingFile.assign(in->Ivar(kIvarFile).Str()->data, in->Ivar(kIvarFile).Str()->length);
+            vm.pendingLine = e[kIvarLine].i;
+            if (e[kIvarFile].tag == T_STRING) {
+                vm.pendingFile.assign(e[kIvarFile].Str()->data, e[kIvarFile].Str()->length);
             }
         }
     }
@@ -130,8 +140,8 @@ std::string ExceptionMessage(VM& vm, const Value& exc)
     if (vm.pendingFatal) {
         return MessageText(vm.messages, vm.pendingFatalId);
     }
-    if (exc.tag == T_INSTANCE && IsInstance(vm, exc, vm.exceptionClass)) {
-        const Value& m = exc.Inst()->Ivar(kIvarMessage);
+    if (const Value* e = ExceptionFields(vm, exc)) {
+        const Value& m = e[kIvarMessage];
         std::string cls = exc.Inst()->klass->name ? exc.Inst()->klass->name->data : "Exception";
         std::string text = m.tag == T_STRING ? std::string(m.Str()->data, m.Str()->length) : std::string();
         return cls + ": " + text;

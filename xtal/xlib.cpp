@@ -714,27 +714,29 @@ Value FiberHalt(CallArgs& c)
 
 // --- Exception: instance variables message, file, line
 
+// Exception's message and line, wherever the receiver's class placed them.
 Value ExcInitialize(CallArgs& c)
 {
-    InstanceObj* in = c.self.Inst();
-    in->Ivar(0) = c.count > 0 ? c.args[0] : Str(c.vm, "");
+    Value message = c.count > 0 ? c.args[0] : Str(c.vm, "");
+    ExceptionFields(c.vm, c.self)[0] = message;
     return Value::Undefined();
 }
 
 Value ExcMessage(CallArgs& c)
 {
-    return c.self.Inst()->Ivar(0);
+    return ExceptionFields(c.vm, c.self)[0];
 }
 
 Value ExcLine(CallArgs& c)
 {
-    const Value& v = c.self.Inst()->Ivar(2);
+    const Value& v = ExceptionFields(c.vm, c.self)[2];
     return v.tag == T_INT ? v : Value::Int(0);
 }
 
 Value ExcToS(CallArgs& c)
 {
-    return Str(c.vm, std::string(TypeName(c.vm, c.self)) + ": " + ToStr(c.vm, c.self.Inst()->Ivar(0)));
+    Value message = ExceptionFields(c.vm, c.self)[0];
+    return Str(c.vm, std::string(TypeName(c.vm, c.self)) + ": " + ToStr(c.vm, message));
 }
 
 // --- math

@@ -291,6 +291,8 @@ void Locate(VM& vm);
 [[noreturn]] void ThrowValue(VM& vm, const Value& v);
 void PendValue(VM& vm, const Value& v);   // v in flight as ThrowValue would throw it
 Value MakeException(VM& vm, ClassObj* cls, const std::string& message);
+// An exception's message, file and line, where its class placed them; null for any other value.
+Value* ExceptionFields(VM& vm, const Value& v);
 std::string ExceptionMessage(VM& vm, const Value& exc);
 void ClearPending(VM& vm);
 [[noreturn]] XTAL_COLD void RaiseNoMember(VM& vm, const Value& recv, StringObj* name);
