@@ -29,6 +29,7 @@ const int kMaxCLevels = 200;
 const size_t kStackSize = 1 << 15;   // registers of all frames together
 const size_t kMaxSpreadArgs = 200;   // arguments one call may take from a spread list
 const size_t kMaxSourceBytes = 256 << 10;   // one module's source: the compiler needs many times its size
+const size_t kHostReserve = 64 << 10;       // what the host may make past the memory limit (xgc.cpp, Room)
 
 enum FrameFlags : uint32_t {
     FF_ENTRY = 1,         // returning from this frame leaves the interpreter loop
