@@ -194,4 +194,17 @@ TEST(XtalHostFailures, ANulByteAfterAPercentIsAFormatErrorScriptsCatch)
     EXPECT_TRUE(h.errors.empty()) << h.errors[0].message;
 }
 
+// A native routine's result lives in no register: a call from C++ keeps it pinned while
+// the caller goes on making objects (here the loop's iterator over the text each gave).
+TEST(XtalHostFailures, WhatANativeRoutineGivesACallFromCxxOutlivesTheNextAllocation)
+{
+    Harness h;
+    xtal::CollectHarshest(*h.rt.GetVM());
+    xtal::Handle m = h.Load(
+        "class C {}\nC::each: Any::to_s;\n"
+        "fun Walk(){ s: \"\"; C(){ |c| s = s ~ c; } return s; }\n");
+    EXPECT_EQ(m.Member("Walk").Call().ToBytes(), "<C>");
+    EXPECT_TRUE(h.errors.empty()) << h.errors[0].message;
+}
+
 } // namespace
