@@ -656,7 +656,7 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
     if (vm.budget < 0) {
         RaiseFatal(vm, MSG_BUDGET);
     }
-    CLevel level(vm);
+    CheckCLevel(vm);
     Value* top = StackTop(vm);
     if (top + count + 2 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
@@ -675,14 +675,18 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
     if (vm.hostTop > vm.stackHigh) {
         vm.stackHigh = vm.hostTop;
     }
+    // A level of C++ depth (as CLevel holds one) while the call runs.
+    ++vm.cLevels;
     Value result;
     try {
         result = CallAt(vm, top, count, self);
     } catch (...) {
+        --vm.cLevels;
         vm.hostTop = savedTop;
         DropFrames(vm, savedFrames);
         throw;
     }
+    --vm.cLevels;
     vm.hostTop = savedTop;
     Pin(vm, result);
     return result;

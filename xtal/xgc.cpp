@@ -14,9 +14,9 @@ namespace {
 
 void CollectAtLimit(VM& vm);
 
-// What the heap may still take under its limit. Outside every script call the host's own
-// values (a wrapper, a string, a compile) may pass the limit by the reserve: a script that
-// filled the heap does not stop the host from making the next call.
+// What the heap may still take once it collected at the limit. Outside every script call
+// the host's own values (a wrapper, a string, a compile) may pass the limit by the
+// reserve: a script that filled the heap does not stop the host from making the next call.
 size_t Room(const VM& vm)
 {
     size_t limit = vm.memoryLimit + (vm.nativeDepth == 0 ? kHostReserve : 0);
@@ -28,7 +28,7 @@ size_t Room(const VM& vm)
 // as out of memory, the garbage goes.
 void Account(VM& vm, size_t size, uint64_t units)
 {
-    bool atLimit = vm.memoryLimit && size > Room(vm);
+    bool atLimit = vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit);
     if (!vm.shuttingDown && (atLimit || vm.collectHarshest || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0))) {
         CollectAtLimit(vm);
         if (vm.memoryLimit && size > Room(vm)) {
@@ -344,7 +344,7 @@ void ChargeMemory(VM& vm, size_t bytes)
 
 void ChargeText(VM& vm, size_t total, size_t appended)
 {
-    if (vm.memoryLimit && !vm.shuttingDown && total > Room(vm)) {
+    if (vm.memoryLimit && !vm.shuttingDown && total > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
         CollectAtLimit(vm);
         if (total > Room(vm)) {
             RaiseFatal(vm, MSG_OUT_OF_MEMORY);

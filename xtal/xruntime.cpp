@@ -499,8 +499,8 @@ Handle Runtime::Call(const Handle& f, const Handle* args, int count)
     if (outermost) {
         vm.budget = vm.budgetPerCall > 0 ? vm.budgetPerCall : std::numeric_limits<int64_t>::max();
     }
-    Handle h;
-    Protect(vm, [&] {
+    Value r;
+    bool called = Protect(vm, [&] {
         Value values[kMaxHostArgs];
         if (count < 0 || count > kMaxHostArgs) {
             Raise(vm, vm.argumentErrorClass, MSG_TOO_MANY_ARGS, std::to_string(count), std::to_string(kMaxHostArgs));
@@ -513,10 +513,10 @@ Handle Runtime::Call(const Handle& f, const Handle* args, int count)
             SafePoint(vm);
             CheckGC(vm);
         }
-        Value r = CallValue(vm, ValueOf(f), Value::Null(), values, count);
-        h = HostAccess::Make(m_vm, r);
+        r = CallValue(vm, ValueOf(f), Value::Null(), values, count);
     }, [&] { LocateCall(vm, ValueOf(f)); });
-    return h;
+    // The result stays pinned until the next call: nothing is made before the handle holds it.
+    return called ? HostAccess::Make(m_vm, r) : Handle();
 }
 
 Handle Runtime::Member(const Handle& target, const char* name)
@@ -594,14 +594,14 @@ Handle Runtime::Class(const ClassSymbol& symbol)
 
 Handle Runtime::WrapBorrowed(const ClassSymbol& symbol, void* record)
 {
-    Handle h;
-    Protect(*m_vm, [&] {
+    Value wrapper;
+    bool made = Protect(*m_vm, [&] {
         ClassObj* cls = BindClass(*m_vm, symbol);
         BoundObj* b = NewBound(*m_vm, cls, false);
         b->record = record;
-        h = HostAccess::Make(m_vm, Value::Object(T_BOUND, b));
+        wrapper = Value::Object(T_BOUND, b);
     }, AfterCollecting);
-    return h;
+    return made ? HostAccess::Make(m_vm, wrapper) : Handle();
 }
 
 void Runtime::Revoke(const Handle& wrapper)
