@@ -168,7 +168,9 @@ struct ClassSymbol {
 // says so: a null handle, false, an empty string. Outside every script call the host's own
 // values (a wrapper, a string, a function, a definition, a compile) may pass the memory
 // limit by 64 KB, so that the frame after a script filled the heap still wraps its record;
-// the next call collects what the host released. Two things run inside the runtime, and
+// the next call collects what the host released. Past the reserve, a value the host makes
+// (a wrapper, string, function, class or definition) first collects what the host let go
+// (it holds what it keeps in handles), then fails. Two things run inside the runtime, and
 // what it raises passes through them back to it: a bound method (a wrong argument is a
 // script error) and a class symbol's functions. The constructor alone throws
 // (std::bad_alloc, when there is no memory for a runtime at all): Initialize gives null.
