@@ -149,6 +149,9 @@ bool CMirqScript::Initialize(int count)
     setting.stdStreamLib = &m_streamLib;
     setting.chCodeLib = &m_chCodeLib;
     m_runtime = xtal::Initialize(setting);
+    if (!m_runtime) {
+        return false;   // no memory for a runtime: every module stays absent
+    }
     m_runtime->InstallMessages();
     m_runtime->SetErrorHandler(OnScriptError, this);
     m_runtime->SetInstructionBudget(kInstructionBudget);

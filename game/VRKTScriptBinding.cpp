@@ -272,14 +272,23 @@ void VRKTCallScript(CVRKT* app, CVRKTScriptData* record, const char* function)
     if (!record) {
         return;
     }
-    xtal::Handle fn = FindFunction(app, record->GetModuleSlot(), function);
+    VRKTCallScript(app, record->GetModuleSlot(), function, VRKTScriptDataSymbol, record);
+}
+
+void VRKTCallScript(CVRKT* app, int32_t slot, const char* function, const xtal::ClassSymbol& symbol, void* record)
+{
+    xtal::Handle fn = FindFunction(app, slot, function);
     if (fn.IsNull()) {
         return;
     }
     xtal::Runtime* runtime = RuntimeOf(app);
-    xtal::Handle wrapper = runtime->WrapBorrowed(VRKTScriptDataSymbol, record);
+    xtal::Handle wrapper = runtime->WrapBorrowed(symbol, record);
+    // The runtime reported why it could not wrap (out of memory): this call is skipped.
+    if (wrapper.IsNull()) {
+        return;
+    }
     runtime->Call(fn, wrapper);
-    // The record is the scene's: a script that kept the object gets an error, not the record.
+    // The record is the caller's: a script that kept the object gets an error, not the record.
     runtime->Revoke(wrapper);
 }
 

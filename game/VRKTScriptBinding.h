@@ -39,7 +39,10 @@ enum VRKTClassNameOrder {
 void VRKTDefineClassNames(xtal::Runtime& runtime, const xtal::Handle& module, VRKTClassNameOrder order);
 
 // Calls the function of the record's module with the record lent for the call; nothing
-// when the slot holds no module or the module has no such function.
+// when the slot holds no module or the module has no such function, or when the record
+// could not be wrapped (the runtime logs why).
 void VRKTCallScript(CVRKT* app, CVRKTScriptData* record, const char* function);
+// The same for a record of any bound class, lent to the function of the module in slot.
+void VRKTCallScript(CVRKT* app, int32_t slot, const char* function, const xtal::ClassSymbol& symbol, void* record);
 // Calls the function of a module with no argument ("Initialize").
 void VRKTCallScript(CVRKT* app, int32_t slot, const char* function);

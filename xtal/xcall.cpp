@@ -14,6 +14,7 @@ namespace xtal {
 
 namespace {
 
+// Exception's own instance variables, from where its class placed them.
 const int kIvarMessage = 0;
 const int kIvarFile = 1;
 const int kIvarLine = 2;
@@ -39,6 +40,16 @@ std::string FileOf(const Frame& f)
 
 } // namespace
 
+// An Exception given as a later base has its variables after the first base's.
+Value* ExceptionFields(VM& vm, const Value& v)
+{
+    if (v.tag != T_INSTANCE) {
+        return nullptr;
+    }
+    int64_t at = IvarStart(v.Inst()->klass, vm.exceptionClass);
+    return at < 0 ? nullptr : &v.Inst()->ivars[at];
+}
+
 // Records where the exception in flight happened, the first time a frame sees it.
 void Locate(VM& vm)
 {
@@ -49,22 +60,22 @@ void Locate(VM& vm)
     vm.pendingFile = FileOf(f);
     vm.pendingLine = LineOf(f);
     vm.pendingLocated = true;
-    if (vm.pending.tag == T_INSTANCE && IsInstance(vm, vm.pending, vm.exceptionClass)) {
-        InstanceObj* in = vm.pending.Inst();
-        if (in->Ivar(kIvarLine).tag != T_INT) {
+    if (Value* e = ExceptionFields(vm, vm.pending)) {
+        if (e[kIvarLine].tag != T_INT) {
             // The module's own name: nothing is allocated while an error is on its way out.
             const ModuleObj* m = f.cl->proto->module;
-            in->Ivar(kIvarFile) = m && m->name ? Value::Object(T_STRING, m->name) : Value::Null();
-            in->Ivar(kIvarLine) = Value::Int(vm.pendingLine);
+            e[kIvarFile] = m && m->name ? Value::Object(T_STRING, m->name) : Value::Null();
+            e[kIvarLine] = Value::Int(vm.pendingLine);
         }
     }
 }
 
 Value MakeException(VM& vm, ClassObj* cls, const std::string& message)
 {
-    InstanceObj* in = NewInstance(vm, cls ? cls : vm.runtimeErrorClass);
-    in->Ivar(kIvarMessage) = Value::Object(T_STRING, NewString(vm, message));
-    return Value::Object(T_INSTANCE, in);
+    Value exc = Value::Object(T_INSTANCE, NewInstance(vm, cls ? cls : vm.runtimeErrorClass));
+    Value text = Value::Object(T_STRING, NewString(vm, message));
+    ExceptionFields(vm, exc)[kIvarMessage] = text;
+    return exc;
 }
 
 void ClearPending(VM& vm)
@@ -113,13 +124,12 @@ void PendValue(VM& vm, const Value& v)
     ClearPending(vm);
     vm.pending = exc;
     // A rethrown exception keeps where it first happened.
-    if (exc.tag == T_INSTANCE && IsInstance(vm, exc, vm.exceptionClass)) {
-        InstanceObj* in = exc.Inst();
-        if (in->Ivar(kIvarLine).tag == T_INT) {
+    if (const Value* e = ExceptionFields(vm, exc)) {
+        if (e[kIvarLine].tag == T_INT) {
             vm.pendingLocated = true;
-            vm.pendingLine = in->Ivar(kIvarLine).i;
-            if (in->Ivar(kIvarFile).tag == T_STRING) {
-                vm.pendingFile.assign(in->Ivar(kIvarFile).Str()->data, in->Ivar(kIvarFile).Str()->length);
+            vm.pendingLine = e[kIvarLine].i;
+            if (e[kIvarFile].tag == T_STRING) {
+                vm.pendingFile.assign(e[kIvarFile].Str()->data, e[kIvarFile].Str()->length);
             }
         }
     }
@@ -130,8 +140,8 @@ std::string ExceptionMessage(VM& vm, const Value& exc)
     if (vm.pendingFatal) {
         return MessageText(vm.messages, vm.pendingFatalId);
     }
-    if (exc.tag == T_INSTANCE && IsInstance(vm, exc, vm.exceptionClass)) {
-        const Value& m = exc.Inst()->Ivar(kIvarMessage);
+    if (const Value* e = ExceptionFields(vm, exc)) {
+        const Value& m = e[kIvarMessage];
         std::string cls = exc.Inst()->klass->name ? exc.Inst()->klass->name->data : "Exception";
         std::string text = m.tag == T_STRING ? std::string(m.Str()->data, m.Str()->length) : std::string();
         return cls + ": " + text;
@@ -486,12 +496,11 @@ Value CallNative(VM& vm, NativeObj* n, const Value& self, Value* args, int count
 // Calls
 // ======================================================================================
 
-// Checked before a frame is pushed, so the error belongs to the caller's line.
-void CheckNativeDepth(VM& vm)
+// The level that would pass the bound is not taken: the error unwinds the ones below it.
+void RaiseCLevels(VM& vm, MessageId id)
 {
-    if (vm.nativeDepth >= kMaxNativeDepth) {
-        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
-    }
+    --vm.cLevels;
+    Raise(vm, vm.runtimeErrorClass, id);
 }
 
 namespace {
@@ -501,7 +510,7 @@ Value RunModule(VM& vm, ModuleObj* m, Value* slot, int nargs)
     if (!m->top) {
         Raise(vm, vm.typeErrorClass, MSG_NOT_CALLABLE, TypeName(vm, *slot));
     }
-    CheckNativeDepth(vm);
+    CheckCLevel(vm);
     ClosureObj* c = NewClosure(vm, m->top);
     c->thisv = Value::Object(T_MODULE, m);
     *slot = Value::Object(T_CLOSURE, c);
@@ -518,7 +527,7 @@ Value CallAt(VM& vm, Value* slot, int nargs, const Value& self)
     switch (slot->tag) {
     case T_CLOSURE: {
         ClosureObj* c = slot->Clo();
-        CheckNativeDepth(vm);
+        CheckCLevel(vm);
         PrepareArgs(vm, c->proto, slot + 1, nargs);
         Value thisv = c->proto->kind == PK_METHOD ? self : c->thisv;
         PushFrame(vm, c, slot + 1, thisv, FF_ENTRY);
@@ -528,7 +537,7 @@ Value CallAt(VM& vm, Value* slot, int nargs, const Value& self)
         return CallNative(vm, slot->Nat(), self, slot + 1, nargs);
     case T_FIBER: {
         FiberObj* fiber = slot->Fib();
-        CheckNativeDepth(vm);
+        CheckCLevel(vm);
         if (!ResumeFiber(vm, fiber, slot, nargs, FF_ENTRY)) {
             return Value::Undefined();
         }
@@ -647,6 +656,7 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
     if (vm.budget < 0) {
         RaiseFatal(vm, MSG_BUDGET);
     }
+    CheckCLevel(vm);
     Value* top = StackTop(vm);
     if (top + count + 2 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
@@ -665,14 +675,18 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
     if (vm.hostTop > vm.stackHigh) {
         vm.stackHigh = vm.hostTop;
     }
+    // A level of C++ depth (as CLevel holds one) while the call runs.
+    ++vm.cLevels;
     Value result;
     try {
         result = CallAt(vm, top, count, self);
     } catch (...) {
+        --vm.cLevels;
         vm.hostTop = savedTop;
         DropFrames(vm, savedFrames);
         throw;
     }
+    --vm.cLevels;
     vm.hostTop = savedTop;
     Pin(vm, result);
     return result;

@@ -424,11 +424,17 @@ ClassObj* BindClass(VM& vm, const ClassSymbol& symbol)
     ClassObj* cls = NewClass(vm, Intern(vm, symbol.name ? symbol.name : "?"), nullptr, CK_BOUND);
     vm.boundClasses.emplace_back(&symbol, cls);
     Binder builder(vm, cls);
-    if (symbol.defineConstructor) {
-        symbol.defineConstructor(builder);
-    }
-    if (symbol.defineMembers) {
-        symbol.defineMembers(builder);
+    try {
+        if (symbol.defineConstructor) {
+            symbol.defineConstructor(builder);
+        }
+        if (symbol.defineMembers) {
+            symbol.defineMembers(builder);
+        }
+    } catch (...) {
+        // Out of memory half way: the next use makes the whole class again.
+        vm.boundClasses.pop_back();
+        throw;
     }
     ++vm.epoch;
     return cls;

@@ -97,7 +97,8 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
             j = close + 1;
         }
         std::string piece = "%";
-        while (j < size && std::strchr("-+ #0", fmt[j])) {
+        // strchr finds a NUL byte too: it is no flag.
+        while (j < size && fmt[j] != '\0' && std::strchr("-+ #0", fmt[j])) {
             piece += fmt[j++];
         }
         int digits = 0;

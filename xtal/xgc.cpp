@@ -14,6 +14,15 @@ namespace {
 
 void CollectAtLimit(VM& vm);
 
+// What the heap may still take once it collected at the limit. Outside every script call
+// the host's own values (a wrapper, a string, a compile) may pass the limit by the
+// reserve: a script that filled the heap does not stop the host from making the next call.
+size_t Room(const VM& vm)
+{
+    size_t limit = vm.memoryLimit + (vm.nativeDepth == 0 ? kHostReserve : 0);
+    return limit - std::min(vm.bytes, limit);
+}
+
 // Every allocation is charged by its size, small ones included: a loop that makes many
 // small objects or copies a growing string costs what it does. Before the limit is given
 // as out of memory, the garbage goes.
@@ -22,7 +31,7 @@ void Account(VM& vm, size_t size, uint64_t units)
     bool atLimit = vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit);
     if (!vm.shuttingDown && (atLimit || vm.collectHarshest || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0))) {
         CollectAtLimit(vm);
-        if (vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
+        if (vm.memoryLimit && size > Room(vm)) {
             RaiseFatal(vm, MSG_OUT_OF_MEMORY);
         }
     }
@@ -337,7 +346,7 @@ void ChargeText(VM& vm, size_t total, size_t appended)
 {
     if (vm.memoryLimit && !vm.shuttingDown && total > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
         CollectAtLimit(vm);
-        if (total > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
+        if (total > Room(vm)) {
             RaiseFatal(vm, MSG_OUT_OF_MEMORY);
         }
     }

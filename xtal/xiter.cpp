@@ -101,6 +101,13 @@ IterObj* RangeIter(VM& vm, const Value& rv)
     return it;
 }
 
+// An adaptor's step of the iterator it reads from: a level of C++ depth.
+int StepSource(VM& vm, const Value& source, Value* out, int n)
+{
+    CLevel level(vm);
+    return IterStep(vm, source.It(), out, n);
+}
+
 IterObj* CopyIter(VM& vm, IterObj* from)
 {
     IterObj* it = NewIter(vm, from->kind, from->source);
@@ -138,6 +145,7 @@ Value MakeIterFrom(VM& vm, const Value& v, int depth)
     if (depth > kMaxEachChain) {
         Raise(vm, vm.typeErrorClass, MSG_NOT_ITERABLE, TypeName(vm, v));
     }
+    CLevel level(vm);
     switch (v.tag) {
     case T_ARRAY:
         return Value::Object(T_ITER, NewIter(vm, IK_ARRAY, v));
@@ -296,7 +304,7 @@ int IterStepToRegisters(VM& vm, IterObj* it, Value* out, int n)
     }
     case IK_MAP_FN: {
         Value got[kMaxStepValues];
-        int k = IterStep(vm, it->source.It(), got, kMaxStepValues);
+        int k = StepSource(vm, it->source, got, kMaxStepValues);
         if (k == 0) {
             return 0;
         }
@@ -307,7 +315,7 @@ int IterStepToRegisters(VM& vm, IterObj* it, Value* out, int n)
         for (;;) {
             PinScope pass(vm);
             Value got[kMaxStepValues];
-            int k = IterStep(vm, it->source.It(), got, kMaxStepValues);
+            int k = StepSource(vm, it->source, got, kMaxStepValues);
             if (k == 0) {
                 return 0;
             }
@@ -320,7 +328,7 @@ int IterStepToRegisters(VM& vm, IterObj* it, Value* out, int n)
     case IK_WITH_INDEX: {
         Value got[kMaxStepValues];
         got[0] = Value::Int(it->pos);
-        int k = IterStep(vm, it->source.It(), got + 1, kMaxStepValues - 1);
+        int k = StepSource(vm, it->source, got + 1, kMaxStepValues - 1);
         if (k == 0) {
             return 0;
         }
@@ -332,13 +340,13 @@ int IterStepToRegisters(VM& vm, IterObj* it, Value* out, int n)
             return 0;
         }
         ++it->pos;
-        return IterStep(vm, it->source.It(), out, n);
+        return StepSource(vm, it->source, out, n);
     case IK_ZIP: {
         Value pair[2];
-        if (IterStep(vm, it->source.It(), pair, 1) == 0) {
+        if (StepSource(vm, it->source, pair, 1) == 0) {
             return 0;
         }
-        if (IterStep(vm, it->fn.It(), pair + 1, 1) == 0) {
+        if (StepSource(vm, it->fn, pair + 1, 1) == 0) {
             return 0;
         }
         return Deliver(pair, 2, out, n);

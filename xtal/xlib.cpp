@@ -79,6 +79,7 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
     if (depth > kMaxPrintDepth) {
         return "...";
     }
+    CLevel level(vm);
     Pin(vm, v);
     switch (v.tag) {
     case T_NULL: return "null";
@@ -195,6 +196,7 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
         if (depth > kMaxCompareDepth) {
             Raise(vm, vm.runtimeErrorClass, MSG_NESTED_TOO_DEEP);
         }
+        CLevel level(vm, MSG_NESTED_TOO_DEEP);
         const Value* x = a.tag == T_ARRAY ? a.Arr()->items.data() : a.Vals()->items;
         const Value* y = b.tag == T_ARRAY ? b.Arr()->items.data() : b.Vals()->items;
         size_t nx = a.tag == T_ARRAY ? a.Arr()->items.size() : a.Vals()->count;
@@ -712,27 +714,29 @@ Value FiberHalt(CallArgs& c)
 
 // --- Exception: instance variables message, file, line
 
+// Exception's message and line, wherever the receiver's class placed them.
 Value ExcInitialize(CallArgs& c)
 {
-    InstanceObj* in = c.self.Inst();
-    in->Ivar(0) = c.count > 0 ? c.args[0] : Str(c.vm, "");
+    Value message = c.count > 0 ? c.args[0] : Str(c.vm, "");
+    ExceptionFields(c.vm, c.self)[0] = message;
     return Value::Undefined();
 }
 
 Value ExcMessage(CallArgs& c)
 {
-    return c.self.Inst()->Ivar(0);
+    return ExceptionFields(c.vm, c.self)[0];
 }
 
 Value ExcLine(CallArgs& c)
 {
-    const Value& v = c.self.Inst()->Ivar(2);
+    const Value& v = ExceptionFields(c.vm, c.self)[2];
     return v.tag == T_INT ? v : Value::Int(0);
 }
 
 Value ExcToS(CallArgs& c)
 {
-    return Str(c.vm, std::string(TypeName(c.vm, c.self)) + ": " + ToStr(c.vm, c.self.Inst()->Ivar(0)));
+    Value message = ExceptionFields(c.vm, c.self)[0];
+    return Str(c.vm, std::string(TypeName(c.vm, c.self)) + ": " + ToStr(c.vm, message));
 }
 
 // --- math

@@ -275,12 +275,6 @@ struct InstanceObj : Obj {
     ClassObj* klass;
     uint32_t nivars;
     Value ivars[1];      // nivars of them: the object is allocated with room for all
-
-    Value& Ivar(uint32_t i)
-    {
-        Value* all = ivars;
-        return all[i];
-    }
 };
 
 struct BoundObj : Obj {

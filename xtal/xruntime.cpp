@@ -14,6 +14,8 @@ namespace {
 
 thread_local Runtime* g_current = nullptr;
 
+const int kMaxHostArgs = 16;   // arguments of one Call from the host
+
 Value HostF1(CallArgs& c)
 {
     float (*fn)(float) = reinterpret_cast<float (*)(float)>(c.fn->data);
@@ -64,11 +66,66 @@ void ReportPending(VM& vm)
     info.line = vm.pendingLine;
     // Printing the exception may run its to_s, which may fail in turn: keep our own copy.
     Value exc = vm.pending;
-    vm.tempRoots.push_back(exc);
+    TempRoot keep(vm, exc);
     info.message = ExceptionMessage(vm, exc);
-    vm.tempRoots.pop_back();
     ClearPending(vm);
     Report(vm, info);
+}
+
+enum Retry {
+    Once,
+    // A value the host makes: out of memory outside every script call, what the host
+    // released goes first (the host holds what it keeps in handles, as for CollectGarbage)
+    // and the value is made once more.
+    AfterCollecting,
+};
+
+// The one place where what a host entry throws stops, so that none of it reaches the host:
+// a script error, the memory limit or C++ out of memory is placed (where), reported, and
+// the entry gives the value that says it failed (body did not finish: false).
+template <typename Body, typename Where>
+bool Protect(VM& vm, const Body& body, const Where& where, Retry retry = Once)
+{
+    for (int pass = 0;; ++pass) {
+        try {
+            if (pass > 0) {
+                SafePoint(vm);
+                Collect(vm);
+            }
+            body();
+            return true;
+        } catch (const ScriptThrow&) {
+        } catch (const std::bad_alloc&) {
+            PendFatal(vm, MSG_OUT_OF_MEMORY);
+        } catch (const std::length_error&) {
+            PendFatal(vm, MSG_OUT_OF_MEMORY);
+        }
+        bool outOfMemory = vm.pendingFatal && vm.pendingFatalId == MSG_OUT_OF_MEMORY;
+        if (pass > 0 || retry != AfterCollecting || !outOfMemory || vm.nativeDepth != 0 || vm.nframes != 0) {
+            break;
+        }
+        ClearPending(vm);
+    }
+    try {
+        where();
+        ReportPending(vm);
+    } catch (const std::bad_alloc&) {
+        // No memory even to say so: the host still learns that it failed.
+        ClearPending(vm);
+        vm.hadError = true;
+    } catch (const std::length_error&) {
+        ClearPending(vm);
+        vm.hadError = true;
+    }
+    return false;
+}
+
+// An entry that runs no script of its own: its error is placed at the script line running
+// (a bound method's call into the host), or nowhere.
+template <typename Body>
+bool Protect(VM& vm, const Body& body, Retry retry = Once)
+{
+    return Protect(vm, body, [&vm] { Locate(vm); }, retry);
 }
 
 } // namespace
@@ -306,6 +363,22 @@ void Runtime::SetAssertions(bool on)
     m_vm->assertions = on;
 }
 
+namespace {
+
+// A host function wrapped as a native routine of argc arguments.
+Handle Native(VM& vm, const char* name, NativeFn thunk, int argc, void (*fn)())
+{
+    Handle h;
+    Protect(vm, [&] {
+        NativeObj* n = NewNative(vm, name, thunk, argc, argc);
+        n->data = fn;
+        h = HostAccess::Make(&vm, Value::Object(T_NATIVE, n));
+    }, AfterCollecting);
+    return h;
+}
+
+} // namespace
+
 Handle Runtime::Lib()
 {
     return HostAccess::Make(m_vm, Value::Object(T_MODULE, m_vm->lib));
@@ -313,23 +386,17 @@ Handle Runtime::Lib()
 
 Handle Runtime::Function(float (*fn)(float), const char* name)
 {
-    NativeObj* n = NewNative(*m_vm, name, HostF1, 1, 1);
-    n->data = reinterpret_cast<void (*)()>(fn);
-    return HostAccess::Make(m_vm, Value::Object(T_NATIVE, n));
+    return Native(*m_vm, name, HostF1, 1, reinterpret_cast<void (*)()>(fn));
 }
 
 Handle Runtime::Function(float (*fn)(float, float), const char* name)
 {
-    NativeObj* n = NewNative(*m_vm, name, HostF2, 2, 2);
-    n->data = reinterpret_cast<void (*)()>(fn);
-    return HostAccess::Make(m_vm, Value::Object(T_NATIVE, n));
+    return Native(*m_vm, name, HostF2, 2, reinterpret_cast<void (*)()>(fn));
 }
 
 Handle Runtime::Function(int (*fn)(int), const char* name)
 {
-    NativeObj* n = NewNative(*m_vm, name, HostI1, 1, 1);
-    n->data = reinterpret_cast<void (*)()>(fn);
-    return HostAccess::Make(m_vm, Value::Object(T_NATIVE, n));
+    return Native(*m_vm, name, HostI1, 1, reinterpret_cast<void (*)()>(fn));
 }
 
 bool Runtime::Define(const Handle& target, const char* name, const Handle& value)
@@ -347,24 +414,36 @@ bool Runtime::Define(const Handle& target, const char* name, const Handle& value
     } else {
         return false;
     }
-    StringObj* s = Intern(vm, name);
-    int32_t at = table->Find(s);
-    if (at >= 0 && table->values[static_cast<size_t>(at)].tag != T_EMPTY) {
-        return false;
-    }
-    table->Add(s, ValueOf(value));
-    ++vm.epoch;
-    return true;
+    bool defined = false;
+    Protect(vm, [&] {
+        StringObj* s = Intern(vm, name);
+        int32_t at = table->Find(s);
+        if (at >= 0 && table->values[static_cast<size_t>(at)].tag != T_EMPTY) {
+            return;
+        }
+        table->Add(s, ValueOf(value));
+        ++vm.epoch;
+        defined = true;
+    }, AfterCollecting);
+    return defined;
 }
 
 Handle Runtime::CompileFile(const char* path)
 {
+    VM& vm = *m_vm;
+    std::string file = path ? path : "";
     std::string source;
-    if (!m_vm->setting.filesystemLib->ReadFile(path, source)) {
-        ErrorInfo info;
-        info.file = path ? path : "";
-        info.message = FormatMessage(MessageText(m_vm->messages, MSG_FILE_NOT_FOUND), info.file);
-        Report(*m_vm, info);
+    bool read = false;
+    if (!Protect(vm, [&] { read = vm.setting.filesystemLib->ReadFile(path, source); }, [&] { vm.pendingFile = file; })) {
+        return Handle();
+    }
+    if (!read) {
+        Protect(vm, [&] {
+            ErrorInfo info;
+            info.file = file;
+            info.message = FormatMessage(MessageText(vm.messages, MSG_FILE_NOT_FOUND), info.file);
+            Report(vm, info);
+        });
         return Handle();
     }
     return CompileSource(source, path);
@@ -374,10 +453,12 @@ Handle Runtime::CompileSource(const std::string& source, const char* name)
 {
     VM& vm = *m_vm;
     vm.hadError = false;
-    std::string file = name ? name : "";
-    CompileError err;
-    ModuleObj* module = nullptr;
-    try {
+    Handle h;
+    std::string file;
+    Protect(vm, [&] {
+        file = name ? name : "";
+        CompileError err;
+        ModuleObj* module = nullptr;
         if (source.size() > kMaxSourceBytes) {
             err.id = MSG_SOURCE_TOO_LARGE;
             err.line = 1;
@@ -386,31 +467,18 @@ Handle Runtime::CompileSource(const std::string& source, const char* name)
         } else {
             module = CompileModule(vm, source, file, err);
         }
-    } catch (const ScriptThrow&) {
-        vm.pendingFile = file;
-        ReportPending(vm);
-        return Handle();
-    } catch (const std::bad_alloc&) {
-        PendFatal(vm, MSG_OUT_OF_MEMORY);
-        vm.pendingFile = file;
-        ReportPending(vm);
-        return Handle();
-    } catch (const std::length_error&) {
-        PendFatal(vm, MSG_OUT_OF_MEMORY);
-        vm.pendingFile = file;
-        ReportPending(vm);
-        return Handle();
-    }
-    if (!module) {
-        ErrorInfo info;
-        info.file = file;
-        info.line = err.line;
-        info.message = FormatMessage(MessageText(vm.messages, err.id), err.a1, err.a2);
-        Report(vm, info);
-        return Handle();
-    }
-    ++vm.epoch;
-    return HostAccess::Make(m_vm, Value::Object(T_MODULE, module));
+        if (!module) {
+            ErrorInfo info;
+            info.file = file;
+            info.line = err.line;
+            info.message = FormatMessage(MessageText(vm.messages, err.id), err.a1, err.a2);
+            Report(vm, info);
+            return;
+        }
+        ++vm.epoch;
+        h = HostAccess::Make(m_vm, Value::Object(T_MODULE, module));
+    }, [&] { vm.pendingFile = file; });
+    return h;
 }
 
 Handle Runtime::Call(const Handle& f)
@@ -427,36 +495,28 @@ Handle Runtime::Call(const Handle& f, const Handle* args, int count)
 {
     VM& vm = *m_vm;
     vm.hadError = false;
-    Value values[16];
-    if (count < 0 || count > 16) {
-        return Handle();
-    }
-    for (int i = 0; i < count; ++i) {
-        values[i] = ValueOf(args[i]);
-    }
     bool outermost = vm.nativeDepth == 0;
     if (outermost) {
         vm.budget = vm.budgetPerCall > 0 ? vm.budgetPerCall : std::numeric_limits<int64_t>::max();
     }
-    try {
+    Value r;
+    bool called = Protect(vm, [&] {
+        Value values[kMaxHostArgs];
+        if (count < 0 || count > kMaxHostArgs) {
+            Raise(vm, vm.argumentErrorClass, MSG_TOO_MANY_ARGS, std::to_string(count), std::to_string(kMaxHostArgs));
+        }
+        for (int i = 0; i < count; ++i) {
+            values[i] = ValueOf(args[i]);
+        }
         if (outermost) {
             // What the host made since the last call is in its handles by now.
             SafePoint(vm);
             CheckGC(vm);
         }
-        Value r = CallValue(vm, ValueOf(f), Value::Null(), values, count);
-        return HostAccess::Make(m_vm, r);
-    } catch (const ScriptThrow&) {
-        LocateCall(vm, ValueOf(f));
-    } catch (const std::bad_alloc&) {
-        PendFatal(vm, MSG_OUT_OF_MEMORY);
-        LocateCall(vm, ValueOf(f));
-    } catch (const std::length_error&) {
-        PendFatal(vm, MSG_OUT_OF_MEMORY);
-        LocateCall(vm, ValueOf(f));
-    }
-    ReportPending(vm);
-    return Handle();
+        r = CallValue(vm, ValueOf(f), Value::Null(), values, count);
+    }, [&] { LocateCall(vm, ValueOf(f)); });
+    // The result stays pinned until the next call: nothing is made before the handle holds it.
+    return called ? HostAccess::Make(m_vm, r) : Handle();
 }
 
 Handle Runtime::Member(const Handle& target, const char* name)
@@ -501,10 +561,11 @@ float Runtime::ToFloat(const Handle& v)
 std::string Runtime::ToBytes(const Handle& v)
 {
     const Value& x = ValueOf(v);
+    std::string bytes;
     if (x.tag == T_STRING) {
-        return std::string(x.Str()->data, x.Str()->length);
+        Protect(*m_vm, [&] { bytes.assign(x.Str()->data, x.Str()->length); });
     }
-    return std::string();
+    return bytes;
 }
 
 Handle Runtime::Int(int32_t n)
@@ -519,20 +580,28 @@ Handle Runtime::Float(float x)
 
 Handle Runtime::String(const std::string& bytes)
 {
-    return HostAccess::Make(m_vm, Value::Object(T_STRING, NewString(*m_vm, bytes)));
+    Handle h;
+    Protect(*m_vm, [&] { h = HostAccess::Make(m_vm, Value::Object(T_STRING, NewString(*m_vm, bytes))); }, AfterCollecting);
+    return h;
 }
 
 Handle Runtime::Class(const ClassSymbol& symbol)
 {
-    return HostAccess::Make(m_vm, Value::Object(T_CLASS, BindClass(*m_vm, symbol)));
+    Handle h;
+    Protect(*m_vm, [&] { h = HostAccess::Make(m_vm, Value::Object(T_CLASS, BindClass(*m_vm, symbol))); }, AfterCollecting);
+    return h;
 }
 
 Handle Runtime::WrapBorrowed(const ClassSymbol& symbol, void* record)
 {
-    ClassObj* cls = BindClass(*m_vm, symbol);
-    BoundObj* b = NewBound(*m_vm, cls, false);
-    b->record = record;
-    return HostAccess::Make(m_vm, Value::Object(T_BOUND, b));
+    Value wrapper;
+    bool made = Protect(*m_vm, [&] {
+        ClassObj* cls = BindClass(*m_vm, symbol);
+        BoundObj* b = NewBound(*m_vm, cls, false);
+        b->record = record;
+        wrapper = Value::Object(T_BOUND, b);
+    }, AfterCollecting);
+    return made ? HostAccess::Make(m_vm, wrapper) : Handle();
 }
 
 void Runtime::Revoke(const Handle& wrapper)
@@ -557,7 +626,7 @@ void Runtime::CollectGarbage()
 {
     if (m_vm->nativeDepth == 0 && m_vm->nframes == 0) {
         SafePoint(*m_vm);   // the host holds what it keeps in handles
-        Collect(*m_vm);
+        Protect(*m_vm, [&] { Collect(*m_vm); });
     }
 }
 
@@ -568,7 +637,11 @@ size_t Runtime::ObjectCount() const
 
 Runtime* Initialize(const Setting& setting)
 {
-    g_current = new Runtime(setting);
+    try {
+        g_current = new Runtime(setting);
+    } catch (const std::bad_alloc&) {
+        g_current = nullptr;
+    }
     return g_current;
 }
 

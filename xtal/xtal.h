@@ -163,6 +163,17 @@ struct ClassSymbol {
     void (*defineMembers)(ClassBuilder& builder);      // null: no members
 };
 
+// No C++ exception leaves a Runtime or Handle function. One that fails (a script error, the
+// memory limit, C++ out of memory) reports the error through the handler and gives what
+// says so: a null handle, false, an empty string. Outside every script call the host's own
+// values (a wrapper, a string, a function, a definition, a compile) may pass the memory
+// limit by 64 KB, so that the frame after a script filled the heap still wraps its record;
+// the next call collects what the host released. Past the reserve, a value the host makes
+// (a wrapper, string, function, class or definition) first collects what the host let go
+// (it holds what it keeps in handles), then fails. Two things run inside the runtime, and
+// what it raises passes through them back to it: a bound method (a wrong argument is a
+// script error) and a class symbol's functions. The constructor alone throws
+// (std::bad_alloc, when there is no memory for a runtime at all): Initialize gives null.
 class Runtime {
 public:
     explicit Runtime(const Setting& setting);
@@ -189,7 +200,8 @@ public:
     Handle CompileFile(const char* path);
     Handle CompileSource(const std::string& source, const char* name);
 
-    // Runs a value; a script error ends the call, is reported and gives null.
+    // Runs a value; a script error ends the call, is reported and gives null. At most 16
+    // arguments: more is such an error.
     Handle Call(const Handle& f);
     Handle Call(const Handle& f, const Handle& arg);
     Handle Call(const Handle& f, const Handle* args, int count);
@@ -226,7 +238,8 @@ private:
 };
 
 // A new runtime, made the current one of the calling thread for code that has no
-// runtime at hand. The caller deletes it, or Uninitialize deletes the current one.
+// runtime at hand; null when there is no memory for one. The caller deletes it, or
+// Uninitialize deletes the current one.
 Runtime* Initialize(const Setting& setting);
 void Uninitialize();
 Runtime* Current();

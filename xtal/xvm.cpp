@@ -576,11 +576,11 @@ XTAL_NOINLINE bool ForStep(VM& vm, Value* counter, const Value& limit, bool incl
     return inclusive ? LessEqual(vm, *counter, limit) : Less(vm, *counter, limit);
 }
 
-// An entry into the interpreter: its safe points unpin only what it pinned itself.
+// An entry into the interpreter: a level of C++ depth (its callers checked the room for it
+// before they pushed its frame); its safe points unpin only what it pinned itself.
 struct DepthGuard {
-    explicit DepthGuard(VM& vm) : m_vm(vm), m_pinBase(vm.pinBase)
+    explicit DepthGuard(VM& vm) : m_vm(vm), m_level(vm), m_pinBase(vm.pinBase)
     {
-        CheckNativeDepth(m_vm);
         ++m_vm.nativeDepth;
         m_vm.pinBase = m_vm.npins;
     }
@@ -591,6 +591,7 @@ struct DepthGuard {
         m_vm.pinBase = m_pinBase;
     }
     VM& m_vm;
+    CLevel m_level;
     size_t m_pinBase;
 };
 

@@ -23,10 +23,13 @@
 namespace xtal {
 
 const int kMaxFrames = 1000;         // script call depth
-const int kMaxNativeDepth = 120;     // nested entries into the interpreter from C++
+// Levels of C++ recursion of every kind together (README, "Depth"): what the smallest
+// stack that runs scripts holds many times over.
+const int kMaxCLevels = 200;
 const size_t kStackSize = 1 << 15;   // registers of all frames together
 const size_t kMaxSpreadArgs = 200;   // arguments one call may take from a spread list
 const size_t kMaxSourceBytes = 256 << 10;   // one module's source: the compiler needs many times its size
+const size_t kHostReserve = 64 << 10;       // what the host may make past the memory limit (xgc.cpp, Room)
 
 enum FrameFlags : uint32_t {
     FF_ENTRY = 1,         // returning from this frame leaves the interpreter loop
@@ -102,7 +105,8 @@ struct VM {
     Frame frames[kMaxFrames];
     int nframes = 0;
     std::vector<Handler> handlers;
-    int nativeDepth = 0;
+    int nativeDepth = 0;          // entries into the interpreter running
+    int cLevels = 0;              // levels of C++ recursion running (CLevel)
     FiberObj* fiber = nullptr;    // the innermost running fiber
     int64_t budget = 0;
     uint64_t workUnits = 0;       // work below one step, carried to the next charge
@@ -288,12 +292,41 @@ void Locate(VM& vm);
 [[noreturn]] void ThrowValue(VM& vm, const Value& v);
 void PendValue(VM& vm, const Value& v);   // v in flight as ThrowValue would throw it
 Value MakeException(VM& vm, ClassObj* cls, const std::string& message);
+// An exception's message, file and line, where its class placed them; null for any other value.
+Value* ExceptionFields(VM& vm, const Value& v);
 std::string ExceptionMessage(VM& vm, const Value& exc);
 void ClearPending(VM& vm);
 [[noreturn]] XTAL_COLD void RaiseNoMember(VM& vm, const Value& recv, StringObj* name);
 // After a throw out of the instruction at pc of the interpreter entry whose first frame
 // is entry: where it happened, then a handler if one of that entry's frames takes it.
 bool Recover(VM& vm, int entry, const uint32_t* pc);
+
+// The one bound on C++ depth, as Lua's count of C calls: every way the runtime recurses in
+// C++ (a call from C++, an entry into the interpreter, a conversion or comparison of a
+// nested value, an iterator over another) holds a level while it runs. Past the bound, an
+// error of the innermost script line; the levels go as the error unwinds.
+[[noreturn]] XTAL_COLD void RaiseCLevels(VM& vm, MessageId id);
+
+struct CLevel {
+    explicit CLevel(VM& vm, MessageId id = MSG_CALL_DEPTH) : m_vm(vm)
+    {
+        if (++vm.cLevels > kMaxCLevels) {
+            RaiseCLevels(vm, id);
+        }
+    }
+    ~CLevel() { --m_vm.cLevels; }
+    CLevel(const CLevel&) = delete;
+    CLevel& operator=(const CLevel&) = delete;
+    VM& m_vm;
+};
+
+// Room for one more level, checked before a frame is pushed: the error belongs to the caller's line.
+inline void CheckCLevel(VM& vm)
+{
+    if (vm.cLevels >= kMaxCLevels) {
+        Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
+    }
+}
 
 // arguments (xcall.cpp)
 [[noreturn]] void RaiseArgCount(VM& vm, const std::string& name, int min, int max, int given);
@@ -354,8 +387,6 @@ Value CallValue(VM& vm, const Value& f, const Value& self, const Value* args, in
 Value Send(VM& vm, const Value& receiver, StringObj* name, const Value* args, int count);
 // Calls the value in slot with slot[1..nargs] as arguments, from C++.
 Value CallAt(VM& vm, Value* slot, int nargs, const Value& self);
-// An entry into the interpreter from C++ past the limit is an error of the caller's line.
-void CheckNativeDepth(VM& vm);
 // Calls the value in fn with fn[1..nargs], the last nnamed of them named by names, and self
 // as this for a method. A script function or fiber gets its frame and the interpreter goes
 // on in it: true. Anything else runs here and leaves its result in *fn: false.

@@ -14,6 +14,7 @@
 #include "VRKTMyShip.h"
 #include "VRKTPlacementTable.h"
 #include "VRKTPowerView.h"
+#include "VRKTScriptBinding.h"
 #include "VRKTShader1Boss.h"
 #include "VRKTStage.h"
 
@@ -178,23 +179,7 @@ void CVRKTEnemy::Die()
 
 void CVRKTEnemy::CallScript()
 {
-    CMirqScript* script = m_app ? m_app->GetScript() : nullptr;
-    xtal::Runtime* runtime = script ? script->GetRuntime() : nullptr;
-    if (!runtime) {
-        return;
-    }
-    xtal::Handle module = script->GetScript(m_moduleSlot);
-    if (!module) {
-        return;
-    }
-    xtal::Handle fn = runtime->Member(module, "script");
-    if (fn.IsUndefined() || fn.IsNull()) {
-        return;
-    }
-    xtal::Handle wrapper = WrapEnemyData(m_record);
-    runtime->Call(fn, wrapper);
-    // The record is the enemy's: a script that kept the object gets an error, not the record.
-    runtime->Revoke(wrapper);
+    VRKTCallScript(m_app, m_moduleSlot, "script", VRKTEnemyDataSymbol, m_record);
 }
 
 int CVRKTEnemy::Update()
