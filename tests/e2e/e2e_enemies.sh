@@ -26,18 +26,21 @@ press Up
 press z
 wait_log "ローディングクラス破棄" 60
 
-# Bullets come out from about frame 45; the boss, mid enemy and turret keep firing.
-sleep 3
-shot "$GAME/enemies.png"
-drawn "$GAME/enemies.png" || fail "the stage frame was not drawn"
+# Bullets come out from about frame 45; the boss, mid enemy and turret keep firing. How
+# soon depends on how fast the machine loads, so the screen is watched until both show.
 # Bullets: strongly coloured pixels (the bullet sheet's rows) inside the play field.
-bullets=$(field_bullets "$GAME/enemies.png")
-[ "$bullets" -ge 150 ] || fail "no bullets on screen ($bullets saturated pixels)"
 # Enemies: lit grey hull pixels of the models.
-hulls=$(convert "$GAME/enemies.png" -crop 490x560+105+20 +repage \
-  -fx '(max(r,max(g,b)) - min(r,min(g,b))) < 0.15 && r > 0.25 && r < 0.95 ? 1 : 0' \
-  -format '%[fx:int(mean*w*h)]' info:)
-[ "$hulls" -ge 300 ] || fail "no enemies on screen ($hulls hull pixels)"
+hull_pixels() {
+  convert "$1" -crop 490x560+105+20 +repage \
+    -fx '(max(r,max(g,b)) - min(r,min(g,b))) < 0.15 && r > 0.25 && r < 0.95 ? 1 : 0' \
+    -format '%[fx:int(mean*w*h)]' info:
+}
+has_enemies() { [ "$(field_bullets "$1")" -ge 150 ] && [ "$(hull_pixels "$1")" -ge 300 ]; }
+if ! wait_screen "$GAME/enemies.png" 40 has_enemies; then
+  drawn "$GAME/enemies.png" || fail "the stage frame was not drawn"
+  fail "no bullets or enemies on screen ($(field_bullets "$GAME/enemies.png") saturated," \
+    "$(hull_pixels "$GAME/enemies.png") hull pixels)"
+fi
 
 press Escape
 wait_exit 30
