@@ -14,7 +14,7 @@ namespace xtal {
 class Runtime;
 struct VM;
 struct CallArgs;       // one call of a bound method, inside the runtime
-struct HostAccess;     // the runtime's way into handles and results (xhost.h)
+struct HostAccess;     // the runtime's way into runtimes, handles and results (xhost.h)
 
 struct ErrorInfo {
     std::string file;
@@ -227,10 +227,9 @@ public:
 
     void CollectGarbage();
     size_t ObjectCount() const;
-    // The runtime's state, opaque here: for the runtime's own tools and white-box tests.
-    VM* GetVM() { return m_vm; }
 
 private:
+    friend struct HostAccess;
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
