@@ -10,6 +10,10 @@ namespace xtal {
 
 namespace {
 
+// ======================================================================================
+// Function state: registers, loops and try blocks
+// ======================================================================================
+
 const int kMaxRegs = 250;
 
 struct CodegenFail {
@@ -41,6 +45,10 @@ struct FuncState {
     std::vector<Var*> upvalVars;
     std::unordered_map<std::string, int> kIndex;
 };
+
+// ======================================================================================
+// Nodes at a glance
+// ======================================================================================
 
 bool IsConstantLiteral(const Node* n)
 {
@@ -96,6 +104,10 @@ bool WritesEarly(const Node* n)
         return false;
     }
 }
+
+// ======================================================================================
+// The generator
+// ======================================================================================
 
 class Codegen {
 public:
@@ -252,6 +264,10 @@ private:
     std::unordered_map<std::string, int> m_topSlots;
 };
 
+// ======================================================================================
+// Constants and names
+// ======================================================================================
+
 int Codegen::AddK(const Value& v)
 {
     std::string key;
@@ -339,15 +355,9 @@ Codegen::NameKind Codegen::Resolve(const Node* n, int& index)
     return NAME_DYNAMIC;
 }
 
-int Codegen::ExprAny(Node* e)
-{
-    if (e->kind == N_NAME && e->var && !e->var->captured && e->var->level == m_fs->level) {
-        return e->var->reg;
-    }
-    int r = AllocReg();
-    ExprTo(e, r);
-    return r;
-}
+// ======================================================================================
+// Operators and conditions
+// ======================================================================================
 
 // site: SITE_ASSIGN for "x op= v", SITE_STEP for "x++" and "x--", so that an object's
 // operator method for that form is the one called.
@@ -484,6 +494,10 @@ void Codegen::CondJump(Node* e, bool jumpIf, std::vector<int>& jumps)
     FreeTo(save);
 }
 
+// ======================================================================================
+// Calls and sends
+// ======================================================================================
+
 void Codegen::ArgsInto(Node* e, int base)
 {
     for (size_t i = 0; i < e->list.size(); ++i) {
@@ -594,6 +608,10 @@ void Codegen::SendTo(Node* e, int dst)
     }
     FreeTo(save);
 }
+
+// ======================================================================================
+// Functions and classes
+// ======================================================================================
 
 ProtoObj* Codegen::CompileFunction(FunInfo* f)
 {
@@ -784,6 +802,20 @@ void Codegen::ClassTo(Node* e, int dst)
         Emit(MakeABC(I_MOVE, dst, c, 0));
     }
     FreeTo(save);
+}
+
+// ======================================================================================
+// Expressions
+// ======================================================================================
+
+int Codegen::ExprAny(Node* e)
+{
+    if (e->kind == N_NAME && e->var && !e->var->captured && e->var->level == m_fs->level) {
+        return e->var->reg;
+    }
+    int r = AllocReg();
+    ExprTo(e, r);
+    return r;
 }
 
 void Codegen::ExprTo(Node* e, int dst)
@@ -1047,16 +1079,9 @@ void Codegen::ExprTo(Node* e, int dst)
     }
 }
 
-void Codegen::BlockStatements(Node* b)
-{
-    int saveFree = m_fs->freeReg;
-    int saveActive = m_fs->nactive;
-    for (Node* s : b->list) {
-        Statement(s);
-    }
-    m_fs->freeReg = saveFree;
-    m_fs->nactive = saveActive;
-}
+// ======================================================================================
+// Definitions and assignments
+// ======================================================================================
 
 // Evaluates values for count targets into base..base+count-1.
 void Codegen::ValuesInto(const std::vector<Node*>& values, int base, int count)
@@ -1347,6 +1372,10 @@ void Codegen::OpAssign(Node* target, uint8_t op, Node* value, int32_t line, uint
     }
     FreeTo(save);
 }
+
+// ======================================================================================
+// Branches and loops
+// ======================================================================================
 
 void Codegen::If(Node* s)
 {
@@ -1644,6 +1673,10 @@ void Codegen::Switch(Node* s)
     m_fs->nactive = saveActive;
 }
 
+// ======================================================================================
+// Leaving blocks: try, break, continue and return
+// ======================================================================================
+
 // Leaves try blocks down to depth on the way out of them: drops their handlers and runs
 // their finally blocks, innermost first.
 void Codegen::ExitTries(size_t depth)
@@ -1777,6 +1810,10 @@ void Codegen::Return(Node* s)
     FreeTo(save);
 }
 
+// ======================================================================================
+// Statements and the module
+// ======================================================================================
+
 void Codegen::Statement(Node* s)
 {
     m_fs->line = s->line;
@@ -1890,6 +1927,17 @@ void Codegen::Statement(Node* s)
         return;
     }
     }
+}
+
+void Codegen::BlockStatements(Node* b)
+{
+    int saveFree = m_fs->freeReg;
+    int saveActive = m_fs->nactive;
+    for (Node* s : b->list) {
+        Statement(s);
+    }
+    m_fs->freeReg = saveFree;
+    m_fs->nactive = saveActive;
 }
 
 void Codegen::Run()

@@ -1,4 +1,4 @@
-#include "xenv.h"
+#include "xtal.h"
 
 #include <cstdio>
 

@@ -1,5 +1,6 @@
-// What the runtime's own files (and white-box tests) see of the host interface: the value
-// a handle holds, the handles the collector walks, and a bound method's result as a value.
+// What the runtime's own files (and white-box tests) see of the host interface: a runtime's
+// state, the value a handle holds, the handles the collector walks, and a bound method's
+// result as a value.
 #pragma once
 #include "xobject.h"
 #include "xtal.h"
@@ -9,6 +10,7 @@
 namespace xtal {
 
 struct HostAccess {
+    static VM* Get(Runtime& rt) { return rt.m_vm; }
     static const Value& Get(const Handle& h) { return *std::launder(reinterpret_cast<const Value*>(h.m_slot)); }
     static Value& Get(Handle& h) { return *std::launder(reinterpret_cast<Value*>(h.m_slot)); }
     static Handle* Next(const Handle& h) { return h.m_next; }
@@ -31,6 +33,12 @@ struct HostAccess {
 inline const Value& ValueOf(const Handle& h)
 {
     return HostAccess::Get(h);
+}
+
+// The runtime's state, opaque to hosts: for the runtime's own tools and white-box tests.
+inline VM* GetVM(Runtime& rt)
+{
+    return HostAccess::Get(rt);
 }
 
 // The ClassBuilder a class symbol's functions get while BindClass makes its class object.

@@ -1,7 +1,7 @@
 // Lexer: Shift-JIS (or any ChCodeLib) source bytes to tokens, with line numbers
 // and the spacing around each token.
 #pragma once
-#include "xenv.h"
+#include "xtal.h"
 #include "xmessages.h"
 
 #include <cstdint>

@@ -8,6 +8,10 @@ namespace xtal {
 
 namespace {
 
+// ======================================================================================
+// The parser: tokens, nodes and scopes
+// ======================================================================================
+
 const int kMaxDepth = 200;
 
 struct ParseFail {
@@ -249,41 +253,9 @@ private:
     std::vector<Scope> m_scopes;
 };
 
-int BinaryPrec(const Token& t, const Token& next)
-{
-    if (t.kind == TK_KEYWORD) {
-        return (t.sub == KW_IS || t.sub == KW_IN) ? 7 : 0;
-    }
-    if (t.kind != TK_OP) {
-        return 0;
-    }
-    switch (t.sub) {
-    case OP_MUL: case OP_DIV: case OP_MOD: return 10;
-    case OP_ADD: case OP_SUB: case OP_CAT: return 9;
-    case OP_SHL: case OP_SHR: case OP_USHR: return 8;
-    case OP_EQ: case OP_NE: case OP_ID: case OP_NID: case OP_LT: case OP_GT: case OP_LE: case OP_GE: return 7;
-    case OP_NOT:
-        // "!is" and "!in"
-        return (next.kind == TK_KEYWORD && (next.sub == KW_IS || next.sub == KW_IN)) ? 7 : 0;
-    case OP_AND: return 6;
-    case OP_XOR: return 5;
-    case OP_OR: return 4;
-    case OP_ANDAND: return 3;
-    case OP_OROR: return 2;
-    default: return 0;
-    }
-}
-
-std::string OpText(uint8_t op)
-{
-    if (op == 200) {
-        return "is";
-    }
-    if (op == 201) {
-        return "in";
-    }
-    return OperatorName(static_cast<Operator>(op));
-}
+// ======================================================================================
+// Statements
+// ======================================================================================
 
 bool IsSimpleTarget(const Node* n)
 {
@@ -662,6 +634,10 @@ Node* Parser::EachBody(Node* iterable, const std::string& label, int32_t line)
     return n;
 }
 
+// ======================================================================================
+// Conditions, branches and loops
+// ======================================================================================
+
 // "else{..}" after a loop runs when its body never ran, "nobreak{..}" when no break left it.
 void Parser::LoopClause(Node* loop)
 {
@@ -826,51 +802,44 @@ Node* Parser::Try()
     return n;
 }
 
-Node* Parser::FunStatement()
+// ======================================================================================
+// Operators
+// ======================================================================================
+
+int BinaryPrec(const Token& t, const Token& next)
 {
-    int32_t line = Peek().line;
-    uint8_t kind = IsKw(KW_METHOD) ? PK_METHOD : PK_FUN;
-    Next();
-    std::string name = Next().text;
-    if (IsOp(OP_DCOLON)) {
-        // "fun C::m(){}": a new member of an existing class
-        Node* target = New(N_NAME, line);
-        target->text = name;
-        target->var = Lookup(name);
-        while (Accept(OP_DCOLON)) {
-            Node* member = New(N_MEMBER, line);
-            member->a = target;
-            member->text = ExpectName();
-            Deepen(member);
-            target = member;
-        }
-        Node* n = New(N_DEFMEMBER, line);
-        n->a = target;
-        n->b = FunLiteral(kind, target->text, true);
-        Deepen(n);
-        return n;
+    if (t.kind == TK_KEYWORD) {
+        return (t.sub == KW_IS || t.sub == KW_IN) ? 7 : 0;
     }
-    Node* n = New(N_DEFINE, line);
-    n->names.push_back(name);
-    n->flag = m_scopes.back().top;
-    // Declared first, so that the function can call itself.
-    n->vars.push_back(Declare(name, line));
-    n->list2.push_back(FunLiteral(kind, name, true));
-    return n;
+    if (t.kind != TK_OP) {
+        return 0;
+    }
+    switch (t.sub) {
+    case OP_MUL: case OP_DIV: case OP_MOD: return 10;
+    case OP_ADD: case OP_SUB: case OP_CAT: return 9;
+    case OP_SHL: case OP_SHR: case OP_USHR: return 8;
+    case OP_EQ: case OP_NE: case OP_ID: case OP_NID: case OP_LT: case OP_GT: case OP_LE: case OP_GE: return 7;
+    case OP_NOT:
+        // "!is" and "!in"
+        return (next.kind == TK_KEYWORD && (next.sub == KW_IS || next.sub == KW_IN)) ? 7 : 0;
+    case OP_AND: return 6;
+    case OP_XOR: return 5;
+    case OP_OR: return 4;
+    case OP_ANDAND: return 3;
+    case OP_OROR: return 2;
+    default: return 0;
+    }
 }
 
-Node* Parser::ClassStatement()
+std::string OpText(uint8_t op)
 {
-    int32_t line = Peek().line;
-    bool singleton = IsKw(KW_SINGLETON);
-    Next();
-    std::string name = Next().text;
-    Node* n = New(N_DEFINE, line);
-    n->names.push_back(name);
-    n->flag = m_scopes.back().top;
-    n->vars.push_back(Declare(name, line));
-    n->list2.push_back(ClassLiteral(singleton, name));
-    return n;
+    if (op == 200) {
+        return "is";
+    }
+    if (op == 201) {
+        return "in";
+    }
+    return OperatorName(static_cast<Operator>(op));
 }
 
 Node* Parser::Expression()
@@ -993,6 +962,31 @@ Node* Parser::Unary()
         return n;
     }
     return Postfix();
+}
+
+// ======================================================================================
+// Calls, members and primary expressions
+// ======================================================================================
+
+// Whether the next token can begin an expression (for the optional operand of yield).
+bool Parser::StartsExpression() const
+{
+    const Token& t = Peek();
+    switch (t.kind) {
+    case TK_EOF:
+        return false;
+    case TK_OP:
+        switch (t.sub) {
+        case OP_SEMI: case OP_RPAREN: case OP_RBRACKET: case OP_RBRACE: case OP_COMMA: case OP_COLON:
+            return false;
+        default:
+            return true;
+        }
+    case TK_KEYWORD:
+        return t.sub != KW_CATCH && t.sub != KW_ELSE;
+    default:
+        return true;
+    }
 }
 
 void Parser::CallArgs(Node* call)
@@ -1282,6 +1276,57 @@ Node* Parser::ArrayOrMap()
     return n;
 }
 
+// ======================================================================================
+// Functions and classes
+// ======================================================================================
+
+Node* Parser::FunStatement()
+{
+    int32_t line = Peek().line;
+    uint8_t kind = IsKw(KW_METHOD) ? PK_METHOD : PK_FUN;
+    Next();
+    std::string name = Next().text;
+    if (IsOp(OP_DCOLON)) {
+        // "fun C::m(){}": a new member of an existing class
+        Node* target = New(N_NAME, line);
+        target->text = name;
+        target->var = Lookup(name);
+        while (Accept(OP_DCOLON)) {
+            Node* member = New(N_MEMBER, line);
+            member->a = target;
+            member->text = ExpectName();
+            Deepen(member);
+            target = member;
+        }
+        Node* n = New(N_DEFMEMBER, line);
+        n->a = target;
+        n->b = FunLiteral(kind, target->text, true);
+        Deepen(n);
+        return n;
+    }
+    Node* n = New(N_DEFINE, line);
+    n->names.push_back(name);
+    n->flag = m_scopes.back().top;
+    // Declared first, so that the function can call itself.
+    n->vars.push_back(Declare(name, line));
+    n->list2.push_back(FunLiteral(kind, name, true));
+    return n;
+}
+
+Node* Parser::ClassStatement()
+{
+    int32_t line = Peek().line;
+    bool singleton = IsKw(KW_SINGLETON);
+    Next();
+    std::string name = Next().text;
+    Node* n = New(N_DEFINE, line);
+    n->names.push_back(name);
+    n->flag = m_scopes.back().top;
+    n->vars.push_back(Declare(name, line));
+    n->list2.push_back(ClassLiteral(singleton, name));
+    return n;
+}
+
 void Parser::FunParams(FunInfo* f, Operator close)
 {
     while (!IsOp(close)) {
@@ -1358,27 +1403,6 @@ Node* Parser::FunLiteral(uint8_t kind, const std::string& name, bool nameGiven, 
     n->fun = f;
     n->text = f->name;
     return n;
-}
-
-// Whether the next token can begin an expression (for the optional operand of yield).
-bool Parser::StartsExpression() const
-{
-    const Token& t = Peek();
-    switch (t.kind) {
-    case TK_EOF:
-        return false;
-    case TK_OP:
-        switch (t.sub) {
-        case OP_SEMI: case OP_RPAREN: case OP_RBRACKET: case OP_RBRACE: case OP_COMMA: case OP_COLON:
-            return false;
-        default:
-            return true;
-        }
-    case TK_KEYWORD:
-        return t.sub != KW_CATCH && t.sub != KW_ELSE;
-    default:
-        return true;
-    }
 }
 
 Node* Parser::Lambda()

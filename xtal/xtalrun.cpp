@@ -42,12 +42,12 @@ int main(int argc, char** argv)
         xtal::Runtime rt(setting);
         rt.SetErrorHandler(PrintError, nullptr);
         if (collectAlways) {
-            rt.GetVM()->minThreshold = 0;
-            rt.GetVM()->threshold = 0;
-            rt.GetVM()->collectAtLimitAlways = true;
+            xtal::GetVM(rt)->minThreshold = 0;
+            xtal::GetVM(rt)->threshold = 0;
+            xtal::GetVM(rt)->collectAtLimitAlways = true;
         }
         if (harshest) {
-            xtal::CollectHarshest(*rt.GetVM());
+            xtal::CollectHarshest(*xtal::GetVM(rt));
         }
         xtal::Handle module = rt.CompileFile(path);
         if (!module) {

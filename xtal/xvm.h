@@ -1,6 +1,6 @@
 // The interpreter's state and the operations shared by its parts.
 #pragma once
-#include "xenv.h"
+#include "xtal.h"
 #include "xmessages.h"
 #include "xobject.h"
 #include "xhost.h"

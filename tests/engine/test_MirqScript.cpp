@@ -1,7 +1,6 @@
 #include "MirqLog.h"
 #include "MirqScript.h"
 #include "support/TestSupport.h"
-#include "xmessages.h"
 
 #include <cmath>
 #include <filesystem>
@@ -63,10 +62,31 @@ std::string LineWith(const std::string& text, const std::string& part)
     return text.substr(start, text.find('\n', at) - start);
 }
 
-// The message text the game's runtime writes (it installs the Japanese ones).
-std::string Message(xtal::MessageId id)
+// The message a runtime with the game's (Japanese) texts gives for the error that ends a
+// call of F() in source, under a small budget and heap.
+std::string ErrorText(const char* source)
 {
-    return xtal::MessageText(xtal::kMessagesJapanese, id);
+    xtal::Runtime rt{xtal::Setting()};
+    rt.InstallMessages();
+    rt.SetInstructionBudget(10000);
+    rt.SetMemoryLimit(1 << 20);
+    xtal::Handle m = rt.CompileSource(source, "expected");
+    EXPECT_TRUE(m);
+    rt.Call(m);
+    EXPECT_FALSE(rt.HadError());
+    EXPECT_TRUE(rt.Call(rt.Member(m, "F")).IsNull());
+    EXPECT_TRUE(rt.HadError());
+    return rt.LastError().message;
+}
+
+std::string BudgetText()
+{
+    return ErrorText("fun F(){ while(true){} }");
+}
+
+std::string OutOfMemoryText()
+{
+    return ErrorText("fun F(){ return Array(2000000000).size; }");
 }
 
 } // namespace
@@ -273,7 +293,7 @@ TEST_F(MirqScriptModuleTest, ARunawayLoopEndsItsCallWithModuleAndLineAndTheGameG
     ASSERT_TRUE(m);
     EXPECT_TRUE(m.Member("Spin").Call().IsNull());
     std::string log = Log();
-    EXPECT_NE(log.find("Err :loop.xtal(4): " + Message(xtal::MSG_BUDGET)), std::string::npos) << log;
+    EXPECT_NE(log.find("Err :loop.xtal(4): " + BudgetText()), std::string::npos) << log;
     EXPECT_EQ(m.Member("Update").Call().ToInt(), 1);
     // A long loop that ends by itself is not cut short, call after call.
     EXPECT_EQ(m.Member("Long").Call().ToInt(), 100001);
@@ -293,10 +313,10 @@ TEST_F(MirqScriptModuleTest, RunningOutOfScriptMemoryIsALoggedErrorAndTheGameGoe
         "fun Ok(){ return [1, 2, 3].size; }\n");
     ASSERT_TRUE(m);
     EXPECT_TRUE(m.Member("Huge").Call().IsNull());
-    EXPECT_NE(Log().find("Err :mem.xtal(2): " + Message(xtal::MSG_OUT_OF_MEMORY)), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Err :mem.xtal(2): " + OutOfMemoryText()), std::string::npos) << Log();
     EXPECT_EQ(m.Member("Ok").Call().ToInt(), 3);
     EXPECT_TRUE(m.Member("Doubling").Call().IsNull());
-    EXPECT_NE(Log().find("Err :mem.xtal(5): " + Message(xtal::MSG_OUT_OF_MEMORY)), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Err :mem.xtal(5): " + OutOfMemoryText()), std::string::npos) << Log();
     EXPECT_EQ(m.Member("Ok").Call().ToInt(), 3);
 }
 

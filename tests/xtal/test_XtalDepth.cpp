@@ -203,7 +203,7 @@ Outcome RunShape(const Shape& s)
         o.line = h.errors[0].line;
     }
     o.result = r.Type() == xtal::KindString ? r.ToBytes() : std::to_string(r.ToInt());
-    o.levelsAfter = h.rt.GetVM()->cLevels;
+    o.levelsAfter = xtal::GetVM(h.rt)->cLevels;
     h.errors.clear();
     o.ok = std::to_string(m.Member("Ok").Call().ToInt()) + (h.errors.empty() ? "" : " " + h.errors[0].message);
     o.stack = gauge.Used();

@@ -91,7 +91,7 @@ TEST(XtalHostFailures, TheFramesAfterAScriptFilledTheHeapStillWrapAndCall)
     LimitedHarness h;
     ASSERT_TRUE(h.module);
     h.FillTheHeap();
-    EXPECT_GT(h.rt.GetVM()->bytes, kLimit - 256);
+    EXPECT_GT(xtal::GetVM(h.rt)->bytes, kLimit - 256);
     Record record;
     for (int frame = 0; frame < 100; ++frame) {
         xtal::Handle wrapper = h.rt.WrapBorrowed(kRecord, &record);
@@ -144,7 +144,7 @@ TEST(XtalHostFailures, PastTheReserveEveryEntryReportsAndFailsUntilTheHostLetsGo
     EXPECT_TRUE(h.rt.Call(h.module.Member("Make")).IsNull());
     EXPECT_TRUE(h.OutOfMemoryReported());
     EXPECT_EQ(held.front().ToBytes().size(), 4096u);
-    EXPECT_EQ(h.rt.GetVM()->cLevels, 0);
+    EXPECT_EQ(xtal::GetVM(h.rt)->cLevels, 0);
 
     // The host lets go: its next values are made; a class half made before is whole.
     held.clear();
@@ -199,7 +199,7 @@ TEST(XtalHostFailures, ANulByteAfterAPercentIsAFormatErrorScriptsCatch)
 TEST(XtalHostFailures, WhatANativeRoutineGivesACallFromCxxOutlivesTheNextAllocation)
 {
     Harness h;
-    xtal::CollectHarshest(*h.rt.GetVM());
+    xtal::CollectHarshest(*xtal::GetVM(h.rt));
     xtal::Handle m = h.Load(
         "class C {}\nC::each: Any::to_s;\n"
         "fun Walk(){ s: \"\"; C(){ |c| s = s ~ c; } return s; }\n");

@@ -393,7 +393,7 @@ TEST(XtalRuntime, ValuesHeldByTheLibraryOutliveEveryCollection)
             if (mode == HARSHEST) {
                 h.rt.SetInstructionBudget(0);
                 h.rt.SetMemoryLimit(0);
-                xtal::CollectHarshest(*h.rt.GetVM());
+                xtal::CollectHarshest(*xtal::GetVM(h.rt));
             } else if (mode == SMALL_LIMIT) {
                 h.rt.SetInstructionBudget(0);
                 h.rt.SetMemoryLimit(2u << 20);
@@ -452,7 +452,7 @@ TEST(XtalRuntime, LibraryStressSeesTheSameInEveryCollectionMode)
         h.rt.SetInstructionBudget(mode == GAME ? CMirqScript::kInstructionBudget * 10 : 0);
         h.rt.SetMemoryLimit(mode == SMALL_LIMIT ? 2u << 20 : (mode == GAME ? CMirqScript::kMemoryLimit : 0));
         if (mode == HARSHEST) {
-            xtal::CollectHarshest(*h.rt.GetVM());
+            xtal::CollectHarshest(*xtal::GetVM(h.rt));
         }
         h.rt.Define(h.rt.Lib(), "Rec", h.rt.Class(kStressSymbol));
         xtal::Handle m = h.Load(source, "stress_library.xtal");
@@ -489,7 +489,7 @@ TEST(XtalRuntime, NamedArgumentsSurviveACollectionAtTheLimit)
     ASSERT_TRUE(h.errors.empty());
     m.Member("Fill").Call(h.rt.Int(0));
     h.rt.CollectGarbage();
-    size_t room = (limit - h.rt.GetVM()->bytes) / sizeof(xtal::Value);
+    size_t room = (limit - xtal::GetVM(h.rt)->bytes) / sizeof(xtal::Value);
     int failures = 0;
     for (size_t n = room - 40; n < room; ++n) {
         h.errors.clear();
@@ -709,8 +709,8 @@ TEST(XtalRuntime, ErrorsInsideNestedHostCallsAreContained)
 TEST(XtalRuntime, GarbageCollectedAtEverySafePointStaysSound)
 {
     Harness h;
-    h.rt.GetVM()->minThreshold = 0;
-    h.rt.GetVM()->threshold = 0;
+    xtal::GetVM(h.rt)->minThreshold = 0;
+    xtal::GetVM(h.rt)->threshold = 0;
     xtal::Handle m = h.Load(
         "class P{ + _x: 0; _l: []; initialize(x){ _x = x; _l.push_back([x, \"s\" ~ x.to_s]); } }\n"
         "fun Run(){ t: 0; for(i: 0; i < 300; ++i){ p: P(i); f: || p; m: [\"k\": [p, f]]; t += m[\"k\"][1]().x; } return t; }\n"
@@ -751,9 +751,9 @@ TEST(XtalRuntime, ExhaustedHostMemoryIsAScriptErrorAndTheRuntimeGoesOn)
         EXPECT_EQ(m.Member("Ok").Call().ToBytes(), "t");
         EXPECT_EQ(h.errors.size(), 1u);
     }
-    EXPECT_EQ(h.rt.GetVM()->nframes, 0);
-    EXPECT_TRUE(h.rt.GetVM()->handlers.empty());
-    EXPECT_EQ(h.rt.GetVM()->nativeDepth, 0);
+    EXPECT_EQ(xtal::GetVM(h.rt)->nframes, 0);
+    EXPECT_TRUE(xtal::GetVM(h.rt)->handlers.empty());
+    EXPECT_EQ(xtal::GetVM(h.rt)->nativeDepth, 0);
 
     ExhaustedChCode chcode;
     xtal::Setting setting = h.MakeSetting();
@@ -842,9 +842,9 @@ TEST(XtalRuntime, AFiberGoesOnFromOneHostCallToTheNext)
     ASSERT_EQ(h.errors.size(), 1u);
     EXPECT_EQ(h.errors[0].file, "scene.xtal");
     EXPECT_EQ(h.errors[0].line, 7);
-    EXPECT_EQ(h.rt.GetVM()->nframes, 0);
-    EXPECT_TRUE(h.rt.GetVM()->handlers.empty());
-    EXPECT_EQ(h.rt.GetVM()->fiber, nullptr);
+    EXPECT_EQ(xtal::GetVM(h.rt)->nframes, 0);
+    EXPECT_TRUE(xtal::GetVM(h.rt)->handlers.empty());
+    EXPECT_EQ(xtal::GetVM(h.rt)->fiber, nullptr);
     EXPECT_TRUE(m.Member("Bad").Call().IsUndefined()) << "an ended fiber gives undefined";
     EXPECT_EQ(h.errors.size(), 1u);
 }

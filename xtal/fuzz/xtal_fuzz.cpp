@@ -75,7 +75,7 @@ void Run(const std::string& source, int64_t budget, size_t memory, bool thorough
     rt.SetInstructionBudget(budget);
     rt.SetMemoryLimit(memory);
     if (thorough) {
-        xtal::CollectHarshest(*rt.GetVM());
+        xtal::CollectHarshest(*xtal::GetVM(rt));
     }
     rt.Define(rt.Lib(), "Rec", rt.Class(kRecordSymbol));
     rt.Define(rt.Lib(), "twice", rt.Function(Twice, "twice"));
