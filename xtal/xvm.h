@@ -172,6 +172,7 @@ const uint64_t kUnitsPerCharByte = 16;     // walked character by character
 const uint64_t kUnitsPerElement = 128;     // an element compared or converted
 const uint64_t kUnitsPerStepOfLoop = 256;  // a step of a library loop
 const uint64_t kUnitsPerObject = 128;      // an allocation, besides its bytes
+const uint64_t kUnitsPerProbe = 64;        // a slot of a map's index looked at
 const int64_t kStepsPerUnwind = 200;       // an error caught after unwinding C++ frames
 const int64_t kStepsPerCallback = 16;      // entering the interpreter from the library
 
