@@ -1319,7 +1319,8 @@ Value Execute(VM& vm, int entry)
                 if (c.name == vm.sIvarInit) {
                     cls->ivarInit = RB->Clo();
                 } else {
-                    cls->members.Add(c.name, *RB, static_cast<uint8_t>(GetC(i)));
+                    SAVEPC();
+                    AddClassMember(vm, cls, c.name, *RB, static_cast<uint8_t>(GetC(i)));
                 }
                 ++vm.epoch;
                 VMNEXT();
