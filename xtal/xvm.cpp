@@ -1311,6 +1311,7 @@ Value Execute(VM& vm, int entry)
                 const Value& desc = k[*pc++];
                 ClassObj* c = MakeClass(vm, desc, RB, GetC(i));
                 *RA = Value::Object(T_CLASS, c);
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_DEFMEMBER) {
