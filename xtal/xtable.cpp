@@ -18,8 +18,18 @@ uint32_t PointerHash(const void* p)
     return static_cast<uint32_t>(v ^ (v >> 15));
 }
 
-// The finaliser of MurmurHash3: every input bit moves every output bit, so keys that
-// differ only in their high bits (multiples of a power of two) still spread over the index.
+// Fibonacci hashing with the high half folded in first and the product's high half, its
+// best mixed bits, moved to the low end that picks the slot: keys that differ only in their
+// high bits (multiples of a power of two) spread over the index, and a run of small keys
+// still fills a run of slots one probe each.
+uint32_t MixInt(uint32_t k)
+{
+    uint32_t h = (k ^ (k >> 16)) * 0x9E3779B1u;
+    return (h >> 16) | (h << 16);
+}
+
+// The finaliser of MurmurHash3, for Float bits, whose low mantissa bits are mostly zero:
+// every input bit moves every output bit.
 uint32_t MixBits(uint32_t h)
 {
     h ^= h >> 16;
@@ -33,7 +43,7 @@ uint32_t KeyHash(const Value& k)
 {
     switch (k.tag) {
     case T_INT:
-        return MixBits(static_cast<uint32_t>(k.i));
+        return MixInt(static_cast<uint32_t>(k.i));
     case T_FLOAT: {
         float f = k.f == 0.0f ? 0.0f : k.f;
         uint32_t bits;
@@ -116,8 +126,8 @@ int32_t MapSlot(VM& vm, const MapObj* m, const Value& key)
         return -1;
     }
     size_t mask = m->index.size() - 1;
+    // The first slot is part of any lookup; each one past it is charged before it is read.
     for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
-        ChargeWork(vm, kUnitsPerProbe);
         int32_t at = m->index[i];
         if (at < 0) {
             return -1;
@@ -125,6 +135,7 @@ int32_t MapSlot(VM& vm, const MapObj* m, const Value& key)
         if (KeyEquals(vm, m->entries[static_cast<size_t>(at)].key, key)) {
             return at;
         }
+        ChargeWork(vm, kUnitsPerProbe);
     }
 }
 

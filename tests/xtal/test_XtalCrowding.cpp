@@ -43,14 +43,12 @@ void OnThread(const std::function<void()>& fn)
     pthread_join(t, nullptr);
 }
 
-// The key whose mixed hash is h: the map's mixer run backwards.
+// The key whose mixed hash is h: the map's mixer of Int keys run backwards.
 uint32_t Unmix(uint32_t h)
 {
-    h ^= h >> 16;
-    h *= 0x7ED1B41Du;
-    h ^= (h >> 13) ^ (h >> 26);
-    h *= 0xA5CB9243u;
-    return h ^ (h >> 16);
+    h = (h >> 16) | (h << 16);
+    uint32_t k = h * 0x0E8B2F51u;
+    return k ^ (k >> 16);
 }
 
 // Keys that all land on the first slot of any index up to 65536 slots.
