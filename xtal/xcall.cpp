@@ -460,9 +460,9 @@ XTAL_NOINLINE Value CallAccessor(VM& vm, NativeObj* n, const Value& self, Value*
     case NK_FIELD_SET:
         return WriteField(vm, n, self, args[0]);
     case NK_IVAR_GET:
-        return self.Inst()->ivars[static_cast<uint32_t>(IvarStart(self.Inst()->klass, n->owner)) + n->offset];
+        return self.Inst()->ivars[static_cast<uint32_t>(FindIvarStart(vm, self.Inst()->klass, n->owner)) + n->offset];
     default:   // NK_IVAR_SET
-        self.Inst()->ivars[static_cast<uint32_t>(IvarStart(self.Inst()->klass, n->owner)) + n->offset] = args[0];
+        self.Inst()->ivars[static_cast<uint32_t>(FindIvarStart(vm, self.Inst()->klass, n->owner)) + n->offset] = args[0];
         return args[0];
     }
 }

@@ -50,17 +50,33 @@ bool IsSubclass(const ClassObj* cls, const ClassObj* base)
     return false;
 }
 
+// The ancestors of the bases, each once, in the order first met: marked while the list
+// is made, so that making a class costs what its bases list, not the square of it.
 void SetBases(ClassObj* c, const std::vector<ClassObj*>& bases)
 {
     c->bases = bases;
     c->base = bases.empty() ? nullptr : bases[0];
-    c->mro.assign(1, c);
+    c->depth = 1;
+    size_t most = 1;
+    for (ClassObj* b : bases) {
+        c->depth = std::max(c->depth, b->depth + 1);
+        most += b->mro.size();
+    }
+    // Reserved first: nothing below throws while a mark is set.
+    c->mro.clear();
+    c->mro.reserve(most);
+    c->mro.push_back(c);
+    c->seen = 1;
     for (ClassObj* b : bases) {
         for (ClassObj* x : b->mro) {
-            if (std::find(c->mro.begin(), c->mro.end(), x) == c->mro.end()) {
+            if (!x->seen) {
+                x->seen = 1;
                 c->mro.push_back(x);
             }
         }
+    }
+    for (ClassObj* x : c->mro) {
+        x->seen = 0;
     }
     // The first base's layout stays as it is, so its code finds its variables where it always does.
     c->ivarBase = c->base ? c->base->ivarTotal : 0;
@@ -68,18 +84,44 @@ void SetBases(ClassObj* c, const std::vector<ClassObj*>& bases)
     LayOut(c);
 }
 
+namespace {
+
+// Marks (or clears) the classes whose variables already have a place in an instance of c.
+void MarkPlaced(ClassObj* c, uint8_t mark)
+{
+    for (ClassObj* x = c; x; x = x->base) {
+        x->seen = mark;
+    }
+    for (const auto& e : c->extras) {
+        e.first->seen = mark;
+    }
+}
+
+} // namespace
+
 void LayOut(ClassObj* c)
 {
     c->ivarTotal = c->ivarBase + c->ivarCount;
     c->extras.resize(c->base ? c->base->extras.size() : 0);
+    if (c->bases.size() < 2) {
+        return;
+    }
+    size_t most = c->extras.size();
+    for (size_t k = 1; k < c->bases.size(); ++k) {
+        most += c->bases[k]->mro.size();
+    }
+    c->extras.reserve(most);
+    MarkPlaced(c, 1);
     for (size_t k = 1; k < c->bases.size(); ++k) {
         for (ClassObj* x : c->bases[k]->mro) {
-            if (IvarStart(c, x) < 0) {
+            if (!x->seen) {
+                x->seen = 1;
                 c->extras.emplace_back(x, c->ivarTotal);
                 c->ivarTotal += x->ivarCount;
             }
         }
     }
+    MarkPlaced(c, 0);
 }
 
 int64_t IvarStart(const ClassObj* cls, const ClassObj* owner)
@@ -97,13 +139,43 @@ int64_t IvarStart(const ClassObj* cls, const ClassObj* owner)
     return -1;
 }
 
+int64_t FindIvarStart(VM& vm, const ClassObj* cls, const ClassObj* owner)
+{
+    for (const ClassObj* c = cls; c; c = c->base) {
+        ChargeWork(vm, kUnitsPerProbe);
+        if (c == owner) {
+            return owner->ivarBase;
+        }
+    }
+    for (const auto& e : cls->extras) {
+        ChargeWork(vm, kUnitsPerProbe);
+        if (e.first == owner) {
+            return e.second;
+        }
+    }
+    return -1;
+}
+
+// Code of a base class reading an instance of a subclass: the place is looked up once
+// per instance class and kept in the function, as a send keeps its member.
 uint32_t IvarIndex(VM& vm, const Value& self, const ClosureObj* cl)
 {
-    int64_t at = self.tag == T_INSTANCE && cl->klass ? IvarStart(self.Inst()->klass, cl->klass) : -1;
-    if (at < 0) {
-        Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, ProtoName(cl->proto));
+    if (self.tag == T_INSTANCE && cl->klass) {
+        const ClassObj* cls = self.Inst()->klass;
+        ProtoObj* p = cl->proto;
+        if (p->ivarClass == cls && p->ivarOwner == cl->klass && p->ivarEpoch == vm.epoch) {
+            return p->ivarStart;
+        }
+        int64_t at = FindIvarStart(vm, cls, cl->klass);
+        if (at >= 0) {
+            p->ivarClass = cls;
+            p->ivarOwner = cl->klass;
+            p->ivarEpoch = vm.epoch;
+            p->ivarStart = static_cast<uint32_t>(at);
+            return p->ivarStart;
+        }
     }
-    return static_cast<uint32_t>(at);
+    Raise(vm, vm.typeErrorClass, MSG_BAD_RECEIVER, ProtoName(cl->proto));
 }
 
 bool IsInstance(VM& vm, const Value& v, const ClassObj* cls)
@@ -176,6 +248,11 @@ Value* FindMember(const Value& target, const StringObj* name)
 
 MemberHit LookupSend(VM& vm, const Value& receiver, const StringObj* name)
 {
+    // A lookup may look in every ancestor: charged for all of them, before it starts.
+    if (receiver.tag == T_INSTANCE || receiver.tag == T_CLASS) {
+        const ClassObj* c = receiver.tag == T_INSTANCE ? receiver.Inst()->klass : receiver.Cls();
+        ChargeWork(vm, c->mro.size() * kUnitsPerProbe);
+    }
     MemberHit hit;
     switch (receiver.tag) {
     case T_INSTANCE:
@@ -236,6 +313,21 @@ void CheckAccess(VM& vm, const ClassObj* caller, const MemberHit& hit, const Str
 // Classes built and members defined by code
 // ======================================================================================
 
+namespace {
+
+// What one member takes in a class's table: its name, value, access and share of the index.
+const size_t kMemberBytes = sizeof(StringObj*) + sizeof(Value) + sizeof(uint8_t) + 4 * sizeof(int32_t);
+
+} // namespace
+
+void AddClassMember(VM& vm, ClassObj* c, StringObj* name, const Value& v, uint8_t acc)
+{
+    if (c->members.Find(name) < 0) {
+        GrowObject(vm, c, kMemberBytes);
+    }
+    c->members.Add(name, v, acc);
+}
+
 // "C::name: v" outside the class: a new member of a script class, module or namespace.
 XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const Value& v)
 {
@@ -253,7 +345,11 @@ XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const 
     if (at >= 0 && table->values[static_cast<size_t>(at)].tag != T_EMPTY) {
         Raise(vm, vm.runtimeErrorClass, MSG_MEMBER_DEFINED, TypeName(vm, target), std::string(name->data, name->length));
     }
-    table->Add(name, v);
+    if (target.tag == T_CLASS) {
+        AddClassMember(vm, target.Cls(), name, v, ACC_PUBLIC);
+    } else {
+        table->Add(name, v);
+    }
     ++vm.epoch;
 }
 
@@ -264,7 +360,7 @@ XTAL_COLD void SetMember(VM& vm, const Value& target, StringObj* name, const Val
         if (hit.slot && hit.owner == target.Cls()) {
             CheckAccess(vm, caller, hit, name);
         }
-        target.Cls()->members.Add(name, v);
+        AddClassMember(vm, target.Cls(), name, v, ACC_PUBLIC);
         ++vm.epoch;
         return;
     }
@@ -276,11 +372,31 @@ XTAL_COLD void SetMember(VM& vm, const Value& target, StringObj* name, const Val
     Raise(vm, vm.typeErrorClass, MSG_NO_MEMBER, TypeName(vm, target), std::string(name->data, name->length));
 }
 
+namespace {
+
+// What the lists of a class with these bases take, counted before they are made.
+size_t LayoutBytes(const std::vector<ClassObj*>& bases)
+{
+    size_t ancestors = 1;
+    size_t extras = bases.empty() ? 0 : bases[0]->extras.size();
+    for (size_t k = 0; k < bases.size(); ++k) {
+        ancestors += bases[k]->mro.size();
+        if (k > 0) {
+            extras += bases[k]->mro.size();
+        }
+    }
+    return (bases.size() + ancestors) * sizeof(ClassObj*) + extras * sizeof(std::pair<ClassObj*, uint32_t>);
+}
+
+} // namespace
+
 // Builds a class from its description: name, singleton flag, defaults, accessors.
 XTAL_COLD ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int nbases)
 {
     ArrayObj* d = desc.Arr();
     std::vector<ClassObj*> bases;
+    uint32_t depth = 1;
+    size_t ancestors = 0;
     for (int n = 0; n < nbases; ++n) {
         const Value& b = base[n];
         if (b.tag != T_CLASS || !(b.Cls()->kind == CK_SCRIPT || IsSubclass(b.Cls(), vm.exceptionClass))) {
@@ -290,10 +406,18 @@ XTAL_COLD ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int 
             Raise(vm, vm.typeErrorClass, MSG_BAD_BASE, TypeName(vm, b));
         }
         bases.push_back(b.Cls());
+        depth = std::max(depth, b.Cls()->depth + 1);
+        ancestors += b.Cls()->mro.size();
     }
+    if (depth > kMaxClassDepth) {
+        Raise(vm, vm.runtimeErrorClass, MSG_CLASS_TOO_DEEP, std::to_string(kMaxClassDepth));
+    }
+    // Its order and layout walk every ancestor of every base, twice at most.
+    ChargeWork(vm, 2 * ancestors * kUnitsPerProbe);
     ClassObj* c = NewClass(vm, d->items[0].Str(), nullptr, CK_SCRIPT);
     c->singleton = d->items[1].tag == T_TRUE;
     ArrayObj* defaults = d->items[2].Arr();
+    GrowObject(vm, c, LayoutBytes(bases) + defaults->items.size() * sizeof(Value));
     c->ivarTemplate = defaults->items;
     c->ivarCount = static_cast<uint32_t>(defaults->items.size());
     SetBases(c, bases);
@@ -307,13 +431,13 @@ XTAL_COLD ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int 
         get->kind = NK_IVAR_GET;
         get->owner = c;
         get->offset = index;
-        c->members.Add(name, Value::Object(T_NATIVE, get), access);
+        AddClassMember(vm, c, name, Value::Object(T_NATIVE, get), access);
         std::string setName = std::string("set_") + name->data;
         NativeObj* set = NewNative(vm, setName.c_str(), nullptr, 1, 1);
         set->kind = NK_IVAR_SET;
         set->owner = c;
         set->offset = index;
-        c->members.Add(set->name, Value::Object(T_NATIVE, set), access);
+        AddClassMember(vm, c, set->name, Value::Object(T_NATIVE, set), access);
     }
     ++vm.epoch;
     return c;
@@ -325,6 +449,8 @@ XTAL_COLD ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int 
 
 InstanceObj* NewInstanceWithDefaults(VM& vm, ClassObj* cls)
 {
+    // Its defaults and initialisers come from each ancestor.
+    ChargeWork(vm, cls->mro.size() * kUnitsPerProbe);
     InstanceObj* in = NewInstance(vm, cls);
     for (ClassObj* c = cls; c; c = c->base) {
         for (size_t i = 0; i < c->ivarTemplate.size(); ++i) {

@@ -64,6 +64,8 @@ enum MessageId {
     MSG_TOO_MANY_ARGS,
     MSG_NAMED_ARG_TWICE,
     MSG_CLOSED_CLASS,
+    MSG_NAN_KEY,
+    MSG_CLASS_TOO_DEEP,
     MSG_COUNT
 };
 

@@ -197,6 +197,12 @@ struct ProtoObj : Obj {
     uint8_t nrequired;
     uint8_t maxRegs;
     uint8_t variadic;           // the last parameter takes the arguments the others do not
+    // Where this code last found its class's instance variables: in an instance of
+    // ivarClass, those of ivarOwner start at ivarStart (while the epoch is ivarEpoch).
+    const ClassObj* ivarClass;
+    const ClassObj* ivarOwner;
+    uint32_t ivarEpoch;
+    uint32_t ivarStart;
 };
 
 struct CellObj : Obj {
@@ -265,6 +271,8 @@ struct ClassObj : Obj {
     uint32_t ivarTotal;                 // instance variables of an instance of it
     uint8_t kind;
     uint8_t singleton;
+    uint8_t seen;                       // set while its layout is worked out: listed once
+    uint32_t depth;                     // 1, or one more than its deepest base
     std::vector<ClassObj*> bases;       // all of them, in order; base is the first
     std::vector<ClassObj*> mro;         // where members are looked for: itself, then its bases depth first
     // Ancestors off the chain of first bases, with where their instance variables start.

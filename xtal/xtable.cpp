@@ -18,16 +18,37 @@ uint32_t PointerHash(const void* p)
     return static_cast<uint32_t>(v ^ (v >> 15));
 }
 
+// Fibonacci hashing with the high half folded in first and the product's high half, its
+// best mixed bits, moved to the low end that picks the slot: keys that differ only in their
+// high bits (multiples of a power of two) spread over the index, and a run of small keys
+// still fills a run of slots one probe each.
+uint32_t MixInt(uint32_t k)
+{
+    uint32_t h = (k ^ (k >> 16)) * 0x9E3779B1u;
+    return (h >> 16) | (h << 16);
+}
+
+// The finaliser of MurmurHash3, for Float bits, whose low mantissa bits are mostly zero:
+// every input bit moves every output bit.
+uint32_t MixBits(uint32_t h)
+{
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    return h ^ (h >> 16);
+}
+
 uint32_t KeyHash(const Value& k)
 {
     switch (k.tag) {
     case T_INT:
-        return static_cast<uint32_t>(k.i) * 0x9E3779B1u;
+        return MixInt(static_cast<uint32_t>(k.i));
     case T_FLOAT: {
         float f = k.f == 0.0f ? 0.0f : k.f;
         uint32_t bits;
         std::memcpy(&bits, &f, sizeof(bits));
-        return (bits * 0x85EBCA6Bu) ^ 0x5bd1e995u;
+        return MixBits(bits ^ 0x5bd1e995u);
     }
     case T_STRING:
         return k.Str()->hash;
@@ -56,15 +77,37 @@ void RebuildMemberIndex(MemberTable& t)
     }
 }
 
-void RebuildMapIndex(MapObj* m)
+// A slot free for key's entry: each step of the probe charged before it is taken, so
+// that keys crowded into one run of slots cost what walking them takes.
+size_t FreeSlot(VM& vm, const std::vector<int32_t>& index, const Value& key)
+{
+    size_t mask = index.size() - 1;
+    size_t i = KeyHash(key) & mask;
+    for (;;) {
+        ChargeWork(vm, kUnitsPerProbe);
+        if (index[i] < 0) {
+            return i;
+        }
+        i = (i + 1) & mask;
+    }
+}
+
+// An index with room for room entries, made before any change: when the budget or the
+// memory runs out on the way, the map stays as it was.
+void RebuildMapIndex(VM& vm, MapObj* m, size_t room)
 {
     size_t cap = 8;
-    while (cap < m->live * 2 + 2) {
+    while (cap < room * 2 + 2) {
         cap *= 2;
     }
-    // The new index before any change: when it cannot be had, the map stays as it was.
     std::vector<int32_t> index(cap, -1);
-    // Drop removed entries, keeping the order of the others.
+    int32_t at = 0;
+    for (const MapEntry& e : m->entries) {
+        if (e.key.tag != T_EMPTY) {
+            index[FreeSlot(vm, index, e.key)] = at++;
+        }
+    }
+    // Drop removed entries, keeping the order of the others, as the index counted them.
     if (m->live != m->entries.size()) {
         size_t w = 0;
         for (size_t r = 0; r < m->entries.size(); ++r) {
@@ -75,14 +118,6 @@ void RebuildMapIndex(MapObj* m)
         m->entries.resize(w);
     }
     m->index.swap(index);
-    size_t mask = cap - 1;
-    for (size_t n = 0; n < m->entries.size(); ++n) {
-        size_t i = KeyHash(m->entries[n].key) & mask;
-        while (m->index[i] >= 0) {
-            i = (i + 1) & mask;
-        }
-        m->index[i] = static_cast<int32_t>(n);
-    }
 }
 
 int32_t MapSlot(VM& vm, const MapObj* m, const Value& key)
@@ -91,13 +126,22 @@ int32_t MapSlot(VM& vm, const MapObj* m, const Value& key)
         return -1;
     }
     size_t mask = m->index.size() - 1;
-    for (size_t i = KeyHash(key) & mask; m->index[i] >= 0; i = (i + 1) & mask) {
-        const MapEntry& e = m->entries[static_cast<size_t>(m->index[i])];
-        if (KeyEquals(vm, e.key, key)) {
-            return m->index[i];
+    // The first slot is part of any lookup; each one past it is charged before it is read.
+    for (size_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+        int32_t at = m->index[i];
+        if (at < 0) {
+            return -1;
         }
+        if (KeyEquals(vm, m->entries[static_cast<size_t>(at)].key, key)) {
+            return at;
+        }
+        ChargeWork(vm, kUnitsPerProbe);
     }
-    return -1;
+}
+
+bool IsNaN(const Value& v)
+{
+    return v.tag == T_FLOAT && v.f != v.f;
 }
 
 } // namespace
@@ -190,27 +234,26 @@ const Value* MapFind(VM& vm, const MapObj* m, const Value& key)
 
 void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value)
 {
+    // NaN equals nothing, so each would be a new entry that no lookup ever finds.
+    if (IsNaN(key)) {
+        Raise(vm, vm.runtimeErrorClass, MSG_NAN_KEY);
+    }
     int32_t slot = MapSlot(vm, m, key);
     if (slot >= 0) {
         m->entries[static_cast<size_t>(slot)].value = value;
         return;
     }
     GrowObject(vm, m, kEntryBytes);
+    if ((m->entries.size() + 2) * 2 > m->index.size()) {
+        RebuildMapIndex(vm, m, m->live + 1);
+    }
+    size_t free = FreeSlot(vm, m->index, key);
     MapEntry e;
     e.key = key;
     e.value = value;
     m->entries.push_back(e);
     ++m->live;
-    if ((m->entries.size() + 1) * 2 > m->index.size()) {
-        RebuildMapIndex(m);
-        return;
-    }
-    size_t mask = m->index.size() - 1;
-    size_t i = KeyHash(key) & mask;
-    while (m->index[i] >= 0) {
-        i = (i + 1) & mask;
-    }
-    m->index[i] = static_cast<int32_t>(m->entries.size() - 1);
+    m->index[free] = static_cast<int32_t>(m->entries.size() - 1);
 }
 
 bool MapErase(VM& vm, MapObj* m, const Value& key)
@@ -226,7 +269,7 @@ bool MapErase(VM& vm, MapObj* m, const Value& key)
     --m->live;
     ShrinkObject(vm, m, kEntryBytes);
     if (m->live * 2 < m->entries.size()) {
-        RebuildMapIndex(m);
+        RebuildMapIndex(vm, m, m->live);
     }
     return true;
 }

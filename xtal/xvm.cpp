@@ -1311,6 +1311,7 @@ Value Execute(VM& vm, int entry)
                 const Value& desc = k[*pc++];
                 ClassObj* c = MakeClass(vm, desc, RB, GetC(i));
                 *RA = Value::Object(T_CLASS, c);
+                CHECK_GC();
                 VMNEXT();
             }
             VMCASE(I_DEFMEMBER) {
@@ -1319,7 +1320,8 @@ Value Execute(VM& vm, int entry)
                 if (c.name == vm.sIvarInit) {
                     cls->ivarInit = RB->Clo();
                 } else {
-                    cls->members.Add(c.name, *RB, static_cast<uint8_t>(GetC(i)));
+                    SAVEPC();
+                    AddClassMember(vm, cls, c.name, *RB, static_cast<uint8_t>(GetC(i)));
                 }
                 ++vm.epoch;
                 VMNEXT();

@@ -30,6 +30,7 @@ const size_t kStackSize = 1 << 15;   // registers of all frames together
 const size_t kMaxSpreadArgs = 200;   // arguments one call may take from a spread list
 const size_t kMaxSourceBytes = 256 << 10;   // one module's source: the compiler needs many times its size
 const size_t kHostReserve = 64 << 10;       // what the host may make past the memory limit (xgc.cpp, Room)
+const uint32_t kMaxClassDepth = 100;       // classes in the longest line from a class to a root
 
 enum FrameFlags : uint32_t {
     FF_ENTRY = 1,         // returning from this frame leaves the interpreter loop
@@ -172,6 +173,7 @@ const uint64_t kUnitsPerCharByte = 16;     // walked character by character
 const uint64_t kUnitsPerElement = 128;     // an element compared or converted
 const uint64_t kUnitsPerStepOfLoop = 256;  // a step of a library loop
 const uint64_t kUnitsPerObject = 128;      // an allocation, besides its bytes
+const uint64_t kUnitsPerProbe = 64;        // a slot of a map's index or a class of a chain looked at
 const int64_t kStepsPerUnwind = 200;       // an error caught after unwinding C++ frames
 const int64_t kStepsPerCallback = 16;      // entering the interpreter from the library
 
@@ -440,6 +442,8 @@ void SetBases(ClassObj* c, const std::vector<ClassObj*>& bases);
 void LayOut(ClassObj* c);   // again, once its own instance variables are counted
 // Where owner's instance variables start in an instance of cls, or -1.
 int64_t IvarStart(const ClassObj* cls, const ClassObj* owner);
+// The same for a running script: each class walked charged.
+int64_t FindIvarStart(VM& vm, const ClassObj* cls, const ClassObj* owner);
 // Where the instance variables of cl's class start in self; an error when self has none.
 uint32_t IvarIndex(VM& vm, const Value& self, const ClosureObj* cl);
 bool IsInstance(VM& vm, const Value& v, const ClassObj* cls);
@@ -470,6 +474,8 @@ XTAL_COLD ClassObj* MakeClass(VM& vm, const Value& desc, const Value* base, int 
 // "C::name: v" outside the class: a new member of a script class, module or namespace.
 XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const Value& v);
 XTAL_COLD void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller);
+// A member of a script's class, its tables counted against the memory limit.
+void AddClassMember(VM& vm, ClassObj* c, StringObj* name, const Value& v, uint8_t acc);
 
 // formatting (xformat.cpp)
 // fmt (a String) with printf-like conversions; "%(name)d" takes a named value, "%(1)d"

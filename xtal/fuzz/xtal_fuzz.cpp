@@ -1,8 +1,9 @@
 // libFuzzer target: compiles arbitrary source, runs its top level and calls each of its
 // functions under a tight instruction budget and memory limit in the harshest collection
-// mode (a value the runtime holds unrooted is freed while in use), and one input in four
-// again under the ones the game sets. Any crash, sanitizer finding or leak is a fault;
-// script errors are expected and ignored.
+// mode (a value the runtime holds unrooted is freed while in use), then again under the
+// limits the game sets, on a thread with the stack a game thread may have. Any crash,
+// sanitizer finding, leak or input that runs past libFuzzer's timeout is a fault; script
+// errors are expected and ignored.
 #include "xtal.h"
 #include "xtal_fuzz_limits.h"
 #include "xvm.h"
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <new>
 #include <string>
+
+#include <pthread.h>
 
 namespace {
 
@@ -66,6 +69,10 @@ float Twice(float x)
 
 // One runtime with these limits: compile, run the top level, call every function (once
 // with a lent record, as the game does; three times, also without one, when thorough).
+// Under the game's limits only the first kGameCalls functions are called, so that an input
+// whose calls each run out their budget stays within the timeout.
+const size_t kGameCalls = 4;
+
 void Run(const std::string& source, int64_t budget, size_t memory, bool thorough)
 {
     NullStream out;
@@ -76,6 +83,8 @@ void Run(const std::string& source, int64_t budget, size_t memory, bool thorough
     rt.SetMemoryLimit(memory);
     if (thorough) {
         xtal::CollectHarshest(*xtal::GetVM(rt));
+    } else {
+        rt.SetAssertions(false);
     }
     rt.Define(rt.Lib(), "Rec", rt.Class(kRecordSymbol));
     rt.Define(rt.Lib(), "twice", rt.Function(Twice, "twice"));
@@ -91,10 +100,14 @@ void Run(const std::string& source, int64_t budget, size_t memory, bool thorough
         names.emplace_back(s->data, s->length);
     }
     FuzzRecord record;
+    size_t calls = 0;
     for (const std::string& name : names) {
         xtal::Handle f = module.Member(name.c_str());
         if (xtal::ValueOf(f).tag != xtal::T_CLOSURE) {
             continue;
+        }
+        if (!thorough && calls++ == kGameCalls) {
+            break;
         }
         if (thorough) {
             f.Call();
@@ -109,21 +122,42 @@ void Run(const std::string& source, int64_t budget, size_t memory, bool thorough
     rt.CollectGarbage();
 }
 
+// The stack of the game's threads at its smallest: a runaway recursion in C++ shows as a
+// crash here before it would in the game.
+const size_t kGameStack = 1 << 20;
+
+struct GameRun {
+    const std::string* source;
+};
+
+void* RunGame(void* p)
+{
+    const GameRun* g = static_cast<const GameRun*>(p);
+    Run(*g->source, xtalfuzz::kGameInstructionBudget, xtalfuzz::kGameMemoryLimit, false);
+    return nullptr;
+}
+
+void RunOnGameStack(const std::string& source)
+{
+    GameRun g = { &source };
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, kGameStack);
+    pthread_t t;
+    int made = pthread_create(&t, &attr, RunGame, &g);
+    pthread_attr_destroy(&attr);
+    if (made != 0) {
+        __builtin_trap();
+    }
+    pthread_join(t, nullptr);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string source(reinterpret_cast<const char*>(data), size);
     Run(source, 2000, 32u << 20, true);
-    // The game's limits let a runaway input run a thousand times longer: only some inputs
-    // take them, always the same ones, so that a finding repeats, and each function is
-    // called once, so that an input that runs its calls out stays within the timeout.
-    uint32_t h = 2166136261u;
-    for (size_t i = 0; i < size; ++i) {
-        h = (h ^ data[i]) * 16777619u;
-    }
-    if (h % 4 == 0) {
-        Run(source, xtalfuzz::kGameInstructionBudget, xtalfuzz::kGameMemoryLimit, false);
-    }
+    RunOnGameStack(source);
     return 0;
 }
