@@ -4,6 +4,7 @@
 #include "xvm.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +89,9 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
     case T_FALSE: return "false";
     case T_INT: return std::to_string(v.i);
     case T_FLOAT: return FormatFloat(v.f);
-    case T_STRING: return std::string(v.Str()->data, v.Str()->length);
+    case T_STRING:
+        ChargeWork(vm, v.Str()->length * kUnitsPerByte);
+        return std::string(v.Str()->data, v.Str()->length);
     case T_ARRAY:
         return Joined(vm, v, "[", "]", depth);
     case T_VALUES:
@@ -218,24 +221,32 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
 
 // --- global functions
 
-Value FnPrint(CallArgs& c)
+// The arguments' texts one after another, each charged before it is appended.
+std::string Printed(CallArgs& c)
 {
     std::string s;
     for (int i = 0; i < c.count; ++i) {
-        s += ToStr(c.vm, c.args[i]);
+        PinScope pass(c.vm);
+        std::string piece = ToStr(c.vm, c.args[i]);
+        ChargeText(c.vm, s.size() + piece.size(), piece.size());
+        if (s.empty()) {
+            s.swap(piece);
+        } else {
+            s += piece;
+        }
     }
-    Write(c.vm, s);
+    return s;
+}
+
+Value FnPrint(CallArgs& c)
+{
+    Write(c.vm, Printed(c));
     return Value::Undefined();
 }
 
 Value FnPrintln(CallArgs& c)
 {
-    std::string s;
-    for (int i = 0; i < c.count; ++i) {
-        s += ToStr(c.vm, c.args[i]);
-    }
-    s += '\n';
-    Write(c.vm, s);
+    Write(c.vm, Printed(c) + '\n');
     return Value::Undefined();
 }
 
@@ -317,9 +328,35 @@ Value StrSize(CallArgs& c)
     return Value::Int(static_cast<int32_t>(Self(c)->length));
 }
 
+bool NumeralByte(char c, bool real)
+{
+    if (c >= '0' && c <= '9') {
+        return true;
+    }
+    // strtof also reads points, exponents, hex digits, inf and nan(...)
+    return real && c != '\0' && (std::isalpha(static_cast<unsigned char>(c)) || std::strchr("+-._()", c));
+}
+
+// Walks, charging each byte before it, what the C library's parse may read at the start of
+// s: spaces, a sign, then a numeral's bytes. The parse stops within it.
+void ChargeNumeral(VM& vm, const StringObj* s, bool real)
+{
+    size_t i = 0;
+    for (; i < s->length && std::isspace(static_cast<unsigned char>(s->data[i])); ++i) {
+        ChargeWork(vm, kUnitsPerCharByte);
+    }
+    if (i < s->length && (s->data[i] == '+' || s->data[i] == '-')) {
+        ++i;
+    }
+    for (; i < s->length && NumeralByte(s->data[i], real); ++i) {
+        ChargeWork(vm, kUnitsPerCharByte);
+    }
+}
+
 // A numeral beyond the Int range gives the nearest Int, whatever the width of long.
 Value StrToI(CallArgs& c)
 {
+    ChargeNumeral(c.vm, Self(c), false);
     long long n = std::strtoll(Self(c)->data, nullptr, 10);
     n = std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, n));
     return Value::Int(static_cast<int32_t>(n));
@@ -327,6 +364,7 @@ Value StrToI(CallArgs& c)
 
 Value StrToF(CallArgs& c)
 {
+    ChargeNumeral(c.vm, Self(c), true);
     return Value::Float(std::strtof(Self(c)->data, nullptr));
 }
 
@@ -837,8 +875,10 @@ bool ValueEquals(VM& vm, const Value& a, const Value& b)
     return EqualsDepth(vm, a, b, 0);
 }
 
+// What is written is charged before the stream takes it.
 void Write(VM& vm, const std::string& bytes)
 {
+    ChargeWork(vm, bytes.size() * kUnitsPerByte);
     if (vm.setting.stdStreamLib && !bytes.empty()) {
         vm.setting.stdStreamLib->Write(bytes.data(), bytes.size());
     }
