@@ -122,9 +122,10 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
             j = close + 1;
         }
         std::string piece = "%";
-        // strchr finds a NUL byte too: it is no flag. Flags may repeat without end: each is charged.
+        // strchr finds a NUL byte too: it is no flag. Flags may repeat without end: each is a
+        // step of the loop.
         while (j < size && fmt[j] != '\0' && std::strchr("-+ #0", fmt[j])) {
-            ChargeWork(vm, kUnitsPerCharByte);
+            ChargeWork(vm, kUnitsPerStepOfLoop);
             piece += fmt[j++];
         }
         int digits = 0;

@@ -80,6 +80,8 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
     if (depth > kMaxPrintDepth) {
         return "...";
     }
+    // Each value converted, besides the text it gives: a conversion of shared parts visits each.
+    ChargeWork(vm, kUnitsPerElement);
     CLevel level(vm);
     Pin(vm, v);
     switch (v.tag) {
@@ -90,7 +92,7 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
     case T_INT: return std::to_string(v.i);
     case T_FLOAT: return FormatFloat(v.f);
     case T_STRING:
-        ChargeWork(vm, v.Str()->length * kUnitsPerByte);
+        ChargeWork(vm, v.Str()->length * kUnitsPerTextByte);
         return std::string(v.Str()->data, v.Str()->length);
     case T_ARRAY:
         return Joined(vm, v, "[", "]", depth);
@@ -391,13 +393,21 @@ size_t CharAt(VM& vm, const StringObj* s, size_t at)
 // Shift-JIS trail byte never matches); s->length when it does not.
 size_t FindText(VM& vm, const StringObj* s, size_t from, const StringObj* pat)
 {
+    // Charged a stretch at a time, and before a comparison that may walk a long pattern.
+    const uint64_t kStretch = 64 * kUnitsPerStep;
+    uint64_t owed = 0;
     size_t at = from;
     for (; at + pat->length <= s->length; at += CharAt(vm, s, at)) {
+        owed += kUnitsPerCharByte + pat->length * kUnitsPerByte;
+        if (owed >= kStretch) {
+            ChargeWork(vm, owed);
+            owed = 0;
+        }
         if (std::memcmp(s->data + at, pat->data, pat->length) == 0) {
             break;
         }
     }
-    ChargeWork(vm, (at - from) * (kUnitsPerCharByte + pat->length * kUnitsPerByte));
+    ChargeWork(vm, owed);
     return at + pat->length <= s->length ? at : s->length;
 }
 
@@ -444,14 +454,18 @@ Value Replace(CallArgs& c, bool all)
     size_t at = 0;
     for (;;) {
         size_t found = FindText(c.vm, s, at, pat);
+        // Each replacement is a step of the loop; the text is charged before it is copied.
+        size_t piece = found - at + (found < s->length ? with->length : 0);
+        ChargeText(c.vm, out.size() + piece, piece);
+        ChargeWork(c.vm, kUnitsPerStepOfLoop);
         out.append(s->data + at, found - at);
         if (found >= s->length) {
             break;
         }
         out.append(with->data, with->length);
-        ChargeText(c.vm, out.size(), found - at + with->length);
         at = found + pat->length;
         if (!all) {
+            ChargeText(c.vm, out.size() + s->length - at, s->length - at);
             out.append(s->data + at, s->length - at);
             break;
         }
@@ -687,6 +701,8 @@ Value MapClone(CallArgs& c)
 {
     MapObj* m = NewMap(c.vm);
     for (const MapEntry& e : MapSelf(c)->entries) {
+        // each entry looked at, and each insertion, a step of the loop
+        ChargeWork(c.vm, kUnitsPerStepOfLoop);
         if (e.key.tag != T_EMPTY) {
             MapSet(c.vm, m, e.key, e.value);
         }
@@ -774,7 +790,10 @@ Value ExcLine(CallArgs& c)
 Value ExcToS(CallArgs& c)
 {
     Value message = ExceptionFields(c.vm, c.self)[0];
-    return Str(c.vm, std::string(TypeName(c.vm, c.self)) + ": " + ToStr(c.vm, message));
+    std::string text = ToStr(c.vm, message);
+    std::string name = TypeName(c.vm, c.self);
+    ChargeText(c.vm, name.size() + 2 + text.size(), name.size() + 2 + text.size());
+    return Str(c.vm, name + ": " + text);
 }
 
 // --- math
@@ -878,10 +897,37 @@ bool ValueEquals(VM& vm, const Value& a, const Value& b)
 // What is written is charged before the stream takes it.
 void Write(VM& vm, const std::string& bytes)
 {
-    ChargeWork(vm, bytes.size() * kUnitsPerByte);
+    ChargeWork(vm, bytes.size() * kUnitsPerTextByte);
     if (vm.setting.stdStreamLib && !bytes.empty()) {
         vm.setting.stdStreamLib->Write(bytes.data(), bytes.size());
     }
+}
+
+std::vector<std::string> BuiltinNames(VM& vm)
+{
+    std::vector<std::string> out;
+    const MemberTable& lib = vm.lib->members;
+    for (size_t i = 0; i < lib.names.size(); ++i) {
+        const Value& v = lib.values[i];
+        std::string name(lib.names[i]->data, lib.names[i]->length);
+        const MemberTable* members = nullptr;
+        if (v.tag == T_NATIVE) {
+            out.push_back(name);
+        } else if (v.tag == T_CLASS) {
+            members = &v.Cls()->members;
+            if (v.Cls()->construct) {
+                out.push_back(name + "()");
+            }
+        } else if (v.tag == T_MODULE) {
+            members = &v.Mod()->members;
+        }
+        for (size_t k = 0; members && k < members->names.size(); ++k) {
+            if (members->values[k].tag == T_NATIVE) {
+                out.push_back(name + "::" + std::string(members->names[k]->data, members->names[k]->length));
+            }
+        }
+    }
+    return out;
 }
 
 void DefMethod(VM& vm, ClassObj* cls, const char* name, NativeFn fn, int minArgs, int maxArgs)
