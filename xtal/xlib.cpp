@@ -80,8 +80,10 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
     if (depth > kMaxPrintDepth) {
         return "...";
     }
-    // Each value converted, besides the text it gives: a conversion of shared parts visits each.
-    ChargeWork(vm, kUnitsPerElement);
+    // Each part converted, besides the text it gives: a conversion of shared parts visits each.
+    if (depth > 0) {
+        ChargeWork(vm, kUnitsPerElement);
+    }
     CLevel level(vm);
     Pin(vm, v);
     switch (v.tag) {
