@@ -135,6 +135,44 @@ void PendValue(VM& vm, const Value& v)
     }
 }
 
+namespace {
+
+const size_t kMaxReportedBytes = 1024;   // of a message or a thrown value's text in a report
+
+// At most the first kMaxReportedBytes of bytes, cut on a character boundary.
+std::string Shortened(VM& vm, const char* bytes, size_t length)
+{
+    if (length <= kMaxReportedBytes) {
+        return std::string(bytes, length);
+    }
+    size_t at = 0;
+    for (;;) {
+        size_t n = static_cast<size_t>(vm.setting.chCodeLib->CharLength(static_cast<unsigned char>(bytes[at])));
+        n = n < 1 ? 1 : n;
+        if (at + n > kMaxReportedBytes) {
+            break;
+        }
+        at += n;
+    }
+    return std::string(bytes, at) + "...";
+}
+
+// The call the error ended has left the interpreter, where nothing is charged: a conversion
+// for its report runs under what is left of that call's budget all the same.
+struct ChargedAfterCall {
+    explicit ChargedAfterCall(VM& vm) : m_vm(vm), m_outside(vm.nativeDepth == 0)
+    {
+        m_vm.nativeDepth += m_outside ? 1 : 0;
+    }
+    ~ChargedAfterCall() { m_vm.nativeDepth -= m_outside ? 1 : 0; }
+    ChargedAfterCall(const ChargedAfterCall&) = delete;
+    ChargedAfterCall& operator=(const ChargedAfterCall&) = delete;
+    VM& m_vm;
+    bool m_outside;
+};
+
+} // namespace
+
 std::string ExceptionMessage(VM& vm, const Value& exc)
 {
     if (vm.pendingFatal) {
@@ -143,18 +181,19 @@ std::string ExceptionMessage(VM& vm, const Value& exc)
     if (const Value* e = ExceptionFields(vm, exc)) {
         const Value& m = e[kIvarMessage];
         std::string cls = exc.Inst()->klass->name ? exc.Inst()->klass->name->data : "Exception";
-        std::string text = m.tag == T_STRING ? std::string(m.Str()->data, m.Str()->length) : std::string();
+        std::string text = m.tag == T_STRING ? Shortened(vm, m.Str()->data, m.Str()->length) : std::string();
         return cls + ": " + text;
     }
     std::string shown;
     try {
+        ChargedAfterCall charged(vm);
         shown = ToStr(vm, exc);
     } catch (const ScriptThrow&) {
         shown = TypeName(vm, exc);
     } catch (const std::exception&) {
         shown = TypeName(vm, exc);
     }
-    return FormatMessage(MessageText(vm.messages, MSG_UNCAUGHT), shown);
+    return FormatMessage(MessageText(vm.messages, MSG_UNCAUGHT), Shortened(vm, shown.data(), shown.size()));
 }
 
 [[noreturn]] void RaiseNoMember(VM& vm, const Value& recv, StringObj* name)

@@ -10,13 +10,18 @@ namespace xtal {
 
 namespace {
 
+// The longest piece of a format an error shows: an unclosed "%(" runs to the text's end.
+const size_t kMaxShownDirective = 64;
+
 [[noreturn]] void BadFormat(VM& vm, const char* text, size_t from, size_t to)
 {
-    Raise(vm, vm.argumentErrorClass, MSG_BAD_FORMAT, std::string(text + from, to - from));
+    size_t shown = to - from > kMaxShownDirective ? kMaxShownDirective : to - from;
+    Raise(vm, vm.argumentErrorClass, MSG_BAD_FORMAT, std::string(text + from, shown) + (shown < to - from ? "..." : ""));
 }
 
-// The value a "%(key)" names: digits count positional values from 0, a name picks a named one.
-const Value* Keyed(const char* key, size_t len, const Value* args, int count, StringObj* const* names,
+// The value a "%(key)" names: digits count positional values from 0, a name picks a named one
+// (each name looked at charged).
+const Value* Keyed(VM& vm, const char* key, size_t len, const Value* args, int count, StringObj* const* names,
     const Value* named, int nnamed)
 {
     bool digits = len > 0 && len < 10;
@@ -29,11 +34,28 @@ const Value* Keyed(const char* key, size_t len, const Value* args, int count, St
         return index < static_cast<size_t>(count) ? &args[index] : nullptr;
     }
     for (int i = 0; i < nnamed; ++i) {
+        ChargeWork(vm, kUnitsPerElement + (names[i]->length == len ? len * kUnitsPerByte : 0));
         if (names[i]->length == len && std::memcmp(names[i]->data, key, len) == 0) {
             return &named[i];
         }
     }
     return nullptr;
+}
+
+// Where c is next in text[from, size), or size; charged a few KB at a time as it scans.
+size_t FindByte(VM& vm, const char* text, size_t from, size_t size, char c)
+{
+    const size_t kStretch = 4096;
+    for (size_t at = from; at < size; at += kStretch) {
+        size_t n = size - at < kStretch ? size - at : kStretch;
+        const void* found = std::memchr(text + at, c, n);
+        size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - text) : at + n;
+        ChargeWork(vm, (end - at) * kUnitsPerByte);
+        if (found) {
+            return end;
+        }
+    }
+    return size;
 }
 
 // One conversion, as long as its width and precision make it.
@@ -70,11 +92,17 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
     std::string out;
     int next = 0;
     for (size_t i = 0; i < size; ++i) {
-        char c = fmt[i];
-        if (c != '%') {
-            out += c;
+        // The text up to the next directive, charged before it is copied.
+        size_t literal = FindByte(vm, fmt, i, size, '%') - i;
+        if (literal > 0) {
+            ChargeText(vm, out.size() + literal, literal);
+            out.append(fmt + i, literal);
+            i += literal - 1;
             continue;
         }
+        // What converting a value pins goes with its directive: the text holds what it needs.
+        PinScope pass(vm);
+        ChargeWork(vm, kUnitsPerElement);
         if (i + 1 < size && fmt[i + 1] == '%') {
             out += '%';
             ++i;
@@ -83,22 +111,21 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
         size_t j = i + 1;
         const Value* arg = nullptr;
         if (j < size && fmt[j] == '(') {
-            size_t close = j + 1;
-            while (close < size && fmt[close] != ')') {
-                ++close;
-            }
+            size_t close = FindByte(vm, fmt, j + 1, size, ')');
             if (close >= size) {
                 BadFormat(vm, fmt, i, size);
             }
-            arg = Keyed(fmt + j + 1, close - j - 1, args, count, names, named, nnamed);
+            arg = Keyed(vm, fmt + j + 1, close - j - 1, args, count, names, named, nnamed);
             if (!arg) {
                 BadFormat(vm, fmt, i, close + 1);
             }
             j = close + 1;
         }
         std::string piece = "%";
-        // strchr finds a NUL byte too: it is no flag.
+        // strchr finds a NUL byte too: it is no flag. Flags may repeat without end: each is a
+        // step of the loop.
         while (j < size && fmt[j] != '\0' && std::strchr("-+ #0", fmt[j])) {
+            ChargeWork(vm, kUnitsPerStepOfLoop);
             piece += fmt[j++];
         }
         int digits = 0;
@@ -125,6 +152,7 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
             arg = &args[next++];
         }
         size_t before = out.size();
+        size_t charged = 0;
         switch (kind) {
         case 'd': case 'i': case 'x': case 'X': case 'o': case 'c':
             piece += kind;
@@ -137,6 +165,8 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
         default: {
             piece += 's';
             std::string s = ToStr(vm, *arg);
+            ChargeText(vm, out.size() + s.size(), s.size());
+            charged = s.size();
             if (piece == "%s") {
                 out += s;
             } else {
@@ -145,7 +175,9 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
             break;
         }
         }
-        ChargeText(vm, out.size(), out.size() - before);
+        // what a number or a width added
+        size_t added = out.size() - before;
+        ChargeText(vm, out.size(), added > charged ? added - charged : 0);
         i = j;
     }
     return out;

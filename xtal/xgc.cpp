@@ -350,7 +350,7 @@ void ChargeText(VM& vm, size_t total, size_t appended)
             RaiseFatal(vm, MSG_OUT_OF_MEMORY);
         }
     }
-    ChargeWork(vm, appended * kUnitsPerByte);
+    ChargeWork(vm, appended * kUnitsPerTextByte);
 }
 
 void GrowObject(VM& vm, Obj* o, size_t bytes)

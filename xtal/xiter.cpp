@@ -680,6 +680,8 @@ Value ToMap(VM& vm, const Value& v)
             pair[1] = p->items[1];
             pair[0] = p->items[0];
         }
+        // inserting the pair, besides the step that gave it
+        ChargeWork(vm, kUnitsPerStepOfLoop);
         MapSet(vm, out.MapPtr(), pair[0], pair[1]);
     }
 }

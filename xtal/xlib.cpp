@@ -4,6 +4,7 @@
 #include "xvm.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +80,10 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
     if (depth > kMaxPrintDepth) {
         return "...";
     }
+    // Each part converted, besides the text it gives: a conversion of shared parts visits each.
+    if (depth > 0) {
+        ChargeWork(vm, kUnitsPerElement);
+    }
     CLevel level(vm);
     Pin(vm, v);
     switch (v.tag) {
@@ -88,7 +93,9 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
     case T_FALSE: return "false";
     case T_INT: return std::to_string(v.i);
     case T_FLOAT: return FormatFloat(v.f);
-    case T_STRING: return std::string(v.Str()->data, v.Str()->length);
+    case T_STRING:
+        ChargeWork(vm, v.Str()->length * kUnitsPerTextByte);
+        return std::string(v.Str()->data, v.Str()->length);
     case T_ARRAY:
         return Joined(vm, v, "[", "]", depth);
     case T_VALUES:
@@ -218,24 +225,32 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
 
 // --- global functions
 
-Value FnPrint(CallArgs& c)
+// The arguments' texts one after another, each charged before it is appended.
+std::string Printed(CallArgs& c)
 {
     std::string s;
     for (int i = 0; i < c.count; ++i) {
-        s += ToStr(c.vm, c.args[i]);
+        PinScope pass(c.vm);
+        std::string piece = ToStr(c.vm, c.args[i]);
+        ChargeText(c.vm, s.size() + piece.size(), piece.size());
+        if (s.empty()) {
+            s.swap(piece);
+        } else {
+            s += piece;
+        }
     }
-    Write(c.vm, s);
+    return s;
+}
+
+Value FnPrint(CallArgs& c)
+{
+    Write(c.vm, Printed(c));
     return Value::Undefined();
 }
 
 Value FnPrintln(CallArgs& c)
 {
-    std::string s;
-    for (int i = 0; i < c.count; ++i) {
-        s += ToStr(c.vm, c.args[i]);
-    }
-    s += '\n';
-    Write(c.vm, s);
+    Write(c.vm, Printed(c) + '\n');
     return Value::Undefined();
 }
 
@@ -317,9 +332,35 @@ Value StrSize(CallArgs& c)
     return Value::Int(static_cast<int32_t>(Self(c)->length));
 }
 
+bool NumeralByte(char c, bool real)
+{
+    if (c >= '0' && c <= '9') {
+        return true;
+    }
+    // strtof also reads points, exponents, hex digits, inf and nan(...)
+    return real && c != '\0' && (std::isalpha(static_cast<unsigned char>(c)) || std::strchr("+-._()", c));
+}
+
+// Walks, charging each byte before it, what the C library's parse may read at the start of
+// s: spaces, a sign, then a numeral's bytes. The parse stops within it.
+void ChargeNumeral(VM& vm, const StringObj* s, bool real)
+{
+    size_t i = 0;
+    for (; i < s->length && std::isspace(static_cast<unsigned char>(s->data[i])); ++i) {
+        ChargeWork(vm, kUnitsPerCharByte);
+    }
+    if (i < s->length && (s->data[i] == '+' || s->data[i] == '-')) {
+        ++i;
+    }
+    for (; i < s->length && NumeralByte(s->data[i], real); ++i) {
+        ChargeWork(vm, kUnitsPerCharByte);
+    }
+}
+
 // A numeral beyond the Int range gives the nearest Int, whatever the width of long.
 Value StrToI(CallArgs& c)
 {
+    ChargeNumeral(c.vm, Self(c), false);
     long long n = std::strtoll(Self(c)->data, nullptr, 10);
     n = std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, n));
     return Value::Int(static_cast<int32_t>(n));
@@ -327,6 +368,7 @@ Value StrToI(CallArgs& c)
 
 Value StrToF(CallArgs& c)
 {
+    ChargeNumeral(c.vm, Self(c), true);
     return Value::Float(std::strtof(Self(c)->data, nullptr));
 }
 
@@ -353,13 +395,21 @@ size_t CharAt(VM& vm, const StringObj* s, size_t at)
 // Shift-JIS trail byte never matches); s->length when it does not.
 size_t FindText(VM& vm, const StringObj* s, size_t from, const StringObj* pat)
 {
+    // Charged a stretch at a time, and before a comparison that may walk a long pattern.
+    const uint64_t kStretch = 64 * kUnitsPerStep;
+    uint64_t owed = 0;
     size_t at = from;
     for (; at + pat->length <= s->length; at += CharAt(vm, s, at)) {
+        owed += kUnitsPerCharByte + pat->length * kUnitsPerByte;
+        if (owed >= kStretch) {
+            ChargeWork(vm, owed);
+            owed = 0;
+        }
         if (std::memcmp(s->data + at, pat->data, pat->length) == 0) {
             break;
         }
     }
-    ChargeWork(vm, (at - from) * (kUnitsPerCharByte + pat->length * kUnitsPerByte));
+    ChargeWork(vm, owed);
     return at + pat->length <= s->length ? at : s->length;
 }
 
@@ -406,14 +456,18 @@ Value Replace(CallArgs& c, bool all)
     size_t at = 0;
     for (;;) {
         size_t found = FindText(c.vm, s, at, pat);
+        // Each replacement is a step of the loop; the text is charged before it is copied.
+        size_t piece = found - at + (found < s->length ? with->length : 0);
+        ChargeText(c.vm, out.size() + piece, piece);
+        ChargeWork(c.vm, kUnitsPerStepOfLoop);
         out.append(s->data + at, found - at);
         if (found >= s->length) {
             break;
         }
         out.append(with->data, with->length);
-        ChargeText(c.vm, out.size(), found - at + with->length);
         at = found + pat->length;
         if (!all) {
+            ChargeText(c.vm, out.size() + s->length - at, s->length - at);
             out.append(s->data + at, s->length - at);
             break;
         }
@@ -649,6 +703,8 @@ Value MapClone(CallArgs& c)
 {
     MapObj* m = NewMap(c.vm);
     for (const MapEntry& e : MapSelf(c)->entries) {
+        // each entry looked at, and each insertion, a step of the loop
+        ChargeWork(c.vm, kUnitsPerStepOfLoop);
         if (e.key.tag != T_EMPTY) {
             MapSet(c.vm, m, e.key, e.value);
         }
@@ -736,7 +792,10 @@ Value ExcLine(CallArgs& c)
 Value ExcToS(CallArgs& c)
 {
     Value message = ExceptionFields(c.vm, c.self)[0];
-    return Str(c.vm, std::string(TypeName(c.vm, c.self)) + ": " + ToStr(c.vm, message));
+    std::string text = ToStr(c.vm, message);
+    std::string name = TypeName(c.vm, c.self);
+    ChargeText(c.vm, name.size() + 2 + text.size(), name.size() + 2 + text.size());
+    return Str(c.vm, name + ": " + text);
 }
 
 // --- math
@@ -837,11 +896,40 @@ bool ValueEquals(VM& vm, const Value& a, const Value& b)
     return EqualsDepth(vm, a, b, 0);
 }
 
+// What is written is charged before the stream takes it.
 void Write(VM& vm, const std::string& bytes)
 {
+    ChargeWork(vm, bytes.size() * kUnitsPerTextByte);
     if (vm.setting.stdStreamLib && !bytes.empty()) {
         vm.setting.stdStreamLib->Write(bytes.data(), bytes.size());
     }
+}
+
+std::vector<std::string> BuiltinNames(VM& vm)
+{
+    std::vector<std::string> out;
+    const MemberTable& lib = vm.lib->members;
+    for (size_t i = 0; i < lib.names.size(); ++i) {
+        const Value& v = lib.values[i];
+        std::string name(lib.names[i]->data, lib.names[i]->length);
+        const MemberTable* members = nullptr;
+        if (v.tag == T_NATIVE) {
+            out.push_back(name);
+        } else if (v.tag == T_CLASS) {
+            members = &v.Cls()->members;
+            if (v.Cls()->construct) {
+                out.push_back(name + "()");
+            }
+        } else if (v.tag == T_MODULE) {
+            members = &v.Mod()->members;
+        }
+        for (size_t k = 0; members && k < members->names.size(); ++k) {
+            if (members->values[k].tag == T_NATIVE) {
+                out.push_back(name + "::" + std::string(members->names[k]->data, members->names[k]->length));
+            }
+        }
+    }
+    return out;
 }
 
 void DefMethod(VM& vm, ClassObj* cls, const char* name, NativeFn fn, int minArgs, int maxArgs)

@@ -169,6 +169,7 @@ struct TempRoot {
 // units, so that a step stands for about the same time whatever it is.
 const uint64_t kUnitsPerStep = 256;
 const uint64_t kUnitsPerByte = 1;          // copied, compared or allocated
+const uint64_t kUnitsPerTextByte = 4;      // of a text built in C++: copied again as it grows and into its String
 const uint64_t kUnitsPerCharByte = 16;     // walked character by character
 const uint64_t kUnitsPerElement = 128;     // an element compared or converted
 const uint64_t kUnitsPerStepOfLoop = 256;  // a step of a library loop
@@ -490,6 +491,9 @@ int32_t FloatToInt(float f);
 std::string ToStr(VM& vm, const Value& v);
 bool ValueEquals(VM& vm, const Value& a, const Value& b);
 void InstallBuiltins(VM& vm);
+// White-box tests: every routine the library installs, from its own tables, as "Class::name",
+// "module::name", "Class()" for a class that can be called, or the name of a global function.
+std::vector<std::string> BuiltinNames(VM& vm);
 void DefMethod(VM& vm, ClassObj* cls, const char* name, NativeFn fn, int minArgs, int maxArgs);
 void Write(VM& vm, const std::string& bytes);
 

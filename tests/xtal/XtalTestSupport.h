@@ -2,8 +2,17 @@
 #pragma once
 #include "xtal.h"
 
+#include <gtest/gtest.h>
+
+#include <functional>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <pthread.h>
+#endif
 
 namespace xtaltest {
 
@@ -51,5 +60,31 @@ struct Harness {
     xtal::Runtime rt;
     std::vector<xtal::ErrorInfo> errors;
 };
+
+// Runs fn on a thread of its own whose stack is reserved at the given size.
+inline void OnThread(size_t stack, const std::function<void()>& fn)
+{
+#ifdef _WIN32
+    HANDLE t = CreateThread(nullptr, stack, [](LPVOID p) -> DWORD {
+        (*static_cast<const std::function<void()>*>(p))();
+        return 0;
+    }, const_cast<std::function<void()>*>(&fn), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_TRUE(t != nullptr);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+#else
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, stack);
+    pthread_t t;
+    int made = pthread_create(&t, &attr, [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+    }, const_cast<std::function<void()>*>(&fn));
+    pthread_attr_destroy(&attr);
+    ASSERT_EQ(made, 0);
+    pthread_join(t, nullptr);
+#endif
+}
 
 } // namespace xtaltest

@@ -13,16 +13,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <pthread.h>
-#endif
-
 using xtaltest::Harness;
+using xtaltest::OnThread;
 
 namespace {
 
@@ -48,32 +42,6 @@ struct GameHarness : Harness {
         rt.SetAssertions(false);
     }
 };
-
-// Runs fn on a thread of its own whose stack is reserved at the given size.
-void OnThread(size_t stack, const std::function<void()>& fn)
-{
-#ifdef _WIN32
-    HANDLE t = CreateThread(nullptr, stack, [](LPVOID p) -> DWORD {
-        (*static_cast<const std::function<void()>*>(p))();
-        return 0;
-    }, const_cast<std::function<void()>*>(&fn), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    ASSERT_TRUE(t != nullptr);
-    WaitForSingleObject(t, INFINITE);
-    CloseHandle(t);
-#else
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, stack);
-    pthread_t t;
-    int made = pthread_create(&t, &attr, [](void* p) -> void* {
-        (*static_cast<const std::function<void()>*>(p))();
-        return nullptr;
-    }, const_cast<std::function<void()>*>(&fn));
-    pthread_attr_destroy(&attr);
-    ASSERT_EQ(made, 0);
-    pthread_join(t, nullptr);
-#endif
-}
 
 // The stack below the caller, filled with a pattern, so that how deep a run went shows
 // afterwards as the lowest byte it changed.
