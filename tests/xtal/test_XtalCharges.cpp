@@ -356,7 +356,7 @@ TEST(XtalCharges, EveryBuiltinEndsItsCallInTimeOnItsLargestInput)
 {
     KeepTheHeapWarm();
     GameRuntime g;
-    std::vector<std::string> names = xtal::BuiltinNames(*g.rt.GetVM());
+    std::vector<std::string> names = xtal::BuiltinNames(*xtal::GetVM(g.rt));
     ASSERT_FALSE(names.empty());
     std::set<std::string> installed(names.begin(), names.end());
     for (const Input& in : kInputs) {
