@@ -5,6 +5,8 @@
 #include "xobject.h"
 #include "xhost.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -241,14 +243,59 @@ inline void CollectHarshest(VM& vm)
     vm.collectHarshest = true;
 }
 
-// heap (xgc.cpp)
-void* AllocObject(VM& vm, Tag type, size_t size);
+// memory (xmem.cpp)
+// Collects at the limit; past the room left (the host's reserve included), out of memory.
+void AccountAtLimit(VM& vm, size_t size);
+
+// Every allocation is charged by its size, small ones included: a loop that makes many
+// small objects or copies a growing string costs what it does. Before the limit is given
+// as out of memory, the garbage goes. Inline: every object made passes it.
+inline void Account(VM& vm, size_t size, uint64_t units)
+{
+    bool atLimit = vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit);
+    if (!vm.shuttingDown && (atLimit || vm.collectHarshest || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0))) {
+        AccountAtLimit(vm, size);
+    }
+    ChargeWork(vm, units + size * kUnitsPerByte);
+}
+
+// A new object's block, zeroed, on the heap's list and pinned.
+inline void* AllocObject(VM& vm, Tag type, size_t size)
+{
+    Account(vm, size, kUnitsPerObject);
+    void* mem = std::calloc(1, size);
+    if (!mem) {
+        RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+    }
+    Obj* o = static_cast<Obj*>(mem);
+    o->type = type;
+    o->bytes = static_cast<uint32_t>(size);
+    o->gcNext = vm.objects;
+    vm.objects = o;
+    vm.bytes += size;
+    ++vm.objectCount;
+    ++vm.allocSerial;
+    Pin(vm, o);
+    return mem;
+}
+void ChargeMemory(VM& vm, size_t bytes);       // checks the limit before an allocation
+// A text being built in C++: its whole size within the limit, what was appended charged.
+void ChargeText(VM& vm, size_t total, size_t appended);
+void GrowObject(VM& vm, Obj* o, size_t bytes);  // growth inside an object: counted, may raise out of memory
+void ShrinkObject(VM& vm, Obj* o, size_t bytes);
+void GrowArray(VM& vm, ArrayObj* a, size_t more);      // before adding items
+void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer);   // after removing items
+
+// texts (xstring.cpp)
 StringObj* NewString(VM& vm, const char* bytes, size_t length);
 StringObj* NewString(VM& vm, const std::string& bytes);
 StringObj* NewString(VM& vm, const char* a, size_t na, const char* b, size_t nb);   // a then b
 StringObj* Intern(VM& vm, const char* bytes, size_t length);
 StringObj* Intern(VM& vm, const char* text);
 StringObj* FindInterned(VM& vm, const char* bytes, size_t length);
+void RebuildStrings(StringTable& t, size_t capacity);   // the collector drops dead names
+
+// objects (xobject.cpp)
 ArrayObj* NewArray(VM& vm, size_t count);
 MapObj* NewMap(VM& vm);
 ProtoObj* NewProto(VM& vm);
@@ -264,16 +311,12 @@ IterObj* NewIter(VM& vm, uint8_t kind, const Value& source);
 RangeObj* NewRange(VM& vm, const Value& lo, const Value& hi, uint8_t kind);
 ArgsObj* NewArgs(VM& vm);
 FiberObj* NewFiber(VM& vm, ClosureObj* body);
-void ChargeMemory(VM& vm, size_t bytes);       // checks the limit before an allocation
-// A text being built in C++: its whole size within the limit, what was appended charged.
-void ChargeText(VM& vm, size_t total, size_t appended);
-void GrowObject(VM& vm, Obj* o, size_t bytes);  // growth inside an object: counted, may raise out of memory
-void ShrinkObject(VM& vm, Obj* o, size_t bytes);
-void GrowArray(VM& vm, ArrayObj* a, size_t more);      // before adding items
-void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer);   // after removing items
+
+// the collector (xgc.cpp)
 void CheckGC(VM& vm);                          // collects at a safe point when due
 void Collect(VM& vm);
 void CollectFrom(VM& vm, bool atLimit);   // atLimit: between safe points, keeping what C++ may hold
+void CollectAtLimit(VM& vm);              // an allocation past the limit: only inside a script call
 void FreeAll(VM& vm);
 
 // maps (xtable.cpp)
