@@ -10,6 +10,10 @@
 
 namespace xtal {
 
+// ======================================================================================
+// Conversions and comparison of nested values
+// ======================================================================================
+
 namespace {
 
 const int kMaxPrintDepth = 32;
@@ -193,7 +197,9 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
     return a.IsObject() ? a.o == b.o : true;
 }
 
-// --- global functions
+// ======================================================================================
+// Printing
+// ======================================================================================
 
 // The arguments' texts one after another, each charged before it is appended.
 std::string Printed(CallArgs& c)
@@ -230,7 +236,9 @@ Value FnPrintf(CallArgs& c)
     return Value::Undefined();
 }
 
-// --- Any
+// ======================================================================================
+// Any
+// ======================================================================================
 
 Value AnyToS(CallArgs& c)
 {
@@ -248,7 +256,9 @@ Value AnyClass(CallArgs& c)
     return Value::Object(T_CLASS, ClassOf(c.vm, c.self));
 }
 
-// --- numbers
+// ======================================================================================
+// Int and Float
+// ======================================================================================
 
 Value NumToI(CallArgs& c)
 {
@@ -277,14 +287,18 @@ Value NumAbs(CallArgs& c)
     return Value::Float(std::fabs(c.self.f));
 }
 
-// --- Arguments
+// ======================================================================================
+// Arguments
+// ======================================================================================
 
 Value ArgsLength(CallArgs& c)
 {
     return Value::Int(static_cast<int32_t>(c.self.Argv()->pos.size()));
 }
 
-// --- Fiber
+// ======================================================================================
+// Fiber
+// ======================================================================================
 
 Value FiberIsAlive(CallArgs& c)
 {
@@ -303,7 +317,9 @@ Value FiberHalt(CallArgs& c)
     return c.self;
 }
 
-// --- math
+// ======================================================================================
+// math
+// ======================================================================================
 
 float Arg(CallArgs& c, int i)
 {
@@ -354,6 +370,10 @@ Value MathMax(CallArgs& c)
 }
 
 } // namespace
+
+// ======================================================================================
+// What the runtime's other files call
+// ======================================================================================
 
 int32_t FloatToInt(float f)
 {
@@ -409,6 +429,10 @@ void Write(VM& vm, const std::string& bytes)
         vm.setting.stdStreamLib->Write(bytes.data(), bytes.size());
     }
 }
+
+// ======================================================================================
+// Installing the builtins
+// ======================================================================================
 
 std::vector<std::string> BuiltinNames(VM& vm)
 {
