@@ -24,6 +24,10 @@
 
 namespace xtal {
 
+// ======================================================================================
+// Limits
+// ======================================================================================
+
 const int kMaxFrames = 1000;         // script call depth
 // Levels of C++ recursion of every kind together (README, "Depth"): what the smallest
 // stack that runs scripts holds many times over.
@@ -33,6 +37,10 @@ const size_t kMaxSpreadArgs = 200;   // arguments one call may take from a sprea
 const size_t kMaxSourceBytes = 256 << 10;   // one module's source: the compiler needs many times its size
 const size_t kHostReserve = 64 << 10;       // what the host may make past the memory limit (xgc.cpp, Room)
 const uint32_t kMaxClassDepth = 100;       // classes in the longest line from a class to a root
+
+// ======================================================================================
+// Frames and handlers
+// ======================================================================================
 
 enum FrameFlags : uint32_t {
     FF_ENTRY = 1,         // returning from this frame leaves the interpreter loop
@@ -57,6 +65,10 @@ struct Handler {
 // Thrown through C++ frames; the exception itself waits in VM::pending.
 struct ScriptThrow {
 };
+
+// ======================================================================================
+// The runtime's state
+// ======================================================================================
 
 // The operator methods an object may define.
 enum OpMethod : uint8_t {
@@ -167,6 +179,10 @@ struct TempRoot {
     size_t m_at;
 };
 
+// ======================================================================================
+// Charging the budget
+// ======================================================================================
+
 // The budget: a step is one back jump, call or library call; other work is charged in
 // units, so that a step stands for about the same time whatever it is.
 const uint64_t kUnitsPerStep = 256;
@@ -197,6 +213,10 @@ inline void ChargeWork(VM& vm, uint64_t units)
         }
     }
 }
+
+// ======================================================================================
+// Pins and safe points
+// ======================================================================================
 
 void GrowPins(VM& vm);
 
@@ -233,6 +253,10 @@ inline void SafePoint(VM& vm)
 {
     vm.npins = vm.pinBase;
 }
+
+// ======================================================================================
+// Memory and objects
+// ======================================================================================
 
 // Tests: a collection, as at the limit, before every allocation and at every safe point,
 // and what it frees filled with a pattern.
@@ -328,6 +352,10 @@ void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value);
 bool MapErase(VM& vm, MapObj* m, const Value& key);
 void MapClear(VM& vm, MapObj* m);
 
+// ======================================================================================
+// Errors and C++ depth
+// ======================================================================================
+
 // errors (xcall.cpp)
 [[noreturn]] void Raise(VM& vm, ClassObj* cls, MessageId id, const std::string& a1 = std::string(),
     const std::string& a2 = std::string(), const std::string& a3 = std::string());
@@ -373,6 +401,10 @@ inline void CheckCLevel(VM& vm)
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
     }
 }
+
+// ======================================================================================
+// Calls and fibers
+// ======================================================================================
 
 // arguments (xcall.cpp)
 [[noreturn]] void RaiseArgCount(VM& vm, const std::string& name, int min, int max, int given);
@@ -440,6 +472,10 @@ XTAL_COLD bool StartCall(VM& vm, Value* fn, int nargs, int nnamed, StringObj* co
 XTAL_COLD bool CallNamed(VM& vm, Value* fn, int npos, int nnamed, const Value& namesK, const Value& self);
 XTAL_COLD bool CallSpread(VM& vm, Value* fn, int npos, const Value& self);
 
+// ======================================================================================
+// The interpreter and iteration
+// ======================================================================================
+
 // A step charged and, when due, a collection; a safe point (the interpreter's calls and back jumps).
 inline void BudgetAndGC(VM& vm)
 {
@@ -476,6 +512,10 @@ Value ToArray(VM& vm, const Value& v);   // x[]
 Value ToMap(VM& vm, const Value& v);     // x[:]
 void InstallIterables(VM& vm);
 int Compare(VM& vm, const Value& a, const Value& b);   // -1, 0 or 1 by Less
+
+// ======================================================================================
+// Classes and members
+// ======================================================================================
 
 // classes and members (xclass.cpp)
 ClassObj* ClassOf(VM& vm, const Value& v);
@@ -520,6 +560,10 @@ XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const 
 XTAL_COLD void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller);
 // A member of a script's class, its tables counted against the memory limit.
 void AddClassMember(VM& vm, ClassObj* c, StringObj* name, const Value& v, uint8_t acc);
+
+// ======================================================================================
+// The library
+// ======================================================================================
 
 // formatting (xformat.cpp)
 // fmt (a String) with printf-like conversions; "%(name)d" takes a named value, "%(1)d"
