@@ -1,42 +1,19 @@
-// Allocation and the collector: every object is on one list; a collection marks from
-// the roots (stack, frames, host handles, builtins) and frees the rest. Shut-down frees
-// everything, cycles included.
+// The collector: every object is on one list; a collection marks from the roots (stack,
+// frames, host handles, builtins) and frees the rest. Shut-down frees everything, cycles
+// included.
 #include "xvm.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace xtal {
 
+// ======================================================================================
+// Marking
+// ======================================================================================
+
 namespace {
-
-void CollectAtLimit(VM& vm);
-
-// What the heap may still take once it collected at the limit. Outside every script call
-// the host's own values (a wrapper, a string, a compile) may pass the limit by the
-// reserve: a script that filled the heap does not stop the host from making the next call.
-size_t Room(const VM& vm)
-{
-    size_t limit = vm.memoryLimit + (vm.nativeDepth == 0 ? kHostReserve : 0);
-    return limit - std::min(vm.bytes, limit);
-}
-
-// Every allocation is charged by its size, small ones included: a loop that makes many
-// small objects or copies a growing string costs what it does. Before the limit is given
-// as out of memory, the garbage goes.
-void Account(VM& vm, size_t size, uint64_t units)
-{
-    bool atLimit = vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit);
-    if (!vm.shuttingDown && (atLimit || vm.collectHarshest || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0))) {
-        CollectAtLimit(vm);
-        if (vm.memoryLimit && size > Room(vm)) {
-            RaiseFatal(vm, MSG_OUT_OF_MEMORY);
-        }
-    }
-    ChargeWork(vm, units + size * kUnitsPerByte);
-}
 
 void MarkObj(VM& vm, Obj* o)
 {
@@ -195,6 +172,10 @@ void Trace(VM& vm, Obj* o)
     }
 }
 
+// ======================================================================================
+// Freeing
+// ======================================================================================
+
 // The bytes of an object's own block (not what its vectors hold).
 size_t BlockSize(const Obj* o)
 {
@@ -276,28 +257,9 @@ void FreeObj(VM& vm, Obj* o)
     std::free(o);
 }
 
-void InsertString(StringTable& t, StringObj* s)
-{
-    size_t mask = t.slots.size() - 1;
-    size_t i = s->hash & mask;
-    while (t.slots[i]) {
-        i = (i + 1) & mask;
-    }
-    t.slots[i] = s;
-    ++t.count;
-}
-
-void RebuildStrings(StringTable& t, size_t capacity)
-{
-    std::vector<StringObj*> slots(capacity, nullptr);
-    slots.swap(t.slots);
-    t.count = 0;
-    for (StringObj* s : slots) {
-        if (s) {
-            InsertString(t, s);
-        }
-    }
-}
+// ======================================================================================
+// Collections
+// ======================================================================================
 
 Value* MaxStackTop(VM& vm)
 {
@@ -312,342 +274,6 @@ Value* MaxStackTop(VM& vm)
 }
 
 } // namespace
-
-void GrowPins(VM& vm)
-{
-    vm.pins.resize(vm.pins.empty() ? 256 : vm.pins.size() * 2);
-}
-
-void* AllocObject(VM& vm, Tag type, size_t size)
-{
-    Account(vm, size, kUnitsPerObject);
-    void* mem = std::calloc(1, size);
-    if (!mem) {
-        RaiseFatal(vm, MSG_OUT_OF_MEMORY);
-    }
-    Obj* o = static_cast<Obj*>(mem);
-    o->type = type;
-    o->bytes = static_cast<uint32_t>(size);
-    o->gcNext = vm.objects;
-    vm.objects = o;
-    vm.bytes += size;
-    ++vm.objectCount;
-    ++vm.allocSerial;
-    Pin(vm, o);
-    return mem;
-}
-
-void ChargeMemory(VM& vm, size_t bytes)
-{
-    Account(vm, bytes, 0);
-}
-
-void ChargeText(VM& vm, size_t total, size_t appended)
-{
-    if (vm.memoryLimit && !vm.shuttingDown && total > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit)) {
-        CollectAtLimit(vm);
-        if (total > Room(vm)) {
-            RaiseFatal(vm, MSG_OUT_OF_MEMORY);
-        }
-    }
-    ChargeWork(vm, appended * kUnitsPerTextByte);
-}
-
-void GrowObject(VM& vm, Obj* o, size_t bytes)
-{
-    Account(vm, bytes, 0);
-    o->bytes += static_cast<uint32_t>(bytes);
-    vm.bytes += bytes;
-}
-
-void ShrinkObject(VM& vm, Obj* o, size_t bytes)
-{
-    // Never below what was counted: the compiler fills some arrays without a charge.
-    if (bytes > o->bytes) {
-        bytes = o->bytes;
-    }
-    o->bytes -= static_cast<uint32_t>(bytes);
-    vm.bytes -= bytes;
-}
-
-void GrowArray(VM& vm, ArrayObj* a, size_t more)
-{
-    GrowObject(vm, a, more * sizeof(Value));
-}
-
-void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer)
-{
-    ShrinkObject(vm, a, fewer * sizeof(Value));
-}
-
-static uint64_t Load64(const char* p)
-{
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
-
-static uint64_t Load32(const char* p)
-{
-    uint32_t w;
-    std::memcpy(&w, p, 4);
-    return w;
-}
-
-// Every text made is hashed, long ones too: eight bytes a multiply. The last word is
-// read overlapping what came before; the length tells such texts apart.
-static uint32_t HashBytes(const char* p, size_t n)
-{
-    const uint64_t k = 0x9E3779B97F4A7C15ull;
-    uint64_t h = (n + 1) * k;
-    uint64_t last;
-    if (n >= 8) {
-        for (size_t i = 0; i + 8 < n; i += 8) {
-            h = (h ^ Load64(p + i)) * k;
-            h ^= h >> 29;
-        }
-        last = Load64(p + n - 8);
-    } else if (n >= 4) {
-        last = Load32(p) | Load32(p + n - 4) << 32;
-    } else if (n > 0) {
-        last = static_cast<unsigned char>(p[0]) | static_cast<unsigned char>(p[n / 2]) << 8 |
-               static_cast<uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
-    } else {
-        last = 0;
-    }
-    h = (h ^ last) * k;
-    h ^= h >> 32;
-    return static_cast<uint32_t>(h);
-}
-
-StringObj* NewString(VM& vm, const char* bytes, size_t length)
-{
-    return NewString(vm, bytes, length, nullptr, 0);
-}
-
-StringObj* NewString(VM& vm, const char* a, size_t na, const char* b, size_t nb)
-{
-    size_t length = na + nb;
-    if (na > 0x7FFFFFF0u || nb > 0x7FFFFFF0u || length > 0x7FFFFFF0u) {
-        RaiseFatal(vm, MSG_OUT_OF_MEMORY);
-    }
-    StringObj* s = static_cast<StringObj*>(AllocObject(vm, T_STRING, sizeof(StringObj) + length));
-    s->length = static_cast<uint32_t>(length);
-    if (na) {
-        std::memcpy(s->data, a, na);
-    }
-    if (nb) {
-        std::memcpy(s->data + na, b, nb);
-    }
-    s->data[length] = '\0';
-    s->hash = HashBytes(s->data, length);
-    return s;
-}
-
-StringObj* NewString(VM& vm, const std::string& bytes)
-{
-    return NewString(vm, bytes.data(), bytes.size());
-}
-
-StringObj* FindInterned(VM& vm, const char* bytes, size_t length)
-{
-    StringTable& t = vm.strings;
-    if (t.slots.empty()) {
-        return nullptr;
-    }
-    uint32_t h = HashBytes(bytes, length);
-    size_t mask = t.slots.size() - 1;
-    for (size_t i = h & mask; t.slots[i]; i = (i + 1) & mask) {
-        StringObj* s = t.slots[i];
-        if (s->hash == h && s->length == length && std::memcmp(s->data, bytes, length) == 0) {
-            return s;
-        }
-    }
-    return nullptr;
-}
-
-StringObj* Intern(VM& vm, const char* bytes, size_t length)
-{
-    StringObj* found = FindInterned(vm, bytes, length);
-    if (found) {
-        return found;
-    }
-    StringTable& t = vm.strings;
-    if ((t.count + 1) * 2 > t.slots.size()) {
-        RebuildStrings(t, t.slots.empty() ? 256 : t.slots.size() * 2);
-    }
-    StringObj* s = NewString(vm, bytes, length);
-    InsertString(t, s);
-    return s;
-}
-
-StringObj* Intern(VM& vm, const char* text)
-{
-    return Intern(vm, text, std::strlen(text));
-}
-
-ArrayObj* NewArray(VM& vm, size_t count)
-{
-    ChargeMemory(vm, count * sizeof(Value));
-    // The items first: when they cannot be had, no half-made object is left on the heap.
-    std::vector<Value> items(count);
-    ArrayObj* a = static_cast<ArrayObj*>(AllocObject(vm, T_ARRAY, sizeof(ArrayObj)));
-    new (&a->items) std::vector<Value>(std::move(items));
-    a->bytes += static_cast<uint32_t>(count * sizeof(Value));
-    vm.bytes += count * sizeof(Value);
-    return a;
-}
-
-MapObj* NewMap(VM& vm)
-{
-    MapObj* m = static_cast<MapObj*>(AllocObject(vm, T_MAP, sizeof(MapObj)));
-    new (&m->entries) std::vector<MapEntry>();
-    new (&m->index) std::vector<int32_t>();
-    m->live = 0;
-    return m;
-}
-
-ProtoObj* NewProto(VM& vm)
-{
-    ProtoObj* p = static_cast<ProtoObj*>(AllocObject(vm, T_PROTO, sizeof(ProtoObj)));
-    new (&p->code) std::vector<uint32_t>();
-    new (&p->lines) std::vector<int32_t>();
-    new (&p->k) std::vector<Value>();
-    new (&p->protos) std::vector<ProtoObj*>();
-    new (&p->upvals) std::vector<UpvalDesc>();
-    new (&p->paramNames) std::vector<StringObj*>();
-    new (&p->caches) std::vector<Cache>();
-    new (&p->onces) std::vector<Value>();
-    new (&p->opSites) std::vector<uint32_t>();
-    return p;
-}
-
-ClosureObj* NewClosure(VM& vm, ProtoObj* proto)
-{
-    size_t n = proto->upvals.size();
-    size_t size = sizeof(ClosureObj) + (n ? n - 1 : 0) * sizeof(CellObj*);
-    ClosureObj* c = static_cast<ClosureObj*>(AllocObject(vm, T_CLOSURE, size));
-    c->proto = proto;
-    c->nupvals = static_cast<uint32_t>(n);
-    c->thisv = Value::Null();
-    return c;
-}
-
-CellObj* NewCell(VM& vm, const Value& v)
-{
-    CellObj* c = static_cast<CellObj*>(AllocObject(vm, T_CELL, sizeof(CellObj)));
-    c->value = v;
-    return c;
-}
-
-NativeObj* NewNative(VM& vm, const char* name, NativeFn fn, int minArgs, int maxArgs)
-{
-    StringObj* s = name ? Intern(vm, name) : nullptr;
-    NativeObj* n = static_cast<NativeObj*>(AllocObject(vm, T_NATIVE, sizeof(NativeObj)));
-    n->fn = fn;
-    n->name = s;
-    n->minArgs = static_cast<int16_t>(minArgs);
-    n->maxArgs = static_cast<int16_t>(maxArgs);
-    n->kind = NK_FUNCTION;
-    return n;
-}
-
-ClassObj* NewClass(VM& vm, StringObj* name, ClassObj* base, uint8_t kind)
-{
-    ClassObj* c = static_cast<ClassObj*>(AllocObject(vm, T_CLASS, sizeof(ClassObj)));
-    new (&c->members) MemberTable();
-    new (&c->ivarTemplate) std::vector<Value>();
-    new (&c->bases) std::vector<ClassObj*>();
-    new (&c->mro) std::vector<ClassObj*>();
-    new (&c->extras) std::vector<std::pair<ClassObj*, uint32_t>>();
-    c->name = name;
-    c->kind = kind;
-    std::vector<ClassObj*> bases;
-    if (base) {
-        bases.push_back(base);
-    }
-    SetBases(c, bases);
-    return c;
-}
-
-InstanceObj* NewInstance(VM& vm, ClassObj* cls)
-{
-    uint32_t n = cls->ivarTotal;
-    size_t size = sizeof(InstanceObj) + (n ? n - 1 : 0) * sizeof(Value);
-    InstanceObj* in = static_cast<InstanceObj*>(AllocObject(vm, T_INSTANCE, size));
-    in->klass = cls;
-    in->nivars = n;
-    for (uint32_t i = 0; i < n; ++i) {
-        in->ivars[i] = Value::Null();
-    }
-    return in;
-}
-
-BoundObj* NewBound(VM& vm, ClassObj* cls, bool byValue)
-{
-    size_t extra = byValue && cls->recordSize > 16 ? cls->recordSize - 16 : 0;
-    BoundObj* b = static_cast<BoundObj*>(AllocObject(vm, T_BOUND, sizeof(BoundObj) + extra));
-    b->klass = cls;
-    b->byValue = byValue ? 1 : 0;
-    return b;
-}
-
-ModuleObj* NewModule(VM& vm, StringObj* name)
-{
-    ModuleObj* m = static_cast<ModuleObj*>(AllocObject(vm, T_MODULE, sizeof(ModuleObj)));
-    new (&m->members) MemberTable();
-    m->name = name;
-    return m;
-}
-
-ValuesObj* NewValues(VM& vm, const Value* items, uint32_t count)
-{
-    size_t size = sizeof(ValuesObj) + (count ? count - 1 : 0) * sizeof(Value);
-    ValuesObj* v = static_cast<ValuesObj*>(AllocObject(vm, T_VALUES, size));
-    v->count = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        v->items[i] = items[i];
-    }
-    return v;
-}
-
-IterObj* NewIter(VM& vm, uint8_t kind, const Value& source)
-{
-    IterObj* it = static_cast<IterObj*>(AllocObject(vm, T_ITER, sizeof(IterObj)));
-    it->kind = kind;
-    it->source = source;
-    it->fn = Value::Null();
-    return it;
-}
-
-RangeObj* NewRange(VM& vm, const Value& lo, const Value& hi, uint8_t kind)
-{
-    RangeObj* r = static_cast<RangeObj*>(AllocObject(vm, T_RANGE, sizeof(RangeObj)));
-    r->lo = lo;
-    r->hi = hi;
-    r->kind = kind;
-    return r;
-}
-
-ArgsObj* NewArgs(VM& vm)
-{
-    ArgsObj* a = static_cast<ArgsObj*>(AllocObject(vm, T_ARGS, sizeof(ArgsObj)));
-    new (&a->pos) std::vector<Value>();
-    new (&a->names) std::vector<StringObj*>();
-    new (&a->named) std::vector<Value>();
-    return a;
-}
-
-FiberObj* NewFiber(VM& vm, ClosureObj* body)
-{
-    FiberObj* f = static_cast<FiberObj*>(AllocObject(vm, T_FIBER, sizeof(FiberObj)));
-    new (&f->regs) std::vector<Value>();
-    new (&f->frames) std::vector<SavedFrame>();
-    new (&f->handlers) std::vector<SavedHandler>();
-    f->body = body;
-    f->state = FS_NEW;
-    return f;
-}
 
 void CheckGC(VM& vm)
 {
@@ -764,8 +390,6 @@ void CollectFrom(VM& vm, bool atLimit)
     }
 }
 
-namespace {
-
 void CollectAtLimit(VM& vm)
 {
     // Only while a script runs: the compiler and the host hold objects no root knows.
@@ -773,8 +397,6 @@ void CollectAtLimit(VM& vm)
         CollectFrom(vm, true);
     }
 }
-
-} // namespace
 
 void Collect(VM& vm)
 {

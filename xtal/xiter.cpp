@@ -8,6 +8,10 @@
 
 namespace xtal {
 
+// ======================================================================================
+// Steps and copies
+// ======================================================================================
+
 namespace {
 
 const int kMaxStepValues = 8;
@@ -58,6 +62,28 @@ Value Call(VM& vm, const Value& fn, const Value* args, int n)
     return CallValue(vm, fn, Value::Null(), args, n);
 }
 
+// An adaptor's step of the iterator it reads from: a level of C++ depth.
+int StepSource(VM& vm, const Value& source, Value* out, int n)
+{
+    CLevel level(vm);
+    return IterStep(vm, source.It(), out, n);
+}
+
+IterObj* CopyIter(VM& vm, IterObj* from)
+{
+    IterObj* it = NewIter(vm, from->kind, from->source);
+    it->fn = from->fn;
+    it->pos = from->pos;
+    it->end = from->end;
+    it->step = from->step;
+    it->started = from->started;
+    return it;
+}
+
+// ======================================================================================
+// Ranges
+// ======================================================================================
+
 bool InRange(VM& vm, const RangeObj* r, const Value& v)
 {
     if (!(v.IsNumber() && r->lo.IsNumber() && r->hi.IsNumber()) && !(v.tag == T_STRING && r->lo.tag == T_STRING)) {
@@ -101,24 +127,6 @@ IterObj* RangeIter(VM& vm, const Value& rv)
     return it;
 }
 
-// An adaptor's step of the iterator it reads from: a level of C++ depth.
-int StepSource(VM& vm, const Value& source, Value* out, int n)
-{
-    CLevel level(vm);
-    return IterStep(vm, source.It(), out, n);
-}
-
-IterObj* CopyIter(VM& vm, IterObj* from)
-{
-    IterObj* it = NewIter(vm, from->kind, from->source);
-    it->fn = from->fn;
-    it->pos = from->pos;
-    it->end = from->end;
-    it->step = from->step;
-    it->started = from->started;
-    return it;
-}
-
 } // namespace
 
 int Compare(VM& vm, const Value& a, const Value& b)
@@ -133,6 +141,10 @@ bool RangeContains(VM& vm, const Value& range, const Value& v)
 {
     return InRange(vm, range.Rng(), v);
 }
+
+// ======================================================================================
+// Making iterators
+// ======================================================================================
 
 Value MakeIter(VM& vm, const Value& v)
 {
@@ -192,6 +204,10 @@ Value MakeIterFrom(VM& vm, const Value& v, int depth)
     }
     Raise(vm, vm.typeErrorClass, MSG_NOT_ITERABLE, TypeName(vm, v));
 }
+
+// ======================================================================================
+// The step routine
+// ======================================================================================
 
 int IterStepToRegisters(VM& vm, IterObj* it, Value* out, int n)
 {
@@ -381,7 +397,9 @@ void IterBreak(VM& vm, IterObj* it)
 
 } // namespace xtal
 
-// --- library: what every iterable can do
+// ======================================================================================
+// Lazy adaptors
+// ======================================================================================
 
 namespace xtal {
 
@@ -443,6 +461,10 @@ Value ItZip(CallArgs& c)
     Value other = MakeIter(c.vm, c.args[0]);
     return Adaptor(c, IK_ZIP, other);
 }
+
+// ======================================================================================
+// Finding, folding and joining
+// ======================================================================================
 
 Value ItFind(CallArgs& c)
 {
@@ -562,6 +584,10 @@ Value ItToMap(CallArgs& c)
     return ToMap(c.vm, c.self);
 }
 
+// ======================================================================================
+// The block methods and each
+// ======================================================================================
+
 Value IterSelf(CallArgs& c)
 {
     return c.self;
@@ -583,6 +609,10 @@ Value AnyEach(CallArgs& c)
 {
     return MakeIter(c.vm, c.self);
 }
+
+// ======================================================================================
+// Map and select of Arrays
+// ======================================================================================
 
 // Arrays map (select) into Arrays, reading by position: the function may change the array.
 Value ArrayMapped(CallArgs& c, bool select)
@@ -612,7 +642,9 @@ Value ArrSelect(CallArgs& c)
     return ArrayMapped(c, true);
 }
 
-// --- Range
+// ======================================================================================
+// Range methods
+// ======================================================================================
 
 Value RangeBegin(CallArgs& c)
 {
@@ -635,6 +667,10 @@ Value RangeRightClosed(CallArgs& c)
 }
 
 } // namespace
+
+// ======================================================================================
+// Conversions
+// ======================================================================================
 
 Value ToArray(VM& vm, const Value& v)
 {
@@ -685,6 +721,10 @@ Value ToMap(VM& vm, const Value& v)
         MapSet(vm, out.MapPtr(), pair[0], pair[1]);
     }
 }
+
+// ======================================================================================
+// Installation
+// ======================================================================================
 
 void InstallIterables(VM& vm)
 {

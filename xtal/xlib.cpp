@@ -1,49 +1,23 @@
-// Builtin classes and functions: conversions, printing, Int, Float, String, Array,
-// Map, Exception, math. There is no random generator and no clock: scripts draw
-// random numbers through the game's records only, so that replays repeat.
-#include "xvm.h"
+// The base library: conversions, printing, Any, Int, Float, Arguments, Fiber and math,
+// and the installation of every builtin. There is no random generator and no clock:
+// scripts draw random numbers through the game's records only, so that replays repeat.
+#include "xlib.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
 namespace xtal {
+
+// ======================================================================================
+// Conversions and comparison of nested values
+// ======================================================================================
 
 namespace {
 
 const int kMaxPrintDepth = 32;
 const int kMaxCompareDepth = 200;
-
-StringObj* S(VM& vm, const char* text)
-{
-    return Intern(vm, text);
-}
-
-Value Str(VM& vm, const std::string& s)
-{
-    return Value::Object(T_STRING, NewString(vm, s));
-}
-
-void Def(VM& vm, ClassObj* cls, const char* name, NativeFn fn, int minArgs, int maxArgs)
-{
-    DefMethod(vm, cls, name, fn, minArgs, maxArgs);
-}
-
-void DefFn(VM& vm, ModuleObj* ns, const char* name, NativeFn fn, int minArgs, int maxArgs)
-{
-    NativeObj* n = NewNative(vm, name, fn, minArgs, maxArgs);
-    ns->members.Add(n->name, Value::Object(T_NATIVE, n));
-}
-
-ClassObj* MakeBuiltinClass(VM& vm, const char* name, ClassObj* base, uint8_t kind = CK_BUILTIN)
-{
-    ClassObj* c = NewClass(vm, S(vm, name), base, kind);
-    vm.lib->members.Add(c->name, Value::Object(T_CLASS, c));
-    return c;
-}
 
 std::string FormatFloat(float f)
 {
@@ -223,7 +197,9 @@ bool EqualsDepth(VM& vm, const Value& a, const Value& b, int depth)
     return a.IsObject() ? a.o == b.o : true;
 }
 
-// --- global functions
+// ======================================================================================
+// Printing
+// ======================================================================================
 
 // The arguments' texts one after another, each charged before it is appended.
 std::string Printed(CallArgs& c)
@@ -260,7 +236,9 @@ Value FnPrintf(CallArgs& c)
     return Value::Undefined();
 }
 
-// --- Any
+// ======================================================================================
+// Any
+// ======================================================================================
 
 Value AnyToS(CallArgs& c)
 {
@@ -278,7 +256,9 @@ Value AnyClass(CallArgs& c)
     return Value::Object(T_CLASS, ClassOf(c.vm, c.self));
 }
 
-// --- numbers
+// ======================================================================================
+// Int and Float
+// ======================================================================================
 
 Value NumToI(CallArgs& c)
 {
@@ -307,449 +287,18 @@ Value NumAbs(CallArgs& c)
     return Value::Float(std::fabs(c.self.f));
 }
 
-// --- String
-
-StringObj* Self(CallArgs& c)
-{
-    return c.self.Str();
-}
-
-Value StrLength(CallArgs& c)
-{
-    StringObj* s = Self(c);
-    const ChCodeLib& cc = *c.vm.setting.chCodeLib;
-    int32_t n = 0;
-    ChargeWork(c.vm, s->length * kUnitsPerCharByte);
-    for (uint32_t i = 0; i < s->length; ++n) {
-        uint32_t len = static_cast<uint32_t>(cc.CharLength(static_cast<unsigned char>(s->data[i])));
-        i += len < 1 ? 1 : len;
-    }
-    return Value::Int(n);
-}
-
-Value StrSize(CallArgs& c)
-{
-    return Value::Int(static_cast<int32_t>(Self(c)->length));
-}
-
-bool NumeralByte(char c, bool real)
-{
-    if (c >= '0' && c <= '9') {
-        return true;
-    }
-    // strtof also reads points, exponents, hex digits, inf and nan(...)
-    return real && c != '\0' && (std::isalpha(static_cast<unsigned char>(c)) || std::strchr("+-._()", c));
-}
-
-// Walks, charging each byte before it, what the C library's parse may read at the start of
-// s: spaces, a sign, then a numeral's bytes. The parse stops within it.
-void ChargeNumeral(VM& vm, const StringObj* s, bool real)
-{
-    size_t i = 0;
-    for (; i < s->length && std::isspace(static_cast<unsigned char>(s->data[i])); ++i) {
-        ChargeWork(vm, kUnitsPerCharByte);
-    }
-    if (i < s->length && (s->data[i] == '+' || s->data[i] == '-')) {
-        ++i;
-    }
-    for (; i < s->length && NumeralByte(s->data[i], real); ++i) {
-        ChargeWork(vm, kUnitsPerCharByte);
-    }
-}
-
-// A numeral beyond the Int range gives the nearest Int, whatever the width of long.
-Value StrToI(CallArgs& c)
-{
-    ChargeNumeral(c.vm, Self(c), false);
-    long long n = std::strtoll(Self(c)->data, nullptr, 10);
-    n = std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, n));
-    return Value::Int(static_cast<int32_t>(n));
-}
-
-Value StrToF(CallArgs& c)
-{
-    ChargeNumeral(c.vm, Self(c), true);
-    return Value::Float(std::strtof(Self(c)->data, nullptr));
-}
-
-Value StrIsEmpty(CallArgs& c)
-{
-    return Value::Bool(Self(c)->length == 0);
-}
-
-const StringObj* TextArg(CallArgs& c, int i)
-{
-    if (c.args[i].tag != T_STRING) {
-        Raise(c.vm, c.vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(c.vm, c.args[i]), "String");
-    }
-    return c.args[i].Str();
-}
-
-size_t CharAt(VM& vm, const StringObj* s, size_t at)
-{
-    size_t n = static_cast<size_t>(vm.setting.chCodeLib->CharLength(static_cast<unsigned char>(s->data[at])));
-    return n < 1 ? 1 : n;
-}
-
-// Where pat next starts in s at or after from, on a character boundary (so that a
-// Shift-JIS trail byte never matches); s->length when it does not.
-size_t FindText(VM& vm, const StringObj* s, size_t from, const StringObj* pat)
-{
-    // Charged a stretch at a time, and before a comparison that may walk a long pattern.
-    const uint64_t kStretch = 64 * kUnitsPerStep;
-    uint64_t owed = 0;
-    size_t at = from;
-    for (; at + pat->length <= s->length; at += CharAt(vm, s, at)) {
-        owed += kUnitsPerCharByte + pat->length * kUnitsPerByte;
-        if (owed >= kStretch) {
-            ChargeWork(vm, owed);
-            owed = 0;
-        }
-        if (std::memcmp(s->data + at, pat->data, pat->length) == 0) {
-            break;
-        }
-    }
-    ChargeWork(vm, owed);
-    return at + pat->length <= s->length ? at : s->length;
-}
-
-// The pieces between each sep (the characters when sep is empty), as an Array.
-Value StrSplit(CallArgs& c)
-{
-    const StringObj* s = Self(c);
-    const StringObj* sep = TextArg(c, 0);
-    Value out = Value::Object(T_ARRAY, NewArray(c.vm, 0));
-    size_t at = 0;
-    while (at < s->length || (at == s->length && sep->length > 0)) {
-        size_t end = sep->length ? FindText(c.vm, s, at, sep) : at + CharAt(c.vm, s, at);
-        if (end > s->length) {
-            end = s->length;
-        }
-        Value piece = Value::Object(T_STRING, NewString(c.vm, s->data + at, end - at));
-        GrowArray(c.vm, out.Arr(), 1);
-        out.Arr()->items.push_back(piece);
-        if (end >= s->length) {
-            break;
-        }
-        at = end + sep->length;
-        if (sep->length && at == s->length) {
-            // a separator at the very end leaves one empty piece after it
-            Value empty = Value::Object(T_STRING, NewString(c.vm, "", 0));
-            GrowArray(c.vm, out.Arr(), 1);
-            out.Arr()->items.push_back(empty);
-            break;
-        }
-    }
-    return out;
-}
-
-// The text with the first (or every) pat replaced by with.
-Value Replace(CallArgs& c, bool all)
-{
-    const StringObj* s = Self(c);
-    const StringObj* pat = TextArg(c, 0);
-    const StringObj* with = TextArg(c, 1);
-    if (pat->length == 0) {
-        return c.self;
-    }
-    std::string out;
-    size_t at = 0;
-    for (;;) {
-        size_t found = FindText(c.vm, s, at, pat);
-        // Each replacement is a step of the loop; the text is charged before it is copied.
-        size_t piece = found - at + (found < s->length ? with->length : 0);
-        ChargeText(c.vm, out.size() + piece, piece);
-        ChargeWork(c.vm, kUnitsPerStepOfLoop);
-        out.append(s->data + at, found - at);
-        if (found >= s->length) {
-            break;
-        }
-        out.append(with->data, with->length);
-        at = found + pat->length;
-        if (!all) {
-            ChargeText(c.vm, out.size() + s->length - at, s->length - at);
-            out.append(s->data + at, s->length - at);
-            break;
-        }
-    }
-    return Str(c.vm, out);
-}
-
-Value StrSub(CallArgs& c)
-{
-    return Replace(c, false);
-}
-
-Value StrGsub(CallArgs& c)
-{
-    return Replace(c, true);
-}
-
-// --- Array
-
-ArrayObj* Arr(CallArgs& c)
-{
-    return c.self.Arr();
-}
-
-size_t Position(CallArgs& c, const Value& index, size_t size, bool allowEnd)
-{
-    int32_t i = ToInt(c.vm, index, "index");
-    int64_t at = i < 0 ? static_cast<int64_t>(size) + i : i;
-    if (at < 0 || at > static_cast<int64_t>(size) || (!allowEnd && at == static_cast<int64_t>(size))) {
-        Raise(c.vm, c.vm.runtimeErrorClass, MSG_INDEX_OUT_OF_RANGE, std::to_string(i), std::to_string(size));
-    }
-    return static_cast<size_t>(at);
-}
-
-Value ArrSize(CallArgs& c)
-{
-    return Value::Int(static_cast<int32_t>(Arr(c)->items.size()));
-}
-
-Value ArrPushBack(CallArgs& c)
-{
-    GrowArray(c.vm, Arr(c), 1);
-    Arr(c)->items.push_back(c.args[0]);
-    return c.self;
-}
-
-// Moving every element up or down is work in proportion to the array.
-void ChargeMove(VM& vm, size_t elements)
-{
-    ChargeWork(vm, elements * sizeof(Value) * kUnitsPerByte);
-}
-
-Value ArrPushFront(CallArgs& c)
-{
-    ChargeMove(c.vm, Arr(c)->items.size());
-    GrowArray(c.vm, Arr(c), 1);
-    Arr(c)->items.insert(Arr(c)->items.begin(), c.args[0]);
-    return c.self;
-}
-
-Value ArrPopBack(CallArgs& c)
-{
-    ArrayObj* a = Arr(c);
-    if (a->items.empty()) {
-        Raise(c.vm, c.vm.runtimeErrorClass, MSG_EMPTY_ARRAY, "pop_back");
-    }
-    Value v = a->items.back();
-    a->items.pop_back();
-    ShrinkArray(c.vm, a, 1);
-    return v;
-}
-
-Value ArrPopFront(CallArgs& c)
-{
-    ArrayObj* a = Arr(c);
-    if (a->items.empty()) {
-        Raise(c.vm, c.vm.runtimeErrorClass, MSG_EMPTY_ARRAY, "pop_front");
-    }
-    ChargeMove(c.vm, a->items.size());
-    Value v = a->items.front();
-    a->items.erase(a->items.begin());
-    ShrinkArray(c.vm, a, 1);
-    return v;
-}
-
-Value ArrFront(CallArgs& c)
-{
-    if (Arr(c)->items.empty()) {
-        Raise(c.vm, c.vm.runtimeErrorClass, MSG_EMPTY_ARRAY, "front");
-    }
-    return Arr(c)->items.front();
-}
-
-Value ArrBack(CallArgs& c)
-{
-    if (Arr(c)->items.empty()) {
-        Raise(c.vm, c.vm.runtimeErrorClass, MSG_EMPTY_ARRAY, "back");
-    }
-    return Arr(c)->items.back();
-}
-
-Value ArrInsert(CallArgs& c)
-{
-    ArrayObj* a = Arr(c);
-    size_t at = Position(c, c.args[0], a->items.size(), true);
-    ChargeMove(c.vm, a->items.size() - at);
-    GrowArray(c.vm, a, 1);
-    a->items.insert(a->items.begin() + static_cast<ptrdiff_t>(at), c.args[1]);
-    return c.self;
-}
-
-Value ArrErase(CallArgs& c)
-{
-    ArrayObj* a = Arr(c);
-    size_t at = Position(c, c.args[0], a->items.size(), false);
-    int32_t n = c.count > 1 ? ToInt(c.vm, c.args[1], "erase") : 1;
-    size_t count = n < 0 ? 0 : static_cast<size_t>(n);
-    if (count > a->items.size() - at) {
-        count = a->items.size() - at;
-    }
-    ChargeMove(c.vm, a->items.size() - at);
-    a->items.erase(a->items.begin() + static_cast<ptrdiff_t>(at), a->items.begin() + static_cast<ptrdiff_t>(at + count));
-    ShrinkArray(c.vm, a, count);
-    return c.self;
-}
-
-Value ArrClear(CallArgs& c)
-{
-    ShrinkArray(c.vm, Arr(c), Arr(c)->items.size());
-    Arr(c)->items.clear();
-    return c.self;
-}
-
-Value ArrResize(CallArgs& c)
-{
-    int32_t n = ToInt(c.vm, c.args[0], "resize");
-    if (n < 0) {
-        Raise(c.vm, c.vm.runtimeErrorClass, MSG_INDEX_OUT_OF_RANGE, std::to_string(n), std::to_string(Arr(c)->items.size()));
-    }
-    size_t size = Arr(c)->items.size();
-    if (static_cast<size_t>(n) > size) {
-        GrowArray(c.vm, Arr(c), static_cast<size_t>(n) - size);
-    } else {
-        ShrinkArray(c.vm, Arr(c), size - static_cast<size_t>(n));
-    }
-    Arr(c)->items.resize(static_cast<size_t>(n));
-    return c.self;
-}
-
-Value ArrIsEmpty(CallArgs& c)
-{
-    return Value::Bool(Arr(c)->items.empty());
-}
-
-Value ArrClone(CallArgs& c)
-{
-    ArrayObj* a = NewArray(c.vm, Arr(c)->items.size());
-    a->items = Arr(c)->items;
-    return Value::Object(T_ARRAY, a);
-}
-
-Value ArrEach(CallArgs& c)
-{
-    return Value::Object(T_ITER, NewIter(c.vm, IK_ARRAY, c.self));
-}
-
-Value ArrReverse(CallArgs& c)
-{
-    const std::vector<Value>& items = Arr(c)->items;
-    ArrayObj* a = NewArray(c.vm, items.size());
-    std::reverse_copy(items.begin(), items.end(), a->items.begin());
-    return Value::Object(T_ARRAY, a);
-}
-
-Value ArrSlice(CallArgs& c)
-{
-    ArrayObj* src = Arr(c);
-    size_t at = Position(c, c.args[0], src->items.size(), true);
-    int32_t n = c.count > 1 ? ToInt(c.vm, c.args[1], "slice") : static_cast<int32_t>(src->items.size() - at);
-    size_t count = n < 0 ? 0 : static_cast<size_t>(n);
-    if (count > src->items.size() - at) {
-        count = src->items.size() - at;
-    }
-    ArrayObj* a = NewArray(c.vm, count);
-    for (size_t i = 0; i < count; ++i) {
-        a->items[i] = src->items[at + i];
-    }
-    return Value::Object(T_ARRAY, a);
-}
-
-Value ArrayConstruct(CallArgs& c)
-{
-    if (c.count > 1) {
-        Raise(c.vm, c.vm.argumentErrorClass, MSG_ARG_COUNT, "Array", "0..1", std::to_string(c.count));
-    }
-    int32_t n = c.count ? ToInt(c.vm, c.args[0], "Array") : 0;
-    if (n < 0) {
-        n = 0;
-    }
-    return Value::Object(T_ARRAY, NewArray(c.vm, static_cast<size_t>(n)));
-}
-
-// --- Map
-
-MapObj* MapSelf(CallArgs& c)
-{
-    return c.self.MapPtr();
-}
-
-Value MapSize(CallArgs& c)
-{
-    return Value::Int(static_cast<int32_t>(MapSelf(c)->live));
-}
-
-Value MapEraseFn(CallArgs& c)
-{
-    MapErase(c.vm, MapSelf(c), c.args[0]);
-    return c.self;
-}
-
-Value MapClearFn(CallArgs& c)
-{
-    MapClear(c.vm, MapSelf(c));
-    return c.self;
-}
-
-Value MapIsEmpty(CallArgs& c)
-{
-    return Value::Bool(MapSelf(c)->live == 0);
-}
-
-Value MapClone(CallArgs& c)
-{
-    MapObj* m = NewMap(c.vm);
-    for (const MapEntry& e : MapSelf(c)->entries) {
-        // each entry looked at, and each insertion, a step of the loop
-        ChargeWork(c.vm, kUnitsPerStepOfLoop);
-        if (e.key.tag != T_EMPTY) {
-            MapSet(c.vm, m, e.key, e.value);
-        }
-    }
-    return Value::Object(T_MAP, m);
-}
-
-Value MapInsert(CallArgs& c)
-{
-    MapSet(c.vm, MapSelf(c), c.args[0], c.args[1]);
-    return c.self;
-}
-
-Value MapPairs(CallArgs& c)
-{
-    return Value::Object(T_ITER, NewIter(c.vm, IK_MAP_PAIRS, c.self));
-}
-
-Value MapKeys(CallArgs& c)
-{
-    return Value::Object(T_ITER, NewIter(c.vm, IK_MAP_KEYS, c.self));
-}
-
-Value MapValues(CallArgs& c)
-{
-    return Value::Object(T_ITER, NewIter(c.vm, IK_MAP_VALUES, c.self));
-}
-
-Value MapConstruct(CallArgs& c)
-{
-    if (c.count != 0) {
-        Raise(c.vm, c.vm.argumentErrorClass, MSG_ARG_COUNT, "Map", "0", std::to_string(c.count));
-    }
-    return Value::Object(T_MAP, NewMap(c.vm));
-}
-
-
-// --- Arguments
+// ======================================================================================
+// Arguments
+// ======================================================================================
 
 Value ArgsLength(CallArgs& c)
 {
     return Value::Int(static_cast<int32_t>(c.self.Argv()->pos.size()));
 }
 
-// --- Fiber
+// ======================================================================================
+// Fiber
+// ======================================================================================
 
 Value FiberIsAlive(CallArgs& c)
 {
@@ -768,37 +317,9 @@ Value FiberHalt(CallArgs& c)
     return c.self;
 }
 
-// --- Exception: instance variables message, file, line
-
-// Exception's message and line, wherever the receiver's class placed them.
-Value ExcInitialize(CallArgs& c)
-{
-    Value message = c.count > 0 ? c.args[0] : Str(c.vm, "");
-    ExceptionFields(c.vm, c.self)[0] = message;
-    return Value::Undefined();
-}
-
-Value ExcMessage(CallArgs& c)
-{
-    return ExceptionFields(c.vm, c.self)[0];
-}
-
-Value ExcLine(CallArgs& c)
-{
-    const Value& v = ExceptionFields(c.vm, c.self)[2];
-    return v.tag == T_INT ? v : Value::Int(0);
-}
-
-Value ExcToS(CallArgs& c)
-{
-    Value message = ExceptionFields(c.vm, c.self)[0];
-    std::string text = ToStr(c.vm, message);
-    std::string name = TypeName(c.vm, c.self);
-    ChargeText(c.vm, name.size() + 2 + text.size(), name.size() + 2 + text.size());
-    return Str(c.vm, name + ": " + text);
-}
-
-// --- math
+// ======================================================================================
+// math
+// ======================================================================================
 
 float Arg(CallArgs& c, int i)
 {
@@ -849,6 +370,10 @@ Value MathMax(CallArgs& c)
 }
 
 } // namespace
+
+// ======================================================================================
+// What the runtime's other files call
+// ======================================================================================
 
 int32_t FloatToInt(float f)
 {
@@ -904,6 +429,10 @@ void Write(VM& vm, const std::string& bytes)
         vm.setting.stdStreamLib->Write(bytes.data(), bytes.size());
     }
 }
+
+// ======================================================================================
+// Installing the builtins
+// ======================================================================================
 
 std::vector<std::string> BuiltinNames(VM& vm)
 {
@@ -989,52 +518,9 @@ void InstallBuiltins(VM& vm)
     Def(vm, floatClass, "to_f", NumToF, 0, 0);
     Def(vm, floatClass, "abs", NumAbs, 0, 0);
 
-    ClassObj* stringClass = MakeBuiltinClass(vm, "String", any);
-    vm.classOf[T_STRING] = stringClass;
-    Def(vm, stringClass, "length", StrLength, 0, 0);
-    Def(vm, stringClass, "size", StrSize, 0, 0);
-    Def(vm, stringClass, "to_i", StrToI, 0, 0);
-    Def(vm, stringClass, "to_f", StrToF, 0, 0);
-    Def(vm, stringClass, "is_empty", StrIsEmpty, 0, 0);
-    Def(vm, stringClass, "split", StrSplit, 1, 1);
-    Def(vm, stringClass, "sub", StrSub, 2, 2);
-    Def(vm, stringClass, "gsub", StrGsub, 2, 2);
-
-    ClassObj* arrayClass = MakeBuiltinClass(vm, "Array", any);
-    vm.classOf[T_ARRAY] = arrayClass;
-    arrayClass->construct = ArrayConstruct;
-    Def(vm, arrayClass, "size", ArrSize, 0, 0);
-    Def(vm, arrayClass, "length", ArrSize, 0, 0);
-    Def(vm, arrayClass, "push_back", ArrPushBack, 1, 1);
-    Def(vm, arrayClass, "pop_back", ArrPopBack, 0, 0);
-    Def(vm, arrayClass, "push_front", ArrPushFront, 1, 1);
-    Def(vm, arrayClass, "pop_front", ArrPopFront, 0, 0);
-    Def(vm, arrayClass, "front", ArrFront, 0, 0);
-    Def(vm, arrayClass, "back", ArrBack, 0, 0);
-    Def(vm, arrayClass, "insert", ArrInsert, 2, 2);
-    Def(vm, arrayClass, "erase", ArrErase, 1, 2);
-    Def(vm, arrayClass, "clear", ArrClear, 0, 0);
-    Def(vm, arrayClass, "resize", ArrResize, 1, 1);
-    Def(vm, arrayClass, "is_empty", ArrIsEmpty, 0, 0);
-    Def(vm, arrayClass, "clone", ArrClone, 0, 0);
-    Def(vm, arrayClass, "each", ArrEach, 0, 0);
-    Def(vm, arrayClass, "reverse", ArrReverse, 0, 0);
-    Def(vm, arrayClass, "slice", ArrSlice, 1, 2);
-
-    ClassObj* mapClass = MakeBuiltinClass(vm, "Map", any);
-    vm.classOf[T_MAP] = mapClass;
-    mapClass->construct = MapConstruct;
-    Def(vm, mapClass, "size", MapSize, 0, 0);
-    Def(vm, mapClass, "length", MapSize, 0, 0);
-    Def(vm, mapClass, "erase", MapEraseFn, 1, 1);
-    Def(vm, mapClass, "clear", MapClearFn, 0, 0);
-    Def(vm, mapClass, "is_empty", MapIsEmpty, 0, 0);
-    Def(vm, mapClass, "clone", MapClone, 0, 0);
-    Def(vm, mapClass, "insert", MapInsert, 2, 2);
-    Def(vm, mapClass, "each", MapPairs, 0, 0);
-    Def(vm, mapClass, "pairs", MapPairs, 0, 0);
-    Def(vm, mapClass, "keys", MapKeys, 0, 0);
-    Def(vm, mapClass, "values", MapValues, 0, 0);
+    InstallStringLib(vm, any);
+    InstallArrayLib(vm, any);
+    InstallMapLib(vm, any);
 
     vm.classOf[T_ITER] = MakeBuiltinClass(vm, "Iterator", any);
     // A class with block_first derives from this to have map, select and the rest.
@@ -1059,20 +545,7 @@ void InstallBuiltins(VM& vm)
     vm.lambdaClass = MakeBuiltinClass(vm, "Lambda", vm.funClass);
     vm.classOf[T_CLOSURE] = vm.funClass;
 
-    // Exceptions are plain instances, so that scripts can derive their own.
-    ClassObj* exc = MakeBuiltinClass(vm, "Exception", nullptr, CK_SCRIPT);
-    exc->ivarCount = 3;
-    exc->ivarTemplate.assign(3, Value::Null());
-    LayOut(exc);
-    Def(vm, exc, "initialize", ExcInitialize, 0, 1);
-    Def(vm, exc, "message", ExcMessage, 0, 0);
-    Def(vm, exc, "line", ExcLine, 0, 0);
-    Def(vm, exc, "to_s", ExcToS, 0, 0);
-    vm.exceptionClass = exc;
-    vm.runtimeErrorClass = MakeBuiltinClass(vm, "RuntimeError", exc, CK_SCRIPT);
-    vm.argumentErrorClass = MakeBuiltinClass(vm, "ArgumentError", vm.runtimeErrorClass, CK_SCRIPT);
-    vm.typeErrorClass = MakeBuiltinClass(vm, "UnsupportedError", vm.runtimeErrorClass, CK_SCRIPT);
-    vm.assertionClass = MakeBuiltinClass(vm, "AssertionFailed", vm.runtimeErrorClass, CK_SCRIPT);
+    InstallExceptionLib(vm);
     vm.classOf[T_BOUND] = any;
     vm.classOf[T_INSTANCE] = any;
 

@@ -16,6 +16,10 @@ thread_local Runtime* g_current = nullptr;
 
 const int kMaxHostArgs = 16;   // arguments of one Call from the host
 
+// ======================================================================================
+// Calling host functions
+// ======================================================================================
+
 Value HostF1(CallArgs& c)
 {
     float (*fn)(float) = reinterpret_cast<float (*)(float)>(c.fn->data);
@@ -33,6 +37,10 @@ Value HostI1(CallArgs& c)
     int (*fn)(int) = reinterpret_cast<int (*)(int)>(c.fn->data);
     return Value::Int(fn(ToInt(c.vm, c.args[0], c.fn->name->data)));
 }
+
+// ======================================================================================
+// Reporting and protection
+// ======================================================================================
 
 void Report(VM& vm, const ErrorInfo& info)
 {
@@ -130,7 +138,9 @@ bool Protect(VM& vm, const Body& body, Retry retry = Once)
 
 } // namespace
 
-// --- Handle
+// ======================================================================================
+// Handles
+// ======================================================================================
 
 Handle::Handle() : m_vm(nullptr), m_prev(nullptr), m_next(nullptr)
 {
@@ -291,7 +301,9 @@ Handle Handle::At(int n) const
     return HostAccess::Make(m_vm, v.Arr()->items[static_cast<size_t>(n)]);
 }
 
-// --- Runtime
+// ======================================================================================
+// The runtime and its settings
+// ======================================================================================
 
 Runtime::Runtime(const Setting& setting) : m_vm(new VM())
 {
@@ -363,6 +375,10 @@ void Runtime::SetAssertions(bool on)
     m_vm->assertions = on;
 }
 
+// ======================================================================================
+// Host functions and definitions
+// ======================================================================================
+
 namespace {
 
 // A host function wrapped as a native routine of argc arguments.
@@ -428,6 +444,10 @@ bool Runtime::Define(const Handle& target, const char* name, const Handle& value
     return defined;
 }
 
+// ======================================================================================
+// Compiling
+// ======================================================================================
+
 Handle Runtime::CompileFile(const char* path)
 {
     VM& vm = *m_vm;
@@ -480,6 +500,10 @@ Handle Runtime::CompileSource(const std::string& source, const char* name)
     }, [&] { vm.pendingFile = file; });
     return h;
 }
+
+// ======================================================================================
+// Calls and members
+// ======================================================================================
 
 Handle Runtime::Call(const Handle& f)
 {
@@ -534,6 +558,10 @@ Handle Runtime::Member(const Handle& target, const char* name)
     return HostAccess::Make(m_vm, *m);
 }
 
+// ======================================================================================
+// Values to and from the host
+// ======================================================================================
+
 int32_t Runtime::ToInt(const Handle& v)
 {
     const Value& x = ValueOf(v);
@@ -585,6 +613,10 @@ Handle Runtime::String(const std::string& bytes)
     return h;
 }
 
+// ======================================================================================
+// Bound classes and wrappers
+// ======================================================================================
+
 Handle Runtime::Class(const ClassSymbol& symbol)
 {
     Handle h;
@@ -612,6 +644,10 @@ void Runtime::Revoke(const Handle& wrapper)
     }
 }
 
+// ======================================================================================
+// The last error and the collector
+// ======================================================================================
+
 bool Runtime::HadError() const
 {
     return m_vm->hadError;
@@ -634,6 +670,10 @@ size_t Runtime::ObjectCount() const
 {
     return m_vm->objectCount;
 }
+
+// ======================================================================================
+// The runtime of the calling thread
+// ======================================================================================
 
 Runtime* Initialize(const Setting& setting)
 {

@@ -5,6 +5,8 @@
 #include "xobject.h"
 #include "xhost.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@
 
 namespace xtal {
 
+// ======================================================================================
+// Limits
+// ======================================================================================
+
 const int kMaxFrames = 1000;         // script call depth
 // Levels of C++ recursion of every kind together (README, "Depth"): what the smallest
 // stack that runs scripts holds many times over.
@@ -31,6 +37,10 @@ const size_t kMaxSpreadArgs = 200;   // arguments one call may take from a sprea
 const size_t kMaxSourceBytes = 256 << 10;   // one module's source: the compiler needs many times its size
 const size_t kHostReserve = 64 << 10;       // what the host may make past the memory limit (xgc.cpp, Room)
 const uint32_t kMaxClassDepth = 100;       // classes in the longest line from a class to a root
+
+// ======================================================================================
+// Frames and handlers
+// ======================================================================================
 
 enum FrameFlags : uint32_t {
     FF_ENTRY = 1,         // returning from this frame leaves the interpreter loop
@@ -55,6 +65,10 @@ struct Handler {
 // Thrown through C++ frames; the exception itself waits in VM::pending.
 struct ScriptThrow {
 };
+
+// ======================================================================================
+// The runtime's state
+// ======================================================================================
 
 // The operator methods an object may define.
 enum OpMethod : uint8_t {
@@ -165,6 +179,10 @@ struct TempRoot {
     size_t m_at;
 };
 
+// ======================================================================================
+// Charging the budget
+// ======================================================================================
+
 // The budget: a step is one back jump, call or library call; other work is charged in
 // units, so that a step stands for about the same time whatever it is.
 const uint64_t kUnitsPerStep = 256;
@@ -195,6 +213,10 @@ inline void ChargeWork(VM& vm, uint64_t units)
         }
     }
 }
+
+// ======================================================================================
+// Pins and safe points
+// ======================================================================================
 
 void GrowPins(VM& vm);
 
@@ -232,6 +254,10 @@ inline void SafePoint(VM& vm)
     vm.npins = vm.pinBase;
 }
 
+// ======================================================================================
+// Memory and objects
+// ======================================================================================
+
 // Tests: a collection, as at the limit, before every allocation and at every safe point,
 // and what it frees filled with a pattern.
 inline void CollectHarshest(VM& vm)
@@ -241,14 +267,59 @@ inline void CollectHarshest(VM& vm)
     vm.collectHarshest = true;
 }
 
-// heap (xgc.cpp)
-void* AllocObject(VM& vm, Tag type, size_t size);
+// memory (xmem.cpp)
+// Collects at the limit; past the room left (the host's reserve included), out of memory.
+void AccountAtLimit(VM& vm, size_t size);
+
+// Every allocation is charged by its size, small ones included: a loop that makes many
+// small objects or copies a growing string costs what it does. Before the limit is given
+// as out of memory, the garbage goes. Inline: every object made passes it.
+inline void Account(VM& vm, size_t size, uint64_t units)
+{
+    bool atLimit = vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit);
+    if (!vm.shuttingDown && (atLimit || vm.collectHarshest || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0))) {
+        AccountAtLimit(vm, size);
+    }
+    ChargeWork(vm, units + size * kUnitsPerByte);
+}
+
+// A new object's block, zeroed, on the heap's list and pinned.
+inline void* AllocObject(VM& vm, Tag type, size_t size)
+{
+    Account(vm, size, kUnitsPerObject);
+    void* mem = std::calloc(1, size);
+    if (!mem) {
+        RaiseFatal(vm, MSG_OUT_OF_MEMORY);
+    }
+    Obj* o = static_cast<Obj*>(mem);
+    o->type = type;
+    o->bytes = static_cast<uint32_t>(size);
+    o->gcNext = vm.objects;
+    vm.objects = o;
+    vm.bytes += size;
+    ++vm.objectCount;
+    ++vm.allocSerial;
+    Pin(vm, o);
+    return mem;
+}
+void ChargeMemory(VM& vm, size_t bytes);       // checks the limit before an allocation
+// A text being built in C++: its whole size within the limit, what was appended charged.
+void ChargeText(VM& vm, size_t total, size_t appended);
+void GrowObject(VM& vm, Obj* o, size_t bytes);  // growth inside an object: counted, may raise out of memory
+void ShrinkObject(VM& vm, Obj* o, size_t bytes);
+void GrowArray(VM& vm, ArrayObj* a, size_t more);      // before adding items
+void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer);   // after removing items
+
+// texts (xstring.cpp)
 StringObj* NewString(VM& vm, const char* bytes, size_t length);
 StringObj* NewString(VM& vm, const std::string& bytes);
 StringObj* NewString(VM& vm, const char* a, size_t na, const char* b, size_t nb);   // a then b
 StringObj* Intern(VM& vm, const char* bytes, size_t length);
 StringObj* Intern(VM& vm, const char* text);
 StringObj* FindInterned(VM& vm, const char* bytes, size_t length);
+void RebuildStrings(StringTable& t, size_t capacity);   // the collector drops dead names
+
+// objects (xobject.cpp)
 ArrayObj* NewArray(VM& vm, size_t count);
 MapObj* NewMap(VM& vm);
 ProtoObj* NewProto(VM& vm);
@@ -264,16 +335,12 @@ IterObj* NewIter(VM& vm, uint8_t kind, const Value& source);
 RangeObj* NewRange(VM& vm, const Value& lo, const Value& hi, uint8_t kind);
 ArgsObj* NewArgs(VM& vm);
 FiberObj* NewFiber(VM& vm, ClosureObj* body);
-void ChargeMemory(VM& vm, size_t bytes);       // checks the limit before an allocation
-// A text being built in C++: its whole size within the limit, what was appended charged.
-void ChargeText(VM& vm, size_t total, size_t appended);
-void GrowObject(VM& vm, Obj* o, size_t bytes);  // growth inside an object: counted, may raise out of memory
-void ShrinkObject(VM& vm, Obj* o, size_t bytes);
-void GrowArray(VM& vm, ArrayObj* a, size_t more);      // before adding items
-void ShrinkArray(VM& vm, ArrayObj* a, size_t fewer);   // after removing items
+
+// the collector (xgc.cpp)
 void CheckGC(VM& vm);                          // collects at a safe point when due
 void Collect(VM& vm);
 void CollectFrom(VM& vm, bool atLimit);   // atLimit: between safe points, keeping what C++ may hold
+void CollectAtLimit(VM& vm);              // an allocation past the limit: only inside a script call
 void FreeAll(VM& vm);
 
 // maps (xtable.cpp)
@@ -284,6 +351,10 @@ const Value* MapFind(VM& vm, const MapObj* m, const Value& key);
 void MapSet(VM& vm, MapObj* m, const Value& key, const Value& value);
 bool MapErase(VM& vm, MapObj* m, const Value& key);
 void MapClear(VM& vm, MapObj* m);
+
+// ======================================================================================
+// Errors and C++ depth
+// ======================================================================================
 
 // errors (xcall.cpp)
 [[noreturn]] void Raise(VM& vm, ClassObj* cls, MessageId id, const std::string& a1 = std::string(),
@@ -330,6 +401,10 @@ inline void CheckCLevel(VM& vm)
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
     }
 }
+
+// ======================================================================================
+// Calls and fibers
+// ======================================================================================
 
 // arguments (xcall.cpp)
 [[noreturn]] void RaiseArgCount(VM& vm, const std::string& name, int min, int max, int given);
@@ -397,6 +472,10 @@ XTAL_COLD bool StartCall(VM& vm, Value* fn, int nargs, int nnamed, StringObj* co
 XTAL_COLD bool CallNamed(VM& vm, Value* fn, int npos, int nnamed, const Value& namesK, const Value& self);
 XTAL_COLD bool CallSpread(VM& vm, Value* fn, int npos, const Value& self);
 
+// ======================================================================================
+// The interpreter and iteration
+// ======================================================================================
+
 // A step charged and, when due, a collection; a safe point (the interpreter's calls and back jumps).
 inline void BudgetAndGC(VM& vm)
 {
@@ -433,6 +512,10 @@ Value ToArray(VM& vm, const Value& v);   // x[]
 Value ToMap(VM& vm, const Value& v);     // x[:]
 void InstallIterables(VM& vm);
 int Compare(VM& vm, const Value& a, const Value& b);   // -1, 0 or 1 by Less
+
+// ======================================================================================
+// Classes and members
+// ======================================================================================
 
 // classes and members (xclass.cpp)
 ClassObj* ClassOf(VM& vm, const Value& v);
@@ -477,6 +560,10 @@ XTAL_COLD void DefineMember(VM& vm, const Value& target, StringObj* name, const 
 XTAL_COLD void SetMember(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller);
 // A member of a script's class, its tables counted against the memory limit.
 void AddClassMember(VM& vm, ClassObj* c, StringObj* name, const Value& v, uint8_t acc);
+
+// ======================================================================================
+// The library
+// ======================================================================================
 
 // formatting (xformat.cpp)
 // fmt (a String) with printf-like conversions; "%(name)d" takes a named value, "%(1)d"
