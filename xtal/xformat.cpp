@@ -42,20 +42,11 @@ const Value* Keyed(VM& vm, const char* key, size_t len, const Value* args, int c
     return nullptr;
 }
 
-// Where c is next in text[from, size), or size; charged a few KB at a time as it scans.
-size_t FindByte(VM& vm, const char* text, size_t from, size_t size, char c)
+// Where c is next in text[from, size), or size.
+size_t FindByte(const char* text, size_t from, size_t size, char c)
 {
-    const size_t kStretch = 4096;
-    for (size_t at = from; at < size; at += kStretch) {
-        size_t n = size - at < kStretch ? size - at : kStretch;
-        const void* found = std::memchr(text + at, c, n);
-        size_t end = found ? static_cast<size_t>(static_cast<const char*>(found) - text) : at + n;
-        ChargeWork(vm, (end - at) * kUnitsPerByte);
-        if (found) {
-            return end;
-        }
-    }
-    return size;
+    const void* found = std::memchr(text + from, c, size - from);
+    return found ? static_cast<size_t>(static_cast<const char*>(found) - text) : size;
 }
 
 // One conversion, as long as its width and precision make it.
@@ -89,15 +80,17 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
     // The text stays alive: it is an argument of the call that formats it.
     const char* fmt = fmtValue.Str()->data;
     size_t size = fmtValue.Str()->length;
+    // Each byte of the format is scanned once, and its literal text copied: all of it is
+    // charged before the work, as if it were all literal.
+    ChargeWork(vm, size * kUnitsPerByte);
+    ChargeText(vm, size, size);
     std::string out;
     int next = 0;
     for (size_t i = 0; i < size; ++i) {
-        // The text up to the next directive, charged before it is copied.
-        size_t literal = FindByte(vm, fmt, i, size, '%') - i;
-        if (literal > 0) {
-            ChargeText(vm, out.size() + literal, literal);
-            out.append(fmt + i, literal);
-            i += literal - 1;
+        if (fmt[i] != '%') {
+            size_t end = FindByte(fmt, i, size, '%');
+            out.append(fmt + i, end - i);
+            i = end - 1;
             continue;
         }
         // What converting a value pins goes with its directive: the text holds what it needs.
@@ -111,7 +104,7 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
         size_t j = i + 1;
         const Value* arg = nullptr;
         if (j < size && fmt[j] == '(') {
-            size_t close = FindByte(vm, fmt, j + 1, size, ')');
+            size_t close = FindByte(fmt, j + 1, size, ')');
             if (close >= size) {
                 BadFormat(vm, fmt, i, size);
             }
@@ -177,7 +170,9 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
         }
         // what a number or a width added
         size_t added = out.size() - before;
-        ChargeText(vm, out.size(), added > charged ? added - charged : 0);
+        if (added > charged) {
+            ChargeText(vm, out.size(), added - charged);
+        }
         i = j;
     }
     return out;
