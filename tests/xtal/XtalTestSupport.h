@@ -1,5 +1,6 @@
-// A runtime for tests: output and errors captured in strings.
+// A runtime for tests: output and errors captured in strings; one under the game's limits.
 #pragma once
+#include "MirqScript.h"
 #include "xtal.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,20 @@
 
 namespace xtaltest {
 
+// What a script prints; with keep off only counted (a script that prints without end
+// would fill the test's memory).
 class CaptureStream : public xtal::StdStreamLib {
 public:
-    void Write(const char* bytes, size_t size) override { text.append(bytes, size); }
+    void Write(const char* bytes, size_t size) override
+    {
+        if (keep) {
+            text.append(bytes, size);
+        }
+        written += size;
+    }
     std::string text;
+    bool keep = true;
+    size_t written = 0;
 };
 
 struct Harness {
@@ -59,6 +70,16 @@ struct Harness {
     xtal::SJISChCodeLib chcode;
     xtal::Runtime rt;
     std::vector<xtal::ErrorInfo> errors;
+};
+
+// A runtime under the limits the game's script host sets.
+struct GameHarness : Harness {
+    GameHarness()
+    {
+        rt.SetInstructionBudget(CMirqScript::kInstructionBudget);
+        rt.SetMemoryLimit(CMirqScript::kMemoryLimit);
+        rt.SetAssertions(false);
+    }
 };
 
 // Runs fn on a thread of its own whose stack is reserved at the given size.

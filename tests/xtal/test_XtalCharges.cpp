@@ -23,6 +23,7 @@
 #include <sys/mman.h>
 #endif
 
+using xtaltest::GameHarness;
 using xtaltest::OnThread;
 
 namespace {
@@ -81,42 +82,6 @@ void KeepTheHeapWarm()
     std::free(p);
 #endif
 }
-
-// Discards what a script prints, counting it.
-struct Sink : xtal::StdStreamLib {
-    void Write(const char*, size_t size) override { written += size; }
-    size_t written = 0;
-};
-
-// A runtime under the limits the game's script host sets.
-struct GameRuntime {
-    GameRuntime() : rt(MakeSetting())
-    {
-        rt.SetErrorHandler(OnError, this);
-        rt.SetInstructionBudget(CMirqScript::kInstructionBudget);
-        rt.SetMemoryLimit(CMirqScript::kMemoryLimit);
-        rt.SetAssertions(false);
-    }
-    xtal::Setting MakeSetting()
-    {
-        xtal::Setting s;
-        s.threadLib = &thread;
-        s.filesystemLib = &filesystem;
-        s.stdStreamLib = &sink;
-        s.chCodeLib = &chcode;
-        return s;
-    }
-    static void OnError(void* context, const xtal::ErrorInfo& e)
-    {
-        static_cast<GameRuntime*>(context)->errors.push_back(e);
-    }
-    xtal::WinThreadLib thread;
-    xtal::WinFilesystemLib filesystem;
-    Sink sink;
-    xtal::SJISChCodeLib chcode;
-    xtal::Runtime rt;
-    std::vector<xtal::ErrorInfo> errors;
-};
 
 std::string Sized(const char* text)
 {
@@ -317,13 +282,11 @@ Timed RunInput(const std::string& name, const Source& s)
     Timed t;
     t.name = name;
     OnThread(kThreadStack, [&] {
-        GameRuntime g;
+        GameHarness g;
+        g.out.keep = false;
         std::string source = Prelude() + Sized(s.setup.c_str()) + "\nfun F(){\n  while(true){\n    " +
             Sized(s.call.c_str()) + ";\n  }\n}\n";
-        xtal::Handle m = g.rt.CompileSource(source, "charges.xtal");
-        if (m) {
-            g.rt.Call(m);
-        }
+        xtal::Handle m = g.Load(source, "charges.xtal");
         ASSERT_TRUE(m && g.errors.empty()) << name << ": " << (g.errors.empty() ? "no module" : g.errors[0].message);
         auto start = std::chrono::steady_clock::now();
         m.Member("F").Call();
@@ -364,7 +327,7 @@ void PrintSlowest(std::vector<Timed> runs, size_t n)
 TEST(XtalCharges, EveryBuiltinEndsItsCallInTimeOnItsLargestInput)
 {
     KeepTheHeapWarm();
-    GameRuntime g;
+    GameHarness g;
     std::vector<std::string> names = xtal::BuiltinNames(*xtal::GetVM(g.rt));
     ASSERT_FALSE(names.empty());
     std::set<std::string> installed(names.begin(), names.end());
@@ -425,11 +388,9 @@ Timed RunShape(const Shape& s)
     Timed t;
     t.name = s.name;
     OnThread(kThreadStack, [&] {
-        GameRuntime g;
-        xtal::Handle m = g.rt.CompileSource(Prelude() + s.source, "shape.xtal");
-        if (m) {
-            g.rt.Call(m);
-        }
+        GameHarness g;
+        g.out.keep = false;
+        xtal::Handle m = g.Load(Prelude() + s.source, "shape.xtal");
         ASSERT_TRUE(m && g.errors.empty()) << s.name << ": " << (g.errors.empty() ? "no module" : g.errors[0].message);
         auto start = std::chrono::steady_clock::now();
         m.Member("F").Call();

@@ -11,37 +11,13 @@
 #include <functional>
 #include <string>
 
-#include <pthread.h>
-
+using xtaltest::GameHarness;
 using xtaltest::Harness;
+using xtaltest::OnThread;
 
 namespace {
 
 const size_t kThreadStack = 1 << 20;
-
-struct GameHarness : Harness {
-    GameHarness()
-    {
-        rt.SetInstructionBudget(CMirqScript::kInstructionBudget);
-        rt.SetMemoryLimit(CMirqScript::kMemoryLimit);
-        rt.SetAssertions(false);
-    }
-};
-
-void OnThread(const std::function<void()>& fn)
-{
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, kThreadStack);
-    pthread_t t;
-    int made = pthread_create(&t, &attr, [](void* p) -> void* {
-        (*static_cast<const std::function<void()>*>(p))();
-        return nullptr;
-    }, const_cast<std::function<void()>*>(&fn));
-    pthread_attr_destroy(&attr);
-    ASSERT_EQ(made, 0);
-    pthread_join(t, nullptr);
-}
 
 // The key whose mixed hash is h: the map's mixer of Int keys run backwards.
 uint32_t Unmix(uint32_t h)
@@ -141,7 +117,7 @@ TEST(XtalCrowding, EachShapeEndsWithItsResultOrAnErrorAtItsLine)
 {
     for (const Shape& s : Shapes()) {
         Outcome o;
-        OnThread([&] { o = RunShape(s); });
+        OnThread(kThreadStack, [&] { o = RunShape(s); });
         if (s.line > 0) {
             EXPECT_NE(o.error.find(s.expected), std::string::npos) << s.name << ": " << o.error;
             EXPECT_EQ(o.line, s.line) << s.name;
@@ -156,7 +132,7 @@ TEST(XtalCrowding, EachShapeEndsWithItsResultOrAnErrorAtItsLine)
 // What a class holds is on the heap's count: kept classes run into the memory limit.
 TEST(XtalCrowding, ClassesAreCountedAgainstTheMemoryLimit)
 {
-    OnThread([] {
+    OnThread(kThreadStack, [] {
         Harness h;
         h.rt.SetInstructionBudget(CMirqScript::kInstructionBudget);
         xtal::Handle m = h.Load(std::string(kRoot) + "fun Keep(n){ c: Deep(98); a: []; n.times{ a.push_back(class(c){}); } return a; }\n");

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+using xtaltest::GameHarness;
 using xtaltest::Harness;
 using xtaltest::OnThread;
 
@@ -32,16 +33,6 @@ const bool kSanitized = true;
 #else
 const bool kSanitized = false;
 #endif
-
-// A runtime under the limits the game's script host sets.
-struct GameHarness : Harness {
-    GameHarness()
-    {
-        rt.SetInstructionBudget(CMirqScript::kInstructionBudget);
-        rt.SetMemoryLimit(CMirqScript::kMemoryLimit);
-        rt.SetAssertions(false);
-    }
-};
 
 // The stack below the caller, filled with a pattern, so that how deep a run went shows
 // afterwards as the lowest byte it changed.
