@@ -141,19 +141,9 @@ int64_t IvarStart(const ClassObj* cls, const ClassObj* owner)
 
 int64_t FindIvarStart(VM& vm, const ClassObj* cls, const ClassObj* owner)
 {
-    for (const ClassObj* c = cls; c; c = c->base) {
-        ChargeWork(vm, kUnitsPerProbe);
-        if (c == owner) {
-            return owner->ivarBase;
-        }
-    }
-    for (const auto& e : cls->extras) {
-        ChargeWork(vm, kUnitsPerProbe);
-        if (e.first == owner) {
-            return e.second;
-        }
-    }
-    return -1;
+    // The walk may look at every ancestor: charged for all of them before it starts.
+    ChargeWork(vm, cls->mro.size() * kUnitsPerProbe);
+    return IvarStart(cls, owner);
 }
 
 // Code of a base class reading an instance of a subclass: the place is looked up once

@@ -526,7 +526,7 @@ void SetBases(ClassObj* c, const std::vector<ClassObj*>& bases);
 void LayOut(ClassObj* c);   // again, once its own instance variables are counted
 // Where owner's instance variables start in an instance of cls, or -1.
 int64_t IvarStart(const ClassObj* cls, const ClassObj* owner);
-// The same for a running script: each class walked charged.
+// The same for a running script, charged for every ancestor it may look at.
 int64_t FindIvarStart(VM& vm, const ClassObj* cls, const ClassObj* owner);
 // Where the instance variables of cl's class start in self; an error when self has none.
 uint32_t IvarIndex(VM& vm, const Value& self, const ClosureObj* cl);
