@@ -11,35 +11,27 @@ set -u
 e2e_prepared=${WINEPREFIX:-}
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/env.sh"
 e2e_prepared=${e2e_prepared:-$WINEPREFIX}
+# Other checks make and delete temporary files in the prepared prefix while this copy runs:
+# in its Temp folders, which are made empty and nothing in them copied, and the wineserver's
+# registry saves in its top folder, which are left out.
 copy_prefix() { # from, to
-  cp -al "$1" "$2" || return 1
-  local f
+  local temp='./drive_c/users/*/Temp' f
+  mkdir "$2" || return 1
+  (cd "$1" && find . -type d \( -path "$temp" -prune -o -true \) -print0) |
+    (cd "$2" && xargs -0r mkdir -p) || return 1
+  (cd "$1" && find . \( -path "$temp" -prune -o ! -type d ! -path './reg*.tmp' -print0 \) |
+    xargs -0r cp -al --parents -t "$2") || return 1
   while IFS= read -r -d '' f; do
     cp -p --remove-destination "$1/${f#"$2"/}" "$f" || return 1
   done < <(find "$2" -type f -regextype posix-extended \
     ! -iregex '.*\.(dll|exe|drv|sys|ocx|acm|cpl|tlb|ds|com|ax|nls|msstyles)' -print0)
 }
+
 end_session() {
   [ -d "$E2E_SESSION" ] || return 0
   stop_all
   rm -rf "$E2E_SESSION"
 }
-[ -f "$e2e_prepared/.ready" ] || { echo "FAIL: no prepared Wine prefix at $e2e_prepared" >&2; exit 1; }
-E2E_SESSION=$(mktemp -d "$PWD/session.XXXXXX")
-trap 'stop_game; end_session' EXIT
-copy_prefix "$e2e_prepared" "$E2E_SESSION/prefix" || { echo "FAIL: the prefix was not copied" >&2; exit 1; }
-export WINEPREFIX=$E2E_SESSION/prefix
-start_xvfb
-start_wine
-# A check that ctest kills at its timeout runs no trap, and ctest ends the check's children
-# with it: a watcher outside that tree ends the session then.
-(
-  setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
-    [ -d "$2" ] || exit 0
-    WINEPREFIX=$2/prefix wineserver -k
-    kill "$3"
-    rm -rf "$2"' _ $$ "$E2E_SESSION" "$xvfb_pid" &
-) </dev/null >/dev/null 2>&1
 
 # fail TEXT: ends the check with a non-zero status, also when called in a subshell (a
 # command substitution or a pipe), whose own exit would end only that.
@@ -283,3 +275,21 @@ replay_frames() {
   size=$(stat -c %s "$f")
   echo $(((size - 4) / 8))
 }
+
+# The session starts once every helper is defined, since its exit trap calls them.
+[ -f "$e2e_prepared/.ready" ] || { echo "FAIL: no prepared Wine prefix at $e2e_prepared" >&2; exit 1; }
+E2E_SESSION=$(mktemp -d "$PWD/session.XXXXXX")
+trap 'stop_game; end_session' EXIT
+copy_prefix "$e2e_prepared" "$E2E_SESSION/prefix" || { echo "FAIL: the prefix was not copied" >&2; exit 1; }
+export WINEPREFIX=$E2E_SESSION/prefix
+start_xvfb
+start_wine
+# A check that ctest kills at its timeout runs no trap, and ctest ends the check's children
+# with it: a watcher outside that tree ends the session then.
+(
+  setsid bash -c 'while kill -0 "$1" 2>/dev/null; do sleep 1; done
+    [ -d "$2" ] || exit 0
+    WINEPREFIX=$2/prefix wineserver -k
+    kill "$3"
+    rm -rf "$2"' _ $$ "$E2E_SESSION" "$xvfb_pid" &
+) </dev/null >/dev/null 2>&1
