@@ -128,6 +128,9 @@ Value StrSplit(CallArgs& c)
         if (end > s->length) {
             end = s->length;
         }
+        // Each piece is a step, as each replacement is: a piece's object costs far more
+        // time than its allocation's charge, and "" makes one for every character.
+        ChargeWork(c.vm, kUnitsPerStepOfLoop);
         Value piece = Value::Object(T_STRING, NewString(c.vm, s->data + at, end - at));
         GrowArray(c.vm, out.Arr(), 1);
         out.Arr()->items.push_back(piece);

@@ -350,8 +350,9 @@ TEST(XtalCharges, EveryBuiltinEndsItsCallInTimeOnItsLargestInput)
     PrintSlowest(runs, 8);
 }
 
-// Shapes that once ran for seconds in one call: each ends with the budget's error (or its
-// own), at its line, in time, and the runtime goes on.
+// Shapes that once ran for seconds in one call, or that cost the most on an input smaller
+// than the largest: each ends with the budget's error (or its own), at its line, in time,
+// and the runtime goes on.
 struct Shape {
     const char* name;
     const char* source;   // fun F()
@@ -377,6 +378,8 @@ const Shape kShapes[] = {
         "t: Text(16 << 20);\nfun F(){\n  while(true){ print(t); }\n}\n", 3, "instruction budget" },
     { "println of a long text",
         "t: Text(16 << 20);\nfun F(){\n  while(true){ println(t, t); }\n}\n", 3, "instruction budget" },
+    { "a text split into its characters over and over, each a new text",
+        "t: Text(1 << 16);\nfun F(){\n  while(true){ t.split(\"\"); }\n}\n", 3, "instruction budget" },
     { "an uncaught array that shares its parts",
         "fun F(){\n  a: [1];\n  28.times{ a = [a, a]; }\n  throw a;\n}\n", 4, "uncaught" },
     { "an uncaught array that holds a long text",
