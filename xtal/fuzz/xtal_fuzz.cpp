@@ -70,8 +70,8 @@ float Twice(float x)
 // One runtime with these limits: compile, run the top level, call every function (once
 // with a lent record, as the game does; three times, also without one, when thorough).
 // Under the game's limits only the first kGameCalls functions are called, so that an input
-// whose calls each run out their budget stays within the timeout.
-const size_t kGameCalls = 4;
+// whose top level and calls each run out their budget stays within the timeout.
+const size_t kGameCalls = 2;
 
 void Run(const std::string& source, int64_t budget, size_t memory, bool thorough)
 {
