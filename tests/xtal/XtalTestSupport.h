@@ -108,4 +108,40 @@ inline void OnThread(size_t stack, const std::function<void()>& fn)
 #endif
 }
 
+
+// How a script's Run() ended: its first error and that error's line, its result as text,
+// then what Ok() gave in the same runtime (its value, and the error it met if any).
+struct RunOutcome {
+    std::string error;
+    int line = -1;
+    std::string result;
+    std::string ok;
+};
+
+// Reads Run()'s result r and the errors so far, then calls Ok() in module m.
+inline void ReadRun(Harness& h, const xtal::Handle& m, const xtal::Handle& r, RunOutcome& o)
+{
+    if (!h.errors.empty()) {
+        o.error = h.errors[0].message;
+        o.line = h.errors[0].line;
+    }
+    o.result = r.Type() == xtal::KindString ? r.ToBytes() : std::to_string(r.ToInt());
+    h.errors.clear();
+    o.ok = std::to_string(m.Member("Ok").Call().ToInt()) + (h.errors.empty() ? "" : " " + h.errors[0].message);
+}
+
+// A shape with a line ends with an error there whose message holds expected; one without
+// (line 0) gives expected as its result. Either way Ok() gives okValue afterwards.
+inline void ExpectRun(const RunOutcome& o, const char* name, int line, const char* expected, const char* okValue)
+{
+    if (line > 0) {
+        EXPECT_NE(o.error.find(expected), std::string::npos) << name << ": " << o.error;
+        EXPECT_EQ(o.line, line) << name;
+    } else {
+        EXPECT_EQ(o.error, "") << name;
+        EXPECT_EQ(o.result, expected) << name;
+    }
+    EXPECT_EQ(o.ok, okValue) << name;
+}
+
 } // namespace xtaltest

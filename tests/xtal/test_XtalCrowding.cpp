@@ -11,9 +11,12 @@
 #include <functional>
 #include <string>
 
+using xtaltest::ExpectRun;
 using xtaltest::GameHarness;
 using xtaltest::Harness;
 using xtaltest::OnThread;
+using xtaltest::ReadRun;
+using xtaltest::RunOutcome;
 
 namespace {
 
@@ -86,46 +89,25 @@ std::vector<Shape> Shapes()
     };
 }
 
-struct Outcome {
-    std::string error;
-    int line = -1;
-    std::string result;
-    std::string ok;
-};
-
-Outcome RunShape(const Shape& s)
+RunOutcome RunShape(const Shape& s)
 {
-    Outcome o;
+    RunOutcome o;
     GameHarness h;
     xtal::Handle m = h.Load(s.source + "fun Ok(){ m: [1: 2]; return m[1] * 5; }\n", "shape.xtal");
     if (!m || !h.errors.empty()) {
         o.error = h.errors.empty() ? "no module" : h.errors[0].message;
         return o;
     }
-    xtal::Handle r = m.Member("Run").Call();
-    if (!h.errors.empty()) {
-        o.error = h.errors[0].message;
-        o.line = h.errors[0].line;
-    }
-    o.result = r.Type() == xtal::KindString ? r.ToBytes() : std::to_string(r.ToInt());
-    h.errors.clear();
-    o.ok = std::to_string(m.Member("Ok").Call().ToInt()) + (h.errors.empty() ? "" : " " + h.errors[0].message);
+    ReadRun(h, m, m.Member("Run").Call(), o);
     return o;
 }
 
 TEST(XtalCrowding, EachShapeEndsWithItsResultOrAnErrorAtItsLine)
 {
     for (const Shape& s : Shapes()) {
-        Outcome o;
+        RunOutcome o;
         OnThread(kThreadStack, [&] { o = RunShape(s); });
-        if (s.line > 0) {
-            EXPECT_NE(o.error.find(s.expected), std::string::npos) << s.name << ": " << o.error;
-            EXPECT_EQ(o.line, s.line) << s.name;
-        } else {
-            EXPECT_EQ(o.error, "") << s.name;
-            EXPECT_EQ(o.result, s.expected) << s.name;
-        }
-        EXPECT_EQ(o.ok, "10") << s.name;
+        ExpectRun(o, s.name, s.line, s.expected, "10");
     }
 }
 

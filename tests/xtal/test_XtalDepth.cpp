@@ -15,9 +15,12 @@
 #include <cstring>
 #include <string>
 
+using xtaltest::ExpectRun;
 using xtaltest::GameHarness;
 using xtaltest::Harness;
 using xtaltest::OnThread;
+using xtaltest::ReadRun;
+using xtaltest::RunOutcome;
 
 namespace {
 
@@ -133,11 +136,7 @@ const Shape kShapes[] = {
         "fun Run(){\n  a: [1];\n  31.times{ a = [a]; }\n  return a.to_s.size;\n}\n", 0, "65" },
 };
 
-struct Outcome {
-    std::string error;
-    int line = -1;
-    std::string result;
-    std::string ok;
+struct Outcome : RunOutcome {
     double milliseconds = 0;
     size_t stack = 0;
     int levelsAfter = -1;
@@ -157,14 +156,8 @@ Outcome RunShape(const Shape& s)
     auto start = std::chrono::steady_clock::now();
     xtal::Handle r = m.Member("Run").Call();
     o.milliseconds = MillisecondsSince(start);
-    if (!h.errors.empty()) {
-        o.error = h.errors[0].message;
-        o.line = h.errors[0].line;
-    }
-    o.result = r.Type() == xtal::KindString ? r.ToBytes() : std::to_string(r.ToInt());
     o.levelsAfter = xtal::GetVM(h.rt)->cLevels;
-    h.errors.clear();
-    o.ok = std::to_string(m.Member("Ok").Call().ToInt()) + (h.errors.empty() ? "" : " " + h.errors[0].message);
+    ReadRun(h, m, r, o);
     o.stack = gauge.Used();
     return o;
 }
@@ -174,15 +167,8 @@ TEST(XtalDepth, EveryRecursionInCxxEndsAtTheBoundOnAOneMegabyteStack)
     for (const Shape& s : kShapes) {
         Outcome o;
         OnThread(kThreadStack, [&] { o = RunShape(s); });
-        if (s.line > 0) {
-            EXPECT_NE(o.error.find(s.expected), std::string::npos) << s.name << ": " << o.error;
-            EXPECT_EQ(o.line, s.line) << s.name;
-        } else {
-            EXPECT_EQ(o.error, "") << s.name;
-            EXPECT_EQ(o.result, s.expected) << s.name;
-        }
+        ExpectRun(o, s.name, s.line, s.expected, "10");
         EXPECT_EQ(o.levelsAfter, 0) << s.name;
-        EXPECT_EQ(o.ok, "10") << s.name;
 #ifdef NDEBUG
         EXPECT_LT(o.milliseconds, 100.0) << s.name;
 #endif
