@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     for (const zvfx::ShaderCodeCase& c : zvfx::CraftedShaderCodes()) {
         const std::string bytes = zvfx::WithShaderCode(intact, c.code);
         if (bytes == intact) {
-            std::fprintf(stderr, "craft_effects: %s has no shader for '%s'\n", argv[1], c.what);
+            std::fprintf(stderr, "craft_effects: %s has no shader for '%s'\n", argv[1], c.what.c_str());
             return 1;
         }
         const std::string path = std::string(argv[2]) + "/" + zvfx::FileNameOf(c.what);

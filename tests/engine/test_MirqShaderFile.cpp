@@ -18,6 +18,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const char* const kSource = R"(
@@ -157,18 +164,101 @@ TEST(MirqShaderFile, DamagedOffsetsAndCountsAreRefusedWithWhatIsWrong)
     }
 }
 
+namespace {
+
+// A copy of bytes that ends where the process's memory does: the page after it can neither
+// be read nor written, so a read past the copy faults here, under Wine as natively.
+class GuardedCopy {
+public:
+    explicit GuardedCopy(const std::string& bytes)
+    {
+        const size_t page = PageSize();
+        m_size = (bytes.size() + page - 1) / page * page + page;
+#ifdef _WIN32
+        m_base = static_cast<uint8_t*>(VirtualAlloc(nullptr, m_size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD was;
+        m_guarded = m_base && VirtualProtect(m_base + m_size - page, page, PAGE_NOACCESS, &was);
+#else
+        void* at = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_base = at == MAP_FAILED ? nullptr : static_cast<uint8_t*>(at);
+        m_guarded = m_base && mprotect(m_base + m_size - page, page, PROT_NONE) == 0;
+#endif
+        if (m_guarded) {
+            m_data = m_base + m_size - page - bytes.size();
+            std::memcpy(m_data, bytes.data(), bytes.size());
+        }
+    }
+    ~GuardedCopy()
+    {
+#ifdef _WIN32
+        VirtualFree(m_base, 0, MEM_RELEASE);
+#else
+        if (m_base) {
+            munmap(m_base, m_size);
+        }
+#endif
+    }
+    bool Guarded() const { return m_guarded; }
+    uint8_t* Data() const { return m_data; }
+
+private:
+    static size_t PageSize()
+    {
+#ifdef _WIN32
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return info.dwPageSize;
+#else
+        return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+    }
+    GuardedCopy(const GuardedCopy&) = delete;
+    GuardedCopy& operator=(const GuardedCopy&) = delete;
+
+    uint8_t* m_base = nullptr;
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+    bool m_guarded = false;
+};
+
+} // namespace
+
 TEST(MirqShaderFile, NoDamagedWordMakesTheCheckReadOutsideTheFile)
 {
+    // Each damaged copy ends at a page that cannot be read: a read past it faults, with or
+    // without the sanitizer. A copy the check passes must read whole, inside its shader code,
+    // by both models of its readers.
     const std::string bytes = Built();
+    size_t passed = 0;
     for (size_t at = 0; at < bytes.size(); at += 4) {
         uint32_t was = zvfx::WordAt(bytes, at);
         for (uint32_t w : { 0u, 1u, 4u, 0x7FFFu, 0xFFFFu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu,
                             static_cast<uint32_t>(bytes.size()), was + 4, was - 4, was ^ 0xFFFF0000u }) {
-            std::vector<uint8_t> damaged(bytes.begin(), bytes.end());
-            std::memcpy(&damaged[at], &w, 4);
-            MirqCheckCompiledEffect(damaged.data(), damaged.size(), nullptr);
+            std::string damaged = bytes;
+            zvfx::PatchAt(&damaged, at, w);
+            GuardedCopy copy(damaged);
+            ASSERT_TRUE(copy.Guarded());
+            std::string why;
+            if (!MirqCheckCompiledEffect(copy.Data(), damaged.size(), &why)) {
+                EXPECT_NE(why, "") << at;
+                continue;
+            }
+            ++passed;
+            const zvfx::EffectLayout layout = zvfx::WalkEffect(damaged);
+            EXPECT_EQ(layout.end, damaged.size()) << at;
+            for (size_t r : layout.resources) {
+                if (zvfx::WordAt(damaged, r + 16) != 0) {
+                    continue;
+                }
+                std::vector<uint32_t> code(zvfx::WordAt(damaged, r + 20) / 4);
+                std::memcpy(code.data(), damaged.data() + r + 24, 4 * code.size());
+                EXPECT_TRUE(zvread::ReadAsDevice(code.data(), code.size()).whole) << at;
+                EXPECT_TRUE(zvread::ReadAsEffectRuntime(code.data(), code.size()).whole) << at;
+            }
         }
     }
+    // Words that only change a value, a name's text or a state's setting still pass.
+    EXPECT_GT(passed, 0u);
 }
 
 namespace {
@@ -290,6 +380,18 @@ TEST(MirqShaderFile, SoundCodeOfEachProfilePasses)
     }
 }
 
+TEST(MirqShaderFile, CodeAtTheLimitsOfItsProfilePasses)
+{
+    const std::string bytes = Built();
+    for (const zvfx::ShaderCodeCase& c : zvfx::ShaderCodesAtTheLimits()) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> exact = Exact(zvfx::WithShaderCode(bytes, c.code));
+        ASSERT_NE(exact.size(), bytes.size());
+        std::string why;
+        EXPECT_TRUE(MirqCheckCompiledEffect(exact.data(), exact.size(), &why)) << why;
+    }
+}
+
 TEST(MirqShaderFile, CraftedShaderCodeIsRefusedWithWhatIsWrong)
 {
     const std::string bytes = Built();
@@ -320,7 +422,7 @@ TEST(MirqShaderFile, TheDeviceModelReadsCraftedCodeOutsideItOrMisreadsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto it = std::find_if(crafted.begin(), crafted.end(),
-                               [&](const zvfx::ShaderCodeCase& k) { return std::string(k.what) == c.what; });
+                               [&](const zvfx::ShaderCodeCase& k) { return k.what == c.what; });
         ASSERT_NE(it, crafted.end());
         zvread::ReadResult read = zvread::ReadAsDevice(it->code.data(), it->code.size());
         EXPECT_FALSE(read.whole);
