@@ -330,6 +330,104 @@ inline std::vector<ShaderCodeCase> UnreadableShaderCodes()
     };
 }
 
+// Code of each profile that the check must pass: declarations, constants, relative
+// addressing, predication, flow control, texture reads and modifiers, as D3D encodes them.
+inline std::vector<ShaderCodeCase> SoundShaderCodes()
+{
+    return {
+        { "vs_1_1",
+          { 0xFFFE0101,
+            0x0000001F, 0x80000000, 0x900F0000,                           // dcl_position v0
+            0x00000014, 0xC00F0000, 0x90E40000, 0xA0E40000,               // m4x4 oPos, v0, c0
+            0x00000001, 0xB0010000, 0xA0000005,                           // mov a0.x, c5.x
+            0x00000001, 0xD00F0000, 0xA0E42004,                           // mov oD0, c4[a0.x]
+            0x00000001, 0xE00F0000, 0x91E40000,                           // mov oT0, -v0
+            0x00000051, 0xA00F000A, 0x3F800000, 0, 0, 0x3F800000,         // def c10, 1, 0, 0, 1
+            0x0000FFFF }, "" },
+        { "vs_2_0",
+          { 0xFFFE0200,
+            0x0200001F, 0x80000000, 0x900F0000,                           // dcl_position v0
+            0x05000030, 0xF00F0000, 4, 0, 1, 0,                           // defi i0, 4, 0, 1, 0
+            0x0200002F, 0xE00F0800, 1,                                    // defb b0, true
+            0x0200002E, 0xB0010000, 0x90000000,                           // mova a0.x, v0.x
+            0x03000001, 0x800F0000, 0xA0E42000, 0xB0000000,               // mov r0, c0[a0.x]
+            0x0200001B, 0xF0E40800, 0xF0E40000,                           // loop aL, i0
+            0x04000002, 0x800F0000, 0x80E40000, 0xA0E42001, 0xF0000800,   // add r0, r0, c1[aL]
+            0x0000001D,                                                   // endloop
+            0x01000028, 0xE0E40800,                                       // if b0
+            0x04000025, 0x80030001, 0x80000000, 0xA0E40002, 0xA0E40003,   // sincos r1.xy, r0.x, c2, c3
+            0x0000002A,                                                   // else
+            0x01000019, 0xA0E41000,                                       // call l0
+            0x0000002B,                                                   // endif
+            0x02000001, 0xC00F0000, 0x80E40000,                           // mov oPos, r0
+            0x0000001C,                                                   // ret
+            0x0100001E, 0xA0E41000,                                       // label l0
+            0x03000005, 0xD00F0000, 0x80E40001, 0xA0E400FF,               // mul oD0, r1, c255
+            0x0000001C,                                                   // ret
+            0x0000FFFF }, "" },
+        { "vs_3_0",
+          { 0xFFFE0300,
+            0x0200001F, 0x80000000, 0x900F0000,                           // dcl_position v0
+            0x0200001F, 0x80000005, 0x900F0001,                           // dcl_texcoord v1
+            0x0200001F, 0x80000000, 0xE00F0000,                           // dcl_position o0
+            0x0200001F, 0x80010005, 0xE0030001,                           // dcl_texcoord1 o1.xy
+            0x0200001F, 0x90000000, 0xA00F0800,                           // dcl_2d s0
+            0x0301005E, 0xB00F1000, 0x90E40000, 0xA0E40000,               // setp_gt p0, v0, c0
+            0x13000001, 0x800F0000, 0xB0E41000, 0x9CE40000,               // (p0) mov r0, -|v0|
+            0x0300005F, 0x800F0001, 0x90E40001, 0xA0E40800,               // texldl r1, v1, s0
+            0x02000025, 0x80030002, 0x80000000,                           // sincos r2.xy, r0.x
+            0x02000022, 0x800F0003, 0x80E40000,                           // sgn r3, r0
+            0x0200001B, 0xF0E40800, 0xF0E40000,                           // loop aL, i0
+            0x04000002, 0x800F0000, 0x80E40000, 0xA0E42000, 0xF0000800,   // add r0, r0, c0[aL]
+            0x03000001, 0xE00F2000, 0xF0000800, 0x80E40000,               // mov o0[aL], r0
+            0x0000001D,                                                   // endloop
+            0x02010029, 0x80000000, 0xA0000001,                           // if_gt r0.x, c1.x
+            0x0000002B,                                                   // endif
+            0x02000001, 0xE00F0000, 0x80E40000,                           // mov o0, r0
+            0x02000001, 0xE0130001, 0x80E40001,                           // mov_sat o1.xy, r1
+            0x0000FFFF }, "" },
+        { "ps_2_0",
+          { 0xFFFF0200,
+            0x05000051, 0xA00F0000, 0x3F800000, 0x3F000000, 0, 0x3F800000,  // def c0, 1, 0.5, 0, 1
+            0x0200001F, 0x80000000, 0xB0030000,                           // dcl t0.xy
+            0x0200001F, 0x80000000, 0x900F0000,                           // dcl v0
+            0x0200001F, 0x90000000, 0xA00F0800,                           // dcl_2d s0
+            0x0200001F, 0x98000000, 0xA00F0801,                           // dcl_cube s1
+            0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800,               // texld r0, t0, s0
+            0x03010042, 0x800F0001, 0xB0E40000, 0xA0E40801,               // texldp r1, t0, s1
+            0x01000041, 0xB00F0000,                                       // texkill t0
+            0x04000058, 0x800F0002, 0x80E40000, 0xA0E40000, 0x90E40000,   // cmp r2, r0, c0, v0
+            0x04000025, 0x80030003, 0x80000000, 0xA0E40001, 0xA0E40002,   // sincos r3.xy, r0.x, c1, c2
+            0x02000001, 0x803F0800, 0x81E40002,                           // mov_sat_pp oC0, -r2
+            0x02000001, 0x900F0800, 0x80000001,                           // mov oDepth, r1.x
+            0x0000FFFF }, "" },
+        { "ps_3_0",
+          { 0xFFFF0300,
+            0x0200001F, 0x80000005, 0x900F0000,                           // dcl_texcoord v0
+            0x0200001F, 0x80000000, 0x900F1001,                           // dcl vFace
+            0x0200001F, 0x90000000, 0xA00F0800,                           // dcl_2d s0
+            0x0200002F, 0xE00F0800, 1,                                    // defb b0, true
+            0x05000030, 0xF00F0000, 2, 0, 1, 0,                           // defi i0, 2, 0, 1, 0
+            0x01000028, 0xE0E40800,                                       // if b0
+            0x0200005B, 0x800F0001, 0x90E40000,                           // dsx r1, v0
+            0x0200005C, 0x800F0002, 0x90E40000,                           // dsy r2, v0
+            0x0500005D, 0x800F0000, 0x90E40000, 0xA0E40800, 0x80E40001, 0x80E40002,  // texldd r0, v0, s0, r1, r2
+            0x0000002A,                                                   // else
+            0x03020042, 0x800F0000, 0x90E40000, 0xA0E40800,               // texldb r0, v0, s0
+            0x0000002B,                                                   // endif
+            0x01000026, 0xF0E40000,                                       // rep i0
+            0x0205002D, 0x80000000, 0xA0000000,                           // break_ne r0.x, c0.x
+            0x00000027,                                                   // endrep
+            0x0200001B, 0xF0E40800, 0xF0E40000,                           // loop aL, i0
+            0x04000002, 0x800F0000, 0x80E40000, 0x90E42000, 0xF0000800,   // add r0, r0, v0[aL]
+            0x0000001D,                                                   // endloop
+            0x02000001, 0x80010003, 0x90001001,                           // mov r3.x, vFace.x
+            0x02000023, 0x800F0000, 0x8BE40000,                           // abs r0, |r0|
+            0x02000001, 0x800F0800, 0x80E40000,                           // mov oC0, r0
+            0x0000FFFF }, "" },
+    };
+}
+
 // Code of a profile that fills its instruction slots with one-slot instructions, count of
 // them: dependent mads, or in ps_2_0 texture reads, which it counts apart.
 inline std::vector<uint32_t> FilledShaderCode(uint32_t version, size_t count, bool textures)
