@@ -834,8 +834,11 @@ bool CodeCheck::Definition(const Slot& defined)
         return false;
     }
     uint8_t kind = m_opcode->form == FormDef ? kConst : m_opcode->form == FormDefi ? kConstInt : kConstBool;
-    if (KindOf(token) != kind || Relative(token) || (token & 0x0F800000)) {
+    if (KindOf(token) != kind || Relative(token) || (token & 0x0FF00000)) {
         return Fail(Where() + " defines " + Name(token) + ", which is no constant it can define");
+    }
+    if (((token >> 16) & 0xF) != 0xF) {
+        return Fail(Where() + " defines " + Name(token) + " with a write mask, where it defines all four components");
     }
     return Register(token, R, 0);
 }
