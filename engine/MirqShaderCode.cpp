@@ -117,6 +117,7 @@ enum Operands : uint8_t {
     OperandsMova,     // a0 from values
     OperandsSetp,     // p0 from values
     OperandsTexture,  // a temporary from a value, a sampler, then values
+    OperandsTexture2, // ps_2_0's: from a temporary or a texture coordinate
     OperandsLoop,     // aL, then an integer constant
     OperandsRep,      // an integer constant
     OperandsIf,       // a boolean constant or the predicate
@@ -136,6 +137,7 @@ const OperandKinds kOperandKinds[] = {
     { 1u << kAddress, { kValues, 0, 0 } },                                     // OperandsMova
     { 1u << kPredicate, { kValues, kValues, 0 } },                             // OperandsSetp
     { 1u << kTemp, { kValues, 1u << kSampler, kValues } },                     // OperandsTexture
+    { 1u << kTemp, { 1u << kTemp | 1u << kAddress, 1u << kSampler, 0 } },      // OperandsTexture2
     { 0, { 1u << kLoop, 1u << kConstInt, 0 } },                                // OperandsLoop
     { 0, { 1u << kConstInt, 0, 0 } },                                          // OperandsRep
     { 0, { 1u << kConstBool | 1u << kPredicate, 0, 0 } },                      // OperandsIf
@@ -252,7 +254,8 @@ const Opcode kOpcodes[] = {
     { 0x2F, "defb", kVs2 | kPs30, FormDefb, 0, 0, ControlNone, 0, OperandsPlain, MaskAny, FlowDeclaration, 0, NoSat },
     { 0x30, "defi", kVs2 | kPs30, FormDefi, 0, 0, ControlNone, 0, OperandsPlain, MaskAny, FlowDeclaration, 0, NoSat },
     { 0x41, "texkill", kPs, FormTexkill, 0, 0, ControlNone, 0, OperandsPlain, MaskAny, FlowNone, 1 | T, NoSat },
-    { 0x42, "texld", kPs, FormPlain, 1, 2, ControlTexld, 0, OperandsTexture, MaskAny, FlowNone, 1 | T, NoSat },
+    { 0x42, "texld", kPs20, FormPlain, 1, 2, ControlTexld, 0, OperandsTexture2, MaskAny, FlowNone, 1 | T, NoSat },
+    { 0x42, "texld", kPs30, FormPlain, 1, 2, ControlTexld, 0, OperandsTexture, MaskAny, FlowNone, 1, NoSat },
     { 0x4E, "expp", kVs, FormPlain, 1, 1, ControlNone, 0, OperandsPlain, MaskAny, FlowNone, 1, Sat },
     { 0x4F, "logp", kVs, FormPlain, 1, 1, ControlNone, 0, OperandsPlain, MaskAny, FlowNone, 1, Sat },
     { 0x51, "def", kAll, FormDef, 0, 0, ControlNone, 0, OperandsPlain, MaskAny, FlowDeclaration, 0, NoSat },
@@ -421,6 +424,7 @@ private:
     bool Slots();
     bool OperandKind(const Slot& slot, uint32_t kinds);
     bool Declared(const Slot& slot);
+    bool Plain(const Slot& slot);
     bool WriteMask(const Slot& slot);
     bool Modifiers(const Slot& slot);
     bool Order();
@@ -887,10 +891,11 @@ bool CodeCheck::Rules()
             ok = OperandKind(slot, kinds.destination) && Declared(slot) && WriteMask(slot) && Modifiers(slot);
             break;
         case RoleRead:
-            ok = OperandKind(slot, kValues) && Declared(slot) && WriteMask(slot) && Modifiers(slot);
+            ok = OperandKind(slot, 1u << kTemp | 1u << kInput | 1u << kAddress) && Declared(slot) &&
+                 WriteMask(slot) && Modifiers(slot);
             break;
         case RoleSource:
-            ok = OperandKind(slot, kinds.sources[sources < 2 ? sources : 2]) && Declared(slot);
+            ok = OperandKind(slot, kinds.sources[sources < 2 ? sources : 2]) && Declared(slot) && Plain(slot);
             ++sources;
             break;
         case RoleDeclared:
@@ -951,6 +956,17 @@ bool CodeCheck::OperandKind(const Slot& slot, uint32_t kinds)
     }
     const char* verb = slot.role == RoleDestination ? " writes " : " reads ";
     return Fail(Where() + verb + Name(token) + ", which it cannot " + (slot.role == RoleDestination ? "write" : "read"));
+}
+
+// A sampler, a label, a loop counter or a constant that flow control reads takes no source
+// modifier.
+bool CodeCheck::Plain(const Slot& slot)
+{
+    const uint32_t token = Token(slot.at);
+    if ((kValues & (1u << KindOf(token))) || ((token >> 24) & 0xF) == 0) {
+        return true;
+    }
+    return Fail(Where() + " reads " + Name(token) + " with a source modifier, which it cannot take");
 }
 
 // A register of a kind the profile declares is read or written only once declared.
@@ -1019,7 +1035,8 @@ bool CodeCheck::Modifiers(const Slot& slot)
     if ((modifiers & kSaturate) && !m_opcode->saturates) {
         return Fail(Where() + " has the modifier _sat, which it does not take");
     }
-    if ((modifiers & kCentroid) && m_opcode->form != FormDcl && m_opcode->operands != OperandsTexture) {
+    const bool texture = m_opcode->operands == OperandsTexture || m_opcode->operands == OperandsTexture2;
+    if ((modifiers & kCentroid) && m_opcode->form != FormDcl && !texture) {
         return Fail(Where() + " has the modifier _centroid, which only declarations and texture reads take");
     }
     return true;
