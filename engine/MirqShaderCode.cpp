@@ -368,6 +368,7 @@ const int kMaxBlocks = 4 + 24 + 24;  // loops and reps, static and dynamic ifs, 
 const int kLabels = 16;
 const int kMain = kLabels;  // the main program, among the functions
 const int kNone = -1;       // between a function's ret and the next label
+const int kRecursive = 1000;  // a call depth no profile has
 
 class CodeCheck {
 public:
@@ -1172,8 +1173,6 @@ bool CodeCheck::Function()
 
 // How deep calls nest below a function (0 when it calls none); kRecursive when a chain of
 // calls comes back to a function on it.
-const int kRecursive = 1000;
-
 int CodeCheck::CallDepth(int function, int* depths, bool* onPath) const
 {
     if (onPath[function]) {
