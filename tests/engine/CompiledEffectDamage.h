@@ -664,6 +664,37 @@ inline std::vector<ShaderCodeCase> RuleBreakingShaderCodes()
         { "vs_2_0 40000 dependent mads", FilledShaderCode(0xFFFE0200, 40000, false),
           "'mad' at token 1281 is past the 256 instruction slots of vs_2_0" },
     };
+    // texld's sampler operand of each other register kind ps_3_0 and ps_2_0 have: what
+    // cannot be read at all is refused as such.
+    const struct {
+        uint32_t version;
+        const char* name;
+        uint32_t token;
+        const char* why;
+    } operands[] = {
+        { 0xFFFF0300, "r0", 0x80E40000, "samples r0, which is no sampler" },
+        { 0xFFFF0300, "v1", 0x90E40001, "samples v1, which is no sampler" },
+        { 0xFFFF0300, "i0", 0xF0E40000, "samples i0, which is no sampler" },
+        { 0xFFFF0300, "b0", 0xE0E40800, "samples b0, which is no sampler" },
+        { 0xFFFF0300, "aL", 0xF0E40800, "samples aL0, which is no sampler" },
+        { 0xFFFF0300, "vFace", 0x90E41001, "samples misc1, which is no sampler" },
+        { 0xFFFF0300, "l0", 0xA0E41000, "samples l0, which is no sampler" },
+        { 0xFFFF0300, "p0", 0xB0E41000, "samples p0, which is no sampler" },
+        { 0xFFFF0300, "oC0", 0x80E40800, "reads oC0, which ps_3_0 cannot read" },
+        { 0xFFFF0300, "oDepth", 0x90E40800, "reads oDepth0, which ps_3_0 cannot read" },
+        { 0xFFFF0200, "t0", 0xB0E40000, "samples t0, which is no sampler" },
+        { 0xFFFF0200, "v0", 0x90E40000, "samples v0, which is no sampler" },
+        { 0xFFFF0200, "c31", 0xA0E4001F, "samples c31, which is no sampler" },
+    };
+    for (const auto& o : operands) {
+        const bool ps3 = o.version == 0xFFFF0300;
+        // A declared coordinate to sample at, then texld r0, it, the operand.
+        std::vector<uint32_t> code = { o.version, 0x0200001F, ps3 ? 0x80000005u : 0x80000000u,
+                                       ps3 ? 0x900F0000u : 0xB00F0000u, 0x03000042, 0x800F0000,
+                                       ps3 ? 0x90E40000u : 0xB0E40000u, o.token, 0x0000FFFF };
+        all.push_back({ std::string(ps3 ? "ps_3_0" : "ps_2_0") + " texld from " + o.name, code,
+                        std::string("'texld' at token 4 ") + o.why });
+    }
     for (const SlotLimit& l : SlotLimits()) {
         const std::string kind = l.textures ? "texture" : l.version == 0xFFFF0200 ? "arithmetic" : "instruction";
         all.push_back({ std::string(l.profile) + " one " + kind + " slot past its " + std::to_string(l.slots),
