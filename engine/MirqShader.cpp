@@ -4,6 +4,7 @@
 #include "MirqLogCodes.h"
 #include "MirqShaderFile.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <new>
@@ -23,6 +24,39 @@ void LogRefused(const char* file, const std::string& why)
 {
     std::string text = std::string("シェーダーファイルの中身が正しくありません。[") + file + "][" + why + "]";
     MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, text.c_str());
+}
+
+// A file the device or D3DX would not take whole: the file, then what they said.
+void LogNotTaken(const char* what, const char* file, const std::string& why)
+{
+    std::string text = std::string(what) + "[" + file + "][" + why + "]";
+    MirqLogCode(MIRQ_CODE_MESSAGE, nullptr, text.c_str());
+}
+
+std::string Hex(HRESULT hr)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(hr));
+    return text;
+}
+
+// D3DX's messages on one line, cut at a length the log keeps readable.
+std::string ErrorText(ID3DXBuffer* errors)
+{
+    if (!errors || !errors->GetBufferPointer()) {
+        return std::string();
+    }
+    const char* text = static_cast<const char*>(errors->GetBufferPointer());
+    const size_t size = errors->GetBufferSize();
+    std::string line;
+    for (size_t i = 0; i < size && text[i] != '\0' && line.size() < 512; ++i) {
+        const char c = text[i];
+        line += c == '\r' || c == '\n' || c == '\t' ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
 }
 
 bool ReadBytes(const char* file, std::string* bytes)
@@ -100,6 +134,17 @@ int CMirqShaderCore::ReadShaderFile(const char* file, const char* technique)
         return 0;
     }
     SetTechnique(technique);
+    // D3DX creates an effect even when the device refuses one of its shaders, and that pass
+    // would then draw without it: such an effect is not loaded.
+    std::string why;
+    if (!ConfirmPasses(&why)) {
+        LogNotTaken("シェーダーファイルのシェーダーをデバイスが作れません。", file, why);
+        MirqReleaseInterface(m_effect);
+        m_technique = nullptr;
+        GetParameterHandles();
+        MirqLogCode(MIRQ_CODE_SHADER_READ_FAILED, kReadContext, file);
+        return 0;
+    }
     GetParameterHandles();
     MirqLogCode(MIRQ_CODE_SHADER_READ, kReadContext, file);
     return 1;
@@ -142,13 +187,64 @@ int CMirqShaderCore::CreateEffect(const char* file)
     } else {
         hr = D3DXCreateEffectFromFileA(device, file, nullptr, nullptr, D3DXSHADER_DEBUG, nullptr, &m_effect, &errors);
     }
-    MirqReleaseInterface(errors);
     if (FAILED(hr)) {
+        std::string text = ErrorText(errors);
+        LogNotTaken("シェーダーファイルをD3DXが読めません。", file, Hex(hr) + (text.empty() ? "" : " " + text));
+        MirqReleaseInterface(errors);
         m_effect = nullptr;
         return 0;
     }
+    MirqReleaseInterface(errors);
     GetParameterHandles();
     return 1;
+}
+
+// Every pass of the current technique has the shaders its states name: the device takes
+// each one's code, and the technique validates.
+bool CMirqShaderCore::ConfirmPasses(std::string* why)
+{
+    IDirect3DDevice9* device = m_graphic ? m_graphic->GetDevice() : nullptr;
+    D3DXHANDLE technique = m_effect ? m_effect->GetCurrentTechnique() : nullptr;
+    D3DXTECHNIQUE_DESC described;
+    if (!device || !technique || FAILED(m_effect->GetTechniqueDesc(technique, &described))) {
+        *why = "the effect has no technique to draw with";
+        return false;
+    }
+    const std::string name = std::string("technique ") + (described.Name ? described.Name : "");
+    for (UINT p = 0; p < described.Passes; ++p) {
+        D3DXPASS_DESC pass;
+        D3DXHANDLE handle = m_effect->GetPass(technique, p);
+        if (!handle || FAILED(m_effect->GetPassDesc(handle, &pass))) {
+            *why = name + ", pass " + std::to_string(p) + ": the effect does not describe it";
+            return false;
+        }
+        const std::string where = name + ", pass " + (pass.Name && pass.Name[0] ? pass.Name : std::to_string(p));
+        HRESULT hr = D3D_OK;
+        if (pass.pVertexShaderFunction) {
+            IDirect3DVertexShader9* shader = nullptr;
+            hr = device->CreateVertexShader(pass.pVertexShaderFunction, &shader);
+            MirqReleaseInterface(shader);
+            if (FAILED(hr)) {
+                *why = where + ": the device refuses its vertex shader (" + Hex(hr) + ")";
+                return false;
+            }
+        }
+        if (pass.pPixelShaderFunction) {
+            IDirect3DPixelShader9* shader = nullptr;
+            hr = device->CreatePixelShader(pass.pPixelShaderFunction, &shader);
+            MirqReleaseInterface(shader);
+            if (FAILED(hr)) {
+                *why = where + ": the device refuses its pixel shader (" + Hex(hr) + ")";
+                return false;
+            }
+        }
+    }
+    HRESULT hr = m_effect->ValidateTechnique(technique);
+    if (FAILED(hr)) {
+        *why = name + " does not validate on the device (" + Hex(hr) + ")";
+        return false;
+    }
+    return true;
 }
 
 int CMirqShaderCore::SetTechnique(const char* technique)

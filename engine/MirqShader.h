@@ -4,6 +4,7 @@
 #include "MirqGraphic.h"
 
 #include <cstdint>
+#include <string>
 
 const int MIRQ_SHADER_BONES = 30;  // bone inverses allocated at construction
 
@@ -29,6 +30,10 @@ public:
     D3DXHANDLE GetTechnique() const { return m_technique; }
 
 protected:
+    // Whether every pass of the current technique has the shaders it names, as the device
+    // sees them; else false and why.
+    bool ConfirmPasses(std::string* why);
+
     CMirqGraphic* m_graphic;
     ID3DXEffect* m_effect;
     D3DXHANDLE m_technique;

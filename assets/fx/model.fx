@@ -71,7 +71,7 @@ technique BasicTech
 {
     pass P0
     {
-        VertexShader = compile vs_2_0 BasicVS();
-        PixelShader = compile ps_2_0 BasicPS();
+        VertexShader = compile vs_3_0 BasicVS();
+        PixelShader = compile ps_3_0 BasicPS();
     }
 }

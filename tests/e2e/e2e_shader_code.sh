@@ -1,13 +1,32 @@
 #!/usr/bin/env bash
-# With shaders on, fx/model.fx is the game's own with crafted vertex shader code in its
-# place, the effect around it whole: a vs_1_1 def without its five parameters, and a vs_2_0
-# def whose length says 0. Each would make the device read past the code (the first faulted
-# in wined3d and hung the program). The program logs model.fx as not loaded and why, loads
-# the other effects, and reaches the test terminal, which Esc ends.
+# With shaders on, fx/model.fx is the game's own with crafted shader code in its place, the
+# effect around it whole. Two would make the device read past the code (the first faulted
+# in wined3d and hung the program): a vs_1_1 def without its five parameters, and a vs_2_0
+# def whose length says 0. Two read soundly but break the shader model's rules: 40 000
+# dependent mads in vs_2_0, whose 256 slots froze the first frame of the stage for minutes,
+# and a ps_3_0 input declared as a position, which the device refuses while D3DX creates
+# the effect anyway. The program logs model.fx as not loaded and why, loads the other
+# effects, and reaches the test terminal; for the last two it goes on into the stage, whose
+# play field moves, and Esc ends it.
 # usage: e2e_shader_code.sh GAME CRAFTED (the crafted effects the build writes)
 source "$(dirname "$0")/lib.sh"
 crafted=$2
-check() { # case, why
+
+# play_field_moves: screenshots of the stage until two a while apart differ in the play
+# field, as its background and the camera move.
+play_field_moves() {
+  local i changed
+  shot "$GAME/field1.png"
+  for ((i = 0; i < 40; i++)); do
+    sleep 0.5
+    shot "$GAME/field2.png"
+    changed=$(compare -metric AE -fuzz 10% -crop 500x600+100+0 "$GAME/field1.png" "$GAME/field2.png" null: 2>&1)
+    [ "${changed%% *}" -ge 5000 ] 2>/dev/null && return 0
+  done
+  return 1
+}
+
+check() { # case, why, [stage]
   [ -f "$crafted/$1.fx" ] || fail "no crafted effect $crafted/$1.fx"
   setup_game "$GAME_SOURCE" "shader_code_$1"
   set_ini SHADER 1
@@ -21,6 +40,18 @@ check() { # case, why
     log_text | grep -qF "シェーダーファイルの読み込みに成功しました。[.\\$f]" || fail "$f was not loaded"
   done
   ! log_text | grep -qF "シェーダーファイルの読み込みに成功しました。[.\\model.fx]" || fail "model.fx was logged as loaded"
+  if [ "${3:-}" = stage ]; then
+    # The terminal's start scene, three steps right of the logo, is the stage.
+    press Down
+    for i in 1 2 3; do press Right; done
+    press Up
+    press z
+    wait_log "動的ローディング開始"
+    wait_log "ローディングクラス破棄" 60
+    log_text | grep -qF "シェーダーファイルの読み込みに成功しました。[.\\1boss3.fx]" || fail "1boss3.fx was not loaded"
+    wait_bright "$GAME/stage.png" 630 40 50 12 || fail "no HUD on screen"
+    play_field_moves || fail "the stage's play field did not move"
+  fi
   press Escape
   wait_exit 30
   ! grep -qi "page fault" "$GAME/wine.out" || fail "Wine reported a page fault"
@@ -29,4 +60,8 @@ GAME_SOURCE=$1
 check vs_1_1_def_without_its_parameters "vs_1_1 code: the instruction 'def' at token 1 runs past the end token"
 check vs_2_0_def_of_length_0 \
   "vs_2_0 code: the instruction 'def' at token 1 has length 0, where its parameters run past the end token"
+check vs_2_0_40000_dependent_mads \
+  "vs_2_0 code: the instruction 'mad' at token 1281 is past the 256 instruction slots of vs_2_0" stage
+check ps_3_0_dcl_position_v9 \
+  "ps_3_0 code: the instruction 'dcl' at token 1 declares v9 as position, which ps_3_0 cannot" stage
 echo "PASS"

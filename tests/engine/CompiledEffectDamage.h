@@ -214,9 +214,9 @@ inline std::string WithShaderCode(const std::string& intact, const std::vector<u
 }
 
 struct ShaderCodeCase {
-    const char* what;  // also its file's name (FileNameOf)
+    std::string what;  // also its file's name (FileNameOf)
     std::vector<uint32_t> code;
-    const char* why;  // a part of what the check says
+    std::string why;  // a part of what the check says
 };
 
 // Shader code that D3D's reader would read past its end, or past an instruction into the
@@ -225,7 +225,7 @@ struct ShaderCodeCase {
 // bit 13; a destination's write mask in bits 16-19, a source's swizzle in 16-23 (0xE4 as
 // it stands) and modifier in 24-27. An instruction: its opcode in bits 0-15, control bits in
 // 16-23, from model 2 on its length in 24-27, predication in bit 28.
-inline std::vector<ShaderCodeCase> CraftedShaderCodes()
+inline std::vector<ShaderCodeCase> UnreadableShaderCodes()
 {
     return {
         // The two the review crafted: D3D reads a def's five parameters past the code.
@@ -328,6 +328,421 @@ inline std::vector<ShaderCodeCase> CraftedShaderCodes()
           { 0xFFFE0200, 0x05000051, 0xA00F0000, 0x0009FFFE, 0, 0, 0, 0x0000FFFF },
           "a comment in shader code runs past its end" },
     };
+}
+
+// Code of each profile that the check must pass: declarations, constants, relative
+// addressing, predication, flow control, texture reads and modifiers, as D3D encodes them.
+inline std::vector<ShaderCodeCase> SoundShaderCodes()
+{
+    return {
+        { "vs_1_1",
+          { 0xFFFE0101,
+            0x0000001F, 0x80000000, 0x900F0000,                           // dcl_position v0
+            0x00000014, 0xC00F0000, 0x90E40000, 0xA0E40000,               // m4x4 oPos, v0, c0
+            0x00000001, 0xB0010000, 0xA0000005,                           // mov a0.x, c5.x
+            0x00000001, 0xD00F0000, 0xA0E42004,                           // mov oD0, c4[a0.x]
+            0x00000001, 0xE00F0000, 0x91E40000,                           // mov oT0, -v0
+            0x00000051, 0xA00F000A, 0x3F800000, 0, 0, 0x3F800000,         // def c10, 1, 0, 0, 1
+            0x0000FFFF }, "" },
+        { "vs_2_0",
+          { 0xFFFE0200,
+            0x0200001F, 0x80000000, 0x900F0000,                           // dcl_position v0
+            0x05000030, 0xF00F0000, 4, 0, 1, 0,                           // defi i0, 4, 0, 1, 0
+            0x0200002F, 0xE00F0800, 1,                                    // defb b0, true
+            0x0200002E, 0xB0010000, 0x90000000,                           // mova a0.x, v0.x
+            0x03000001, 0x800F0000, 0xA0E42000, 0xB0000000,               // mov r0, c0[a0.x]
+            0x0200001B, 0xF0E40800, 0xF0E40000,                           // loop aL, i0
+            0x04000002, 0x800F0000, 0x80E40000, 0xA0E42001, 0xF0000800,   // add r0, r0, c1[aL]
+            0x0000001D,                                                   // endloop
+            0x01000028, 0xE0E40800,                                       // if b0
+            0x04000025, 0x80030001, 0x80000000, 0xA0E40002, 0xA0E40003,   // sincos r1.xy, r0.x, c2, c3
+            0x0000002A,                                                   // else
+            0x01000019, 0xA0E41000,                                       // call l0
+            0x0000002B,                                                   // endif
+            0x02000001, 0xC00F0000, 0x80E40000,                           // mov oPos, r0
+            0x0000001C,                                                   // ret
+            0x0100001E, 0xA0E41000,                                       // label l0
+            0x03000005, 0xD00F0000, 0x80E40001, 0xA0E400FF,               // mul oD0, r1, c255
+            0x0000001C,                                                   // ret
+            0x0000FFFF }, "" },
+        { "vs_3_0",
+          { 0xFFFE0300,
+            0x0200001F, 0x80000000, 0x900F0000,                           // dcl_position v0
+            0x0200001F, 0x80000005, 0x900F0001,                           // dcl_texcoord v1
+            0x0200001F, 0x80000000, 0xE00F0000,                           // dcl_position o0
+            0x0200001F, 0x80010005, 0xE0030001,                           // dcl_texcoord1 o1.xy
+            0x0200001F, 0x90000000, 0xA00F0800,                           // dcl_2d s0
+            0x0301005E, 0xB00F1000, 0x90E40000, 0xA0E40000,               // setp_gt p0, v0, c0
+            0x13000001, 0x800F0000, 0xB0E41000, 0x9CE40000,               // (p0) mov r0, -|v0|
+            0x0300005F, 0x800F0001, 0x90E40001, 0xA0E40800,               // texldl r1, v1, s0
+            0x02000025, 0x80030002, 0x80000000,                           // sincos r2.xy, r0.x
+            0x02000022, 0x800F0003, 0x80E40000,                           // sgn r3, r0
+            0x0200001B, 0xF0E40800, 0xF0E40000,                           // loop aL, i0
+            0x04000002, 0x800F0000, 0x80E40000, 0xA0E42000, 0xF0000800,   // add r0, r0, c0[aL]
+            0x03000001, 0xE00F2000, 0xF0000800, 0x80E40000,               // mov o0[aL], r0
+            0x0000001D,                                                   // endloop
+            0x02010029, 0x80000000, 0xA0000001,                           // if_gt r0.x, c1.x
+            0x0000002B,                                                   // endif
+            0x02000001, 0xE00F0000, 0x80E40000,                           // mov o0, r0
+            0x02000001, 0xE0130001, 0x80E40001,                           // mov_sat o1.xy, r1
+            0x0000FFFF }, "" },
+        { "ps_2_0",
+          { 0xFFFF0200,
+            0x05000051, 0xA00F0000, 0x3F800000, 0x3F000000, 0, 0x3F800000,  // def c0, 1, 0.5, 0, 1
+            0x0200001F, 0x80000000, 0xB0030000,                           // dcl t0.xy
+            0x0200001F, 0x80000000, 0x900F0000,                           // dcl v0
+            0x0200001F, 0x90000000, 0xA00F0800,                           // dcl_2d s0
+            0x0200001F, 0x98000000, 0xA00F0801,                           // dcl_cube s1
+            0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800,               // texld r0, t0, s0
+            0x03010042, 0x800F0001, 0xB0E40000, 0xA0E40801,               // texldp r1, t0, s1
+            0x01000041, 0xB00F0000,                                       // texkill t0
+            0x04000058, 0x800F0002, 0x80E40000, 0xA0E40000, 0x90E40000,   // cmp r2, r0, c0, v0
+            0x04000025, 0x80030003, 0x80000000, 0xA0E40001, 0xA0E40002,   // sincos r3.xy, r0.x, c1, c2
+            0x02000001, 0x803F0800, 0x81E40002,                           // mov_sat_pp oC0, -r2
+            0x02000001, 0x900F0800, 0x80000001,                           // mov oDepth, r1.x
+            0x0000FFFF }, "" },
+        { "ps_3_0",
+          { 0xFFFF0300,
+            0x0200001F, 0x80000005, 0x900F0000,                           // dcl_texcoord v0
+            0x0200001F, 0x80000000, 0x900F1001,                           // dcl vFace
+            0x0200001F, 0x90000000, 0xA00F0800,                           // dcl_2d s0
+            0x0200002F, 0xE00F0800, 1,                                    // defb b0, true
+            0x05000030, 0xF00F0000, 2, 0, 1, 0,                           // defi i0, 2, 0, 1, 0
+            0x01000028, 0xE0E40800,                                       // if b0
+            0x0200005B, 0x800F0001, 0x90E40000,                           // dsx r1, v0
+            0x0200005C, 0x800F0002, 0x90E40000,                           // dsy r2, v0
+            0x0500005D, 0x800F0000, 0x90E40000, 0xA0E40800, 0x80E40001, 0x80E40002,  // texldd r0, v0, s0, r1, r2
+            0x0000002A,                                                   // else
+            0x03020042, 0x800F0000, 0x90E40000, 0xA0E40800,               // texldb r0, v0, s0
+            0x0000002B,                                                   // endif
+            0x01000026, 0xF0E40000,                                       // rep i0
+            0x0205002D, 0x80000000, 0xA0000000,                           // break_ne r0.x, c0.x
+            0x00000027,                                                   // endrep
+            0x0200001B, 0xF0E40800, 0xF0E40000,                           // loop aL, i0
+            0x04000002, 0x800F0000, 0x80E40000, 0x90E42000, 0xF0000800,   // add r0, r0, v0[aL]
+            0x0000001D,                                                   // endloop
+            0x02000001, 0x80010003, 0x90001001,                           // mov r3.x, vFace.x
+            0x02000023, 0x800F0000, 0x8BE40000,                           // abs r0, |r0|
+            0x02000001, 0x800F0800, 0x80E40000,                           // mov oC0, r0
+            0x0000FFFF }, "" },
+    };
+}
+
+// Code of a profile that fills its instruction slots with one-slot instructions, count of
+// them: dependent mads, or in ps_2_0 texture reads, which it counts apart.
+inline std::vector<uint32_t> FilledShaderCode(uint32_t version, size_t count, bool textures)
+{
+    const bool model1 = (version & 0xFF00) == 0x0100;
+    std::vector<uint32_t> code = { version };
+    if (textures) {
+        code.insert(code.end(), { 0x0200001F, 0x80000000, 0xB00F0000,     // dcl t0
+                                  0x0200001F, 0x90000000, 0xA00F0800 });  // dcl_2d s0
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (textures) {
+            code.insert(code.end(), { 0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800 });  // texld r0, t0, s0
+        } else {
+            // mad r0, r0, c0, c1
+            code.insert(code.end(), { model1 ? 0x00000004u : 0x04000004u, 0x800F0000, 0x80E40000, 0xA0E40000,
+                                      0xA0E40001 });
+        }
+    }
+    code.push_back(0x0000FFFF);
+    return code;
+}
+
+// The slot limits of each profile: code at the limit passes, and one slot more is refused.
+struct SlotLimit {
+    const char* profile;
+    uint32_t version;
+    size_t slots;
+    bool textures;
+};
+
+inline std::vector<SlotLimit> SlotLimits()
+{
+    return {
+        { "vs_1_1", 0xFFFE0101, 128, false }, { "vs_2_0", 0xFFFE0200, 256, false },
+        { "vs_3_0", 0xFFFE0300, 512, false }, { "ps_2_0", 0xFFFF0200, 64, false },
+        { "ps_2_0", 0xFFFF0200, 32, true },   { "ps_3_0", 0xFFFF0300, 512, false },
+    };
+}
+
+// A block of code repeated: nested or one after another.
+inline std::vector<uint32_t> Repeated(std::vector<uint32_t> code, size_t times, const std::vector<uint32_t>& part)
+{
+    for (size_t i = 0; i < times; ++i) {
+        code.insert(code.end(), part.begin(), part.end());
+    }
+    return code;
+}
+
+inline std::vector<uint32_t> Ended(std::vector<uint32_t> code)
+{
+    code.push_back(0x0000FFFF);
+    return code;
+}
+
+// Code that reads soundly but breaks a rule of the shader model: slot limits, flow control,
+// sampler operands, write masks, declarations, operand kinds and modifiers.
+inline std::vector<ShaderCodeCase> RuleBreakingShaderCodes()
+{
+    const std::vector<uint32_t> ifB0 = { 0x01000028, 0xE0E40800 };
+    const std::vector<uint32_t> loopAL = { 0x0200001B, 0xF0E40800, 0xF0E40000 };  // loop aL, i0
+    const std::vector<uint32_t> repI0 = { 0x01000026, 0xF0E40000 };
+    const std::vector<uint32_t> ifcGt = { 0x02010029, 0x80000000, 0xA0000000 };  // if_gt r0.x, c0.x
+    std::vector<ShaderCodeCase> all = {
+        // Flow control out of balance, and nested too deep.
+        { "vs_2_0 lone endif", { 0xFFFE0200, 0x0000002B, 0x0000FFFF }, "'endif' at token 1 closes no open if" },
+        { "vs_2_0 lone else", { 0xFFFE0200, 0x0000002A, 0x0000FFFF }, "'else' at token 1 has no if open" },
+        { "vs_2_0 lone endloop", { 0xFFFE0200, 0x0000001D, 0x0000FFFF }, "'endloop' at token 1 closes no open loop" },
+        { "ps_3_0 lone endrep", { 0xFFFF0300, 0x00000027, 0x0000FFFF }, "'endrep' at token 1 closes no open rep" },
+        { "vs_2_0 if never closed", { 0xFFFE0200, 0x01000028, 0xE0E40800, 0x0000FFFF },
+          "vs_2_0 code ends with an if open" },
+        { "ps_3_0 loop never closed", { 0xFFFF0300, 0x0200001B, 0xF0E40800, 0xF0E40000, 0x0000FFFF },
+          "ps_3_0 code ends with a loop open" },
+        { "vs_3_0 rep never closed", { 0xFFFE0300, 0x01000026, 0xF0E40000, 0x0000FFFF },
+          "vs_3_0 code ends with a rep open" },
+        { "vs_3_0 two elses", { 0xFFFE0300, 0x01000028, 0xE0E40800, 0x0000002A, 0x0000002A, 0x0000002B, 0x0000FFFF },
+          "'else' at token 4 follows the else of its if" },
+        { "vs_2_0 loop and if crossed",
+          { 0xFFFE0200, 0x0200001B, 0xF0E40800, 0xF0E40000, 0x01000028, 0xE0E40800, 0x0000001D, 0x0000002B,
+            0x0000FFFF },
+          "'endloop' at token 6 closes no open loop" },
+        { "ps_3_0 endif closing a rep", { 0xFFFF0300, 0x01000026, 0xF0E40000, 0x0000002B, 0x00000027, 0x0000FFFF },
+          "'endif' at token 3 closes no open if" },
+        { "vs_2_0 loop in a loop",
+          Ended(Repeated(Repeated({ 0xFFFE0200 }, 2, loopAL), 2, { 0x0000001D })),
+          "'loop' at token 4 nests loops and reps 2 deep, past the 1 of vs_2_0" },
+        { "ps_3_0 reps 5 deep", Ended(Repeated(Repeated({ 0xFFFF0300 }, 5, repI0), 5, { 0x00000027 })),
+          "nests loops and reps 5 deep, past the 4 of ps_3_0" },
+        { "vs_3_0 static ifs 25 deep", Ended(Repeated(Repeated({ 0xFFFE0300 }, 25, ifB0), 25, { 0x0000002B })),
+          "'if' at token 49 nests static ifs 25 deep, past the 24 of vs_3_0" },
+        { "ps_3_0 dynamic ifs 25 deep",
+          Ended(Repeated(Repeated({ 0xFFFF0300 }, 25, ifcGt), 25, { 0x0000002B })),
+          "nests dynamic ifs 25 deep, past the 24 of ps_3_0" },
+        { "vs_2_0 17 static flow instructions",
+          Ended(Repeated({ 0xFFFE0200 }, 17, { 0x01000026, 0xF0E40000, 0x00000027 })),
+          "'rep' at token 49 is past the 16 static flow instructions of vs_2_0" },
+        // Breaks outside every loop.
+        { "vs_3_0 break outside a loop", { 0xFFFE0300, 0x0000002C, 0x0000FFFF },
+          "'break' at token 1 lies outside every loop and rep" },
+        { "ps_3_0 breakc outside a loop", { 0xFFFF0300, 0x0205002D, 0x80000000, 0xA0000000, 0x0000FFFF },
+          "'breakc' at token 1 lies outside every loop and rep" },
+        { "vs_3_0 breakp in an if outside a loop",
+          { 0xFFFE0300, 0x01000028, 0xE0E40800, 0x01000060, 0xB0001000, 0x0000002B, 0x0000FFFF },
+          "'breakp' at token 3 lies outside every loop and rep" },
+        // Calls, labels and returns.
+        { "vs_2_0 call of a label the code lacks", { 0xFFFE0200, 0x01000019, 0xA0E41005, 0x0000001C, 0x0000FFFF },
+          "'call' at token 1 calls l5, which the code does not define" },
+        { "vs_3_0 callnz of a label the code lacks",
+          { 0xFFFE0300, 0x0200001A, 0xA0E41001, 0xE0E40800, 0x0000001C, 0x0000FFFF },
+          "'callnz' at token 1 calls l1, which the code does not define" },
+        { "vs_2_0 label before the main ret", { 0xFFFE0200, 0x0100001E, 0xA0E41000, 0x0000001C, 0x0000FFFF },
+          "'label' at token 1 starts a subroutine before the main program's ret" },
+        { "vs_2_0 code after the main ret",
+          { 0xFFFE0200, 0x0000001C, 0x02000001, 0x800F0000, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 2 lies after a ret, outside every subroutine" },
+        { "vs_2_0 subroutine without its ret",
+          { 0xFFFE0200, 0x01000019, 0xA0E41000, 0x0000001C, 0x0100001E, 0xA0E41000, 0x02000001, 0x800F0000,
+            0xA0E40000, 0x0000FFFF },
+          "vs_2_0 code ends inside subroutine l0, before its ret" },
+        { "ps_3_0 ret inside an if", { 0xFFFF0300, 0x01000028, 0xE0E40800, 0x0000001C, 0x0000002B, 0x0000FFFF },
+          "'ret' at token 3 returns from inside an if, a loop or a rep" },
+        { "vs_3_0 subroutine calling itself",
+          { 0xFFFE0300, 0x01000019, 0xA0E41000, 0x0000001C, 0x0100001E, 0xA0E41000, 0x01000019, 0xA0E41000,
+            0x0000001C, 0x0000FFFF },
+          "subroutine l0 calls itself, directly or through others" },
+        { "vs_2_0 calls 2 deep",
+          { 0xFFFE0200, 0x01000019, 0xA0E41000, 0x0000001C, 0x0100001E, 0xA0E41000, 0x01000019, 0xA0E41001,
+            0x0000001C, 0x0100001E, 0xA0E41001, 0x0000001C, 0x0000FFFF },
+          "vs_2_0 code nests calls 2 deep, past the 1 of vs_2_0" },
+        { "vs_2_0 label defined twice",
+          { 0xFFFE0200, 0x01000019, 0xA0E41000, 0x0000001C, 0x0100001E, 0xA0E41000, 0x0000001C, 0x0100001E,
+            0xA0E41000, 0x0000001C, 0x0000FFFF },
+          "'label' at token 7 defines l0 a second time" },
+        // Sampler operands: every other register kind the profile has, and an undeclared sampler.
+        { "ps_3_0 texld from c223",
+          { 0xFFFF0300, 0x0200001F, 0x80000005, 0x900F0000, 0x03000042, 0x800F0000, 0x90E40000, 0xA0E400DF,
+            0x0000FFFF },
+          "'texld' at token 4 samples c223, which is no sampler" },
+        { "ps_2_0 texld from s1 undeclared",
+          { 0xFFFF0200, 0x0200001F, 0x80000000, 0xB00F0000, 0x0200001F, 0x90000000, 0xA00F0800, 0x03000042,
+            0x800F0000, 0xB0E40000, 0xA0E40801, 0x0000FFFF },
+          "'texld' at token 7 samples s1, which the code does not declare" },
+        { "ps_3_0 texld from s0 undeclared",
+          { 0xFFFF0300, 0x0200001F, 0x80000005, 0x900F0000, 0x03000042, 0x800F0000, 0x90E40000, 0xA0E40800,
+            0x0000FFFF },
+          "'texld' at token 4 samples s0, which the code does not declare" },
+        { "vs_3_0 texldl from s3 undeclared",
+          { 0xFFFE0300, 0x0200001F, 0x80000005, 0x900F0000, 0x0300005F, 0x800F0000, 0x90E40000, 0xA0E40803,
+            0x0000FFFF },
+          "'texldl' at token 4 samples s3, which the code does not declare" },
+        { "vs_3_0 texldl from c0",
+          { 0xFFFE0300, 0x0200001F, 0x80000005, 0x900F0000, 0x0300005F, 0x800F0000, 0x90E40000, 0xA0E40000,
+            0x0000FFFF },
+          "'texldl' at token 4 samples c0, which is no sampler" },
+        { "ps_3_0 texldd from r1",
+          { 0xFFFF0300, 0x0200001F, 0x80000005, 0x900F0000, 0x0500005D, 0x800F0000, 0x90E40000, 0x80E40001,
+            0x80E40002, 0x80E40003, 0x0000FFFF },
+          "'texldd' at token 4 samples r1, which is no sampler" },
+        // Write masks.
+        { "vs_2_0 write mask 0", { 0xFFFE0200, 0x02000001, 0x80000000, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 writes r0 with write mask 0" },
+        { "ps_2_0 write mask 0", { 0xFFFF0200, 0x02000001, 0x80000000, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 writes r0 with write mask 0" },
+        { "vs_1_1 write mask 0", { 0xFFFE0101, 0x00000001, 0xC0000000, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 writes oRast0 with write mask 0" },
+        { "vs_3_0 write mask 0", { 0xFFFE0300, 0x02000001, 0x80000000, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 writes r0 with write mask 0" },
+        { "ps_3_0 write mask 0", { 0xFFFF0300, 0x02000001, 0x80000800, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 writes oC0 with write mask 0" },
+        { "ps_2_0 def of write mask 0", { 0xFFFF0200, 0x05000051, 0xA0000007, 0, 0x41700000, 0, 0, 0x0000FFFF },
+          "'def' at token 1 defines c7 with a write mask, where it defines all four components" },
+        { "vs_2_0 defi of write mask .x", { 0xFFFE0200, 0x05000030, 0xF0010000, 1, 2, 3, 4, 0x0000FFFF },
+          "'defi' at token 1 defines i0 with a write mask, where it defines all four components" },
+        { "ps_3_0 declaration of write mask 0", { 0xFFFF0300, 0x0200001F, 0x80000005, 0x90000000, 0x0000FFFF },
+          "'dcl' at token 1 writes v0 with write mask 0" },
+        { "vs_2_0 m3x3 of all four components",
+          { 0xFFFE0200, 0x03000017, 0x800F0000, 0xA0E40000, 0xA0E40001, 0x0000FFFF },
+          "'m3x3' at token 1 writes r0.xyzw, a write mask it does not take" },
+        { "ps_3_0 sincos of z", { 0xFFFF0300, 0x02000025, 0x80040000, 0xA0000000, 0x0000FFFF },
+          "'sincos' at token 1 writes r0.z, a write mask it does not take" },
+        // Declarations: the usages each profile gives its inputs, and declarations first.
+        { "ps_3_0 dcl_position v9",
+          { 0xFFFF0300, 0x0200001F, 0x80000000, 0x900F0009, 0x02000001, 0x800F0800, 0xA0E40000, 0x0000FFFF },
+          "'dcl' at token 1 declares v9 as position, which ps_3_0 cannot" },
+        { "ps_3_0 dcl_positiont v0", { 0xFFFF0300, 0x0200001F, 0x80000009, 0x900F0000, 0x0000FFFF },
+          "'dcl' at token 1 declares v0 as positiont, which ps_3_0 cannot" },
+        { "ps_2_0 dcl_texcoord1 t0", { 0xFFFF0200, 0x0200001F, 0x80010005, 0xB00F0000, 0x0000FFFF },
+          "'dcl' at token 1 declares t0 as texcoord1, which ps_2_0 cannot" },
+        { "ps_3_0 vFace declared as a color", { 0xFFFF0300, 0x0200001F, 0x8000000A, 0x900F1001, 0x0000FFFF },
+          "'dcl' at token 1 declares misc1 as color, which ps_3_0 cannot" },
+        { "vs_2_0 declaration after a mov",
+          { 0xFFFE0200, 0x02000001, 0x800F0000, 0xA0E40000, 0x0200001F, 0x80000000, 0x900F0000, 0x0000FFFF },
+          "'dcl' at token 4 comes after an instruction that runs, where every declaration comes first" },
+        { "vs_2_0 undeclared input", { 0xFFFE0200, 0x02000001, 0x800F0000, 0x90E40000, 0x0000FFFF },
+          "'mov' at token 1 reads v0, which the code does not declare" },
+        { "ps_2_0 undeclared texture coordinate", { 0xFFFF0200, 0x02000001, 0x800F0000, 0xB0E40003, 0x0000FFFF },
+          "'mov' at token 1 reads t3, which the code does not declare" },
+        { "vs_3_0 undeclared output", { 0xFFFE0300, 0x02000001, 0xE00F0001, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 writes o1, which the code does not declare" },
+        // Operand kinds.
+        { "vs_2_0 mov from b0", { 0xFFFE0200, 0x02000001, 0x800F0000, 0xE0E40800, 0x0000FFFF },
+          "'mov' at token 1 reads b0, which it cannot read" },
+        { "ps_3_0 mov from s0",
+          { 0xFFFF0300, 0x0200001F, 0x90000000, 0xA00F0800, 0x02000001, 0x800F0000, 0xA0E40800, 0x0000FFFF },
+          "'mov' at token 4 reads s0, which it cannot read" },
+        { "vs_2_0 loop on r0", { 0xFFFE0200, 0x0200001B, 0x80E40000, 0xF0E40000, 0x0000001D, 0x0000FFFF },
+          "'loop' at token 1 reads r0, which it cannot read" },
+        { "vs_2_0 if on c0", { 0xFFFE0200, 0x01000028, 0xA0E40000, 0x0000002B, 0x0000FFFF },
+          "'if' at token 1 reads c0, which it cannot read" },
+        { "vs_2_0 mov into a0", { 0xFFFE0200, 0x02000001, 0xB0010000, 0xA0000000, 0x0000FFFF },
+          "'mov' at token 1 writes a0, which it cannot write" },
+        { "vs_3_0 setp into r0", { 0xFFFE0300, 0x0301005E, 0x800F0000, 0xA0E40000, 0xA0E40001, 0x0000FFFF },
+          "'setp' at token 1 writes r0, which it cannot write" },
+        { "ps_2_0 texld from a constant's coordinates",
+          { 0xFFFF0200, 0x0200001F, 0x90000000, 0xA00F0800, 0x03000042, 0x800F0000, 0xA0E40000, 0xA0E40800,
+            0x0000FFFF },
+          "'texld' at token 4 reads c0, which it cannot read" },
+        { "ps_3_0 texkill of a constant", { 0xFFFF0300, 0x01000041, 0xA00F0000, 0x0000FFFF },
+          "'texkill' at token 1 reads c0, which it cannot read" },
+        // Modifiers.
+        { "vs_2_0 if on a negated b0", { 0xFFFE0200, 0x01000028, 0xE1E40800, 0x0000002B, 0x0000FFFF },
+          "'if' at token 1 reads b0 with a source modifier, which it cannot take" },
+        { "vs_2_0 mov_sat", { 0xFFFE0200, 0x02000001, 0x801F0000, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 has the modifier _sat, which vs_2_0 does not take" },
+        { "vs_1_1 mov_sat", { 0xFFFE0101, 0x00000001, 0x801F0000, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 has the modifier _sat, which vs_1_1 does not take" },
+        { "vs_3_0 mov_pp", { 0xFFFE0300, 0x02000001, 0x802F0000, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 has the modifier _pp, which vs_3_0 does not take" },
+        { "ps_3_0 frc_sat", { 0xFFFF0300, 0x02000013, 0x801F0000, 0xA0E40000, 0x0000FFFF },
+          "'frc' at token 1 has the modifier _sat, which it does not take" },
+        { "ps_2_0 mov_centroid", { 0xFFFF0200, 0x02000001, 0x804F0000, 0xA0E40000, 0x0000FFFF },
+          "'mov' at token 1 has the modifier _centroid, which only declarations and texture reads take" },
+        // The review's first shape: far past vs_2_0's slots.
+        { "vs_2_0 40000 dependent mads", FilledShaderCode(0xFFFE0200, 40000, false),
+          "'mad' at token 1281 is past the 256 instruction slots of vs_2_0" },
+    };
+    // texld's sampler operand of each other register kind ps_3_0 and ps_2_0 have: what
+    // cannot be read at all is refused as such.
+    const struct {
+        uint32_t version;
+        const char* name;
+        uint32_t token;
+        const char* why;
+    } operands[] = {
+        { 0xFFFF0300, "r0", 0x80E40000, "samples r0, which is no sampler" },
+        { 0xFFFF0300, "v1", 0x90E40001, "samples v1, which is no sampler" },
+        { 0xFFFF0300, "i0", 0xF0E40000, "samples i0, which is no sampler" },
+        { 0xFFFF0300, "b0", 0xE0E40800, "samples b0, which is no sampler" },
+        { 0xFFFF0300, "aL", 0xF0E40800, "samples aL0, which is no sampler" },
+        { 0xFFFF0300, "vFace", 0x90E41001, "samples misc1, which is no sampler" },
+        { 0xFFFF0300, "l0", 0xA0E41000, "samples l0, which is no sampler" },
+        { 0xFFFF0300, "p0", 0xB0E41000, "samples p0, which is no sampler" },
+        { 0xFFFF0300, "oC0", 0x80E40800, "reads oC0, which ps_3_0 cannot read" },
+        { 0xFFFF0300, "oDepth", 0x90E40800, "reads oDepth0, which ps_3_0 cannot read" },
+        { 0xFFFF0200, "t0", 0xB0E40000, "samples t0, which is no sampler" },
+        { 0xFFFF0200, "v0", 0x90E40000, "samples v0, which is no sampler" },
+        { 0xFFFF0200, "c31", 0xA0E4001F, "samples c31, which is no sampler" },
+    };
+    for (const auto& o : operands) {
+        const bool ps3 = o.version == 0xFFFF0300;
+        // A declared coordinate to sample at, then texld r0, it, the operand.
+        std::vector<uint32_t> code = { o.version, 0x0200001F, ps3 ? 0x80000005u : 0x80000000u,
+                                       ps3 ? 0x900F0000u : 0xB00F0000u, 0x03000042, 0x800F0000,
+                                       ps3 ? 0x90E40000u : 0xB0E40000u, o.token, 0x0000FFFF };
+        all.push_back({ std::string(ps3 ? "ps_3_0" : "ps_2_0") + " texld from " + o.name, code,
+                        std::string("'texld' at token 4 ") + o.why });
+    }
+    for (const SlotLimit& l : SlotLimits()) {
+        const std::string kind = l.textures ? "texture" : l.version == 0xFFFF0200 ? "arithmetic" : "instruction";
+        all.push_back({ std::string(l.profile) + " one " + kind + " slot past its " + std::to_string(l.slots),
+                        FilledShaderCode(l.version, l.slots + 1, l.textures),
+                        " is past the " + std::to_string(l.slots) + " " + kind + " slots of " + l.profile });
+    }
+    return all;
+}
+
+// Code at the limits of its profile, which the check passes and the device takes: every
+// slot filled, flow control nested as deep as it may go, calls to the deepest.
+inline std::vector<ShaderCodeCase> ShaderCodesAtTheLimits()
+{
+    std::vector<ShaderCodeCase> all;
+    for (const SlotLimit& l : SlotLimits()) {
+        all.push_back({ std::string(l.profile) + (l.textures ? " texture" : "") + " slots filled",
+                        FilledShaderCode(l.version, l.slots, l.textures), "" });
+    }
+    const std::vector<uint32_t> rep = { 0x01000026, 0xF0E40000 };
+    const std::vector<uint32_t> ifB0 = { 0x01000028, 0xE0E40800 };
+    const std::vector<uint32_t> ifcGt = { 0x02010029, 0x80000000, 0xA0000000 };
+    all.push_back({ "ps_3_0 reps 4 deep", Ended(Repeated(Repeated({ 0xFFFF0300 }, 4, rep), 4, { 0x00000027 })), "" });
+    all.push_back({ "vs_3_0 static and dynamic ifs 24 deep each",
+                    Ended(Repeated(Repeated(Repeated({ 0xFFFE0300 }, 24, ifB0), 24, ifcGt), 48, { 0x0000002B })),
+                    "" });
+    all.push_back({ "vs_2_0 16 static flow instructions",
+                    Ended(Repeated({ 0xFFFE0200 }, 16, { 0x01000026, 0xF0E40000, 0x00000027 })), "" });
+    // Main calls l0, which calls l1, and so on to l3: four deep.
+    std::vector<uint32_t> calls = { 0xFFFE0300, 0x01000019, 0xA0E41000, 0x0000001C };
+    for (uint32_t l = 0; l < 4; ++l) {
+        calls.insert(calls.end(), { 0x0100001E, 0xA0E41000 | l });
+        if (l < 3) {
+            calls.insert(calls.end(), { 0x01000019, 0xA0E41000 | (l + 1) });
+        }
+        calls.push_back(0x0000001C);
+    }
+    all.push_back({ "vs_3_0 calls 4 deep", Ended(calls), "" });
+    return all;
+}
+
+// Every crafted code: what the device would misread, and what breaks a rule.
+inline std::vector<ShaderCodeCase> CraftedShaderCodes()
+{
+    std::vector<ShaderCodeCase> all = UnreadableShaderCodes();
+    for (ShaderCodeCase& c : RuleBreakingShaderCodes()) {
+        all.push_back(std::move(c));
+    }
+    return all;
 }
 
 // The intact effect cut to each size that the loads are tried with.

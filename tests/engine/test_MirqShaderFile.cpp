@@ -18,6 +18,13 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 const char* const kSource = R"(
@@ -157,116 +164,104 @@ TEST(MirqShaderFile, DamagedOffsetsAndCountsAreRefusedWithWhatIsWrong)
     }
 }
 
+namespace {
+
+// A copy of bytes that ends where the process's memory does: the page after it can neither
+// be read nor written, so a read past the copy faults here, under Wine as natively.
+class GuardedCopy {
+public:
+    explicit GuardedCopy(const std::string& bytes)
+    {
+        const size_t page = PageSize();
+        m_size = (bytes.size() + page - 1) / page * page + page;
+#ifdef _WIN32
+        m_base = static_cast<uint8_t*>(VirtualAlloc(nullptr, m_size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD was;
+        m_guarded = m_base && VirtualProtect(m_base + m_size - page, page, PAGE_NOACCESS, &was);
+#else
+        void* at = mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_base = at == MAP_FAILED ? nullptr : static_cast<uint8_t*>(at);
+        m_guarded = m_base && mprotect(m_base + m_size - page, page, PROT_NONE) == 0;
+#endif
+        if (m_guarded) {
+            m_data = m_base + m_size - page - bytes.size();
+            std::memcpy(m_data, bytes.data(), bytes.size());
+        }
+    }
+    ~GuardedCopy()
+    {
+#ifdef _WIN32
+        VirtualFree(m_base, 0, MEM_RELEASE);
+#else
+        if (m_base) {
+            munmap(m_base, m_size);
+        }
+#endif
+    }
+    bool Guarded() const { return m_guarded; }
+    uint8_t* Data() const { return m_data; }
+
+private:
+    static size_t PageSize()
+    {
+#ifdef _WIN32
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return info.dwPageSize;
+#else
+        return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+    }
+    GuardedCopy(const GuardedCopy&) = delete;
+    GuardedCopy& operator=(const GuardedCopy&) = delete;
+
+    uint8_t* m_base = nullptr;
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+    bool m_guarded = false;
+};
+
+} // namespace
+
 TEST(MirqShaderFile, NoDamagedWordMakesTheCheckReadOutsideTheFile)
 {
+    // Each damaged copy ends at a page that cannot be read: a read past it faults, with or
+    // without the sanitizer. A copy the check passes must read whole, inside its shader code,
+    // by both models of its readers.
     const std::string bytes = Built();
+    size_t passed = 0;
     for (size_t at = 0; at < bytes.size(); at += 4) {
         uint32_t was = zvfx::WordAt(bytes, at);
         for (uint32_t w : { 0u, 1u, 4u, 0x7FFFu, 0xFFFFu, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu,
                             static_cast<uint32_t>(bytes.size()), was + 4, was - 4, was ^ 0xFFFF0000u }) {
-            std::vector<uint8_t> damaged(bytes.begin(), bytes.end());
-            std::memcpy(&damaged[at], &w, 4);
-            MirqCheckCompiledEffect(damaged.data(), damaged.size(), nullptr);
+            std::string damaged = bytes;
+            zvfx::PatchAt(&damaged, at, w);
+            GuardedCopy copy(damaged);
+            ASSERT_TRUE(copy.Guarded());
+            std::string why;
+            if (!MirqCheckCompiledEffect(copy.Data(), damaged.size(), &why)) {
+                EXPECT_NE(why, "") << at;
+                continue;
+            }
+            ++passed;
+            const zvfx::EffectLayout layout = zvfx::WalkEffect(damaged);
+            EXPECT_EQ(layout.end, damaged.size()) << at;
+            for (size_t r : layout.resources) {
+                if (zvfx::WordAt(damaged, r + 16) != 0) {
+                    continue;
+                }
+                std::vector<uint32_t> code(zvfx::WordAt(damaged, r + 20) / 4);
+                std::memcpy(code.data(), damaged.data() + r + 24, 4 * code.size());
+                EXPECT_TRUE(zvread::ReadAsDevice(code.data(), code.size()).whole) << at;
+                EXPECT_TRUE(zvread::ReadAsEffectRuntime(code.data(), code.size()).whole) << at;
+            }
         }
     }
+    // Words that only change a value, a name's text or a state's setting still pass.
+    EXPECT_GT(passed, 0u);
 }
 
 namespace {
-
-// Code of each profile that the check must pass: declarations, constants, relative
-// addressing, predication, flow control, texture reads and modifiers, as D3D encodes them.
-const std::vector<std::pair<const char*, std::vector<uint32_t>>> kSoundCode = {
-    { "vs_1_1",
-      { 0xFFFE0101,
-        0x0000001F, 0x80000000, 0x900F0000,                           // dcl_position v0
-        0x00000014, 0xC00F0000, 0x90E40000, 0xA0E40000,               // m4x4 oPos, v0, c0
-        0x00000001, 0xB0010000, 0xA0000005,                           // mov a0.x, c5.x
-        0x00000001, 0xD00F0000, 0xA0E42004,                           // mov oD0, c4[a0.x]
-        0x00000001, 0xE00F0000, 0x91E40000,                           // mov oT0, -v0
-        0x00000051, 0xA00F000A, 0x3F800000, 0, 0, 0x3F800000,         // def c10, 1, 0, 0, 1
-        0x0000FFFF } },
-    { "vs_2_0",
-      { 0xFFFE0200,
-        0x0200001F, 0x80000000, 0x900F0000,                           // dcl_position v0
-        0x05000030, 0xF00F0000, 4, 0, 1, 0,                           // defi i0, 4, 0, 1, 0
-        0x0200002F, 0xE00F0800, 1,                                    // defb b0, true
-        0x0200002E, 0xB0010000, 0x90000000,                           // mova a0.x, v0.x
-        0x03000001, 0x800F0000, 0xA0E42000, 0xB0000000,               // mov r0, c0[a0.x]
-        0x0200001B, 0xF0E40800, 0xF0E40000,                           // loop aL, i0
-        0x04000002, 0x800F0000, 0x80E40000, 0xA0E42001, 0xF0000800,   // add r0, r0, c1[aL]
-        0x0000001D,                                                   // endloop
-        0x01000028, 0xE0E40800,                                       // if b0
-        0x04000025, 0x80030001, 0x80000000, 0xA0E40002, 0xA0E40003,   // sincos r1.xy, r0.x, c2, c3
-        0x0000002A,                                                   // else
-        0x01000019, 0xA0E41000,                                       // call l0
-        0x0000002B,                                                   // endif
-        0x02000001, 0xC00F0000, 0x80E40000,                           // mov oPos, r0
-        0x0000001C,                                                   // ret
-        0x0100001E, 0xA0E41000,                                       // label l0
-        0x03000005, 0xD00F0000, 0x80E40001, 0xA0E400FF,               // mul oD0, r1, c255
-        0x0000001C,                                                   // ret
-        0x0000FFFF } },
-    { "vs_3_0",
-      { 0xFFFE0300,
-        0x0200001F, 0x80000000, 0x900F0000,                           // dcl_position v0
-        0x0200001F, 0x80000005, 0x900F0001,                           // dcl_texcoord v1
-        0x0200001F, 0x80000000, 0xE00F0000,                           // dcl_position o0
-        0x0200001F, 0x80010005, 0xE0030001,                           // dcl_texcoord1 o1.xy
-        0x0200001F, 0x90000000, 0xA00F0800,                           // dcl_2d s0
-        0x0301005E, 0xB00F1000, 0x90E40000, 0xA0E40000,               // setp_gt p0, v0, c0
-        0x13000001, 0x800F0000, 0xB0E41000, 0x9CE40000,               // (p0) mov r0, -|v0|
-        0x0300005F, 0x800F0001, 0x90E40001, 0xA0E40800,               // texldl r1, v1, s0
-        0x02000025, 0x80030002, 0x80000000,                           // sincos r2.xy, r0.x
-        0x02000022, 0x800F0003, 0x80E40000,                           // sgn r3, r0
-        0x0200001B, 0xF0E40800, 0xF0E40000,                           // loop aL, i0
-        0x04000002, 0x800F0000, 0x80E40000, 0xA0E42000, 0xF0000800,   // add r0, r0, c0[aL]
-        0x03000001, 0xE00F2000, 0xF0000800, 0x80E40000,               // mov o0[aL], r0
-        0x0000001D,                                                   // endloop
-        0x02010029, 0x80000000, 0xA0000001,                           // if_gt r0.x, c1.x
-        0x0000002B,                                                   // endif
-        0x02000001, 0xE00F0000, 0x80E40000,                           // mov o0, r0
-        0x02000001, 0xE0130001, 0x80E40001,                           // mov_sat o1.xy, r1
-        0x0000FFFF } },
-    { "ps_2_0",
-      { 0xFFFF0200,
-        0x05000051, 0xA00F0000, 0x3F800000, 0x3F000000, 0, 0x3F800000,  // def c0, 1, 0.5, 0, 1
-        0x0200001F, 0x80000000, 0xB0030000,                           // dcl t0.xy
-        0x0200001F, 0x80000000, 0x900F0000,                           // dcl v0
-        0x0200001F, 0x90000000, 0xA00F0800,                           // dcl_2d s0
-        0x0200001F, 0x98000000, 0xA00F0801,                           // dcl_cube s1
-        0x03000042, 0x800F0000, 0xB0E40000, 0xA0E40800,               // texld r0, t0, s0
-        0x03010042, 0x800F0001, 0xB0E40000, 0xA0E40801,               // texldp r1, t0, s1
-        0x01000041, 0xB00F0000,                                       // texkill t0
-        0x04000058, 0x800F0002, 0x80E40000, 0xA0E40000, 0x90E40000,   // cmp r2, r0, c0, v0
-        0x04000025, 0x80030003, 0x80000000, 0xA0E40001, 0xA0E40002,   // sincos r3.xy, r0.x, c1, c2
-        0x02000001, 0x803F0800, 0x81E40002,                           // mov_sat_pp oC0, -r2
-        0x02000001, 0x900F0800, 0x80000001,                           // mov oDepth, r1.x
-        0x0000FFFF } },
-    { "ps_3_0",
-      { 0xFFFF0300,
-        0x0200001F, 0x80000005, 0x900F0000,                           // dcl_texcoord v0
-        0x0200001F, 0x80000000, 0x900F1001,                           // dcl vFace
-        0x0200001F, 0x90000000, 0xA00F0800,                           // dcl_2d s0
-        0x0200002F, 0xE00F0800, 1,                                    // defb b0, true
-        0x05000030, 0xF00F0000, 2, 0, 1, 0,                           // defi i0, 2, 0, 1, 0
-        0x01000028, 0xE0E40800,                                       // if b0
-        0x0200005B, 0x800F0001, 0x90E40000,                           // dsx r1, v0
-        0x0200005C, 0x800F0002, 0x90E40000,                           // dsy r2, v0
-        0x0500005D, 0x800F0000, 0x90E40000, 0xA0E40800, 0x80E40001, 0x80E40002,  // texldd r0, v0, s0, r1, r2
-        0x0000002A,                                                   // else
-        0x03020042, 0x800F0000, 0x90E40000, 0xA0E40800,               // texldb r0, v0, s0
-        0x0000002B,                                                   // endif
-        0x01000026, 0xF0E40000,                                       // rep i0
-        0x0205002D, 0x80000000, 0xA0000000,                           // break_ne r0.x, c0.x
-        0x00000027,                                                   // endrep
-        0x0200001B, 0xF0E40800, 0xF0E40000,                           // loop aL, i0
-        0x04000002, 0x800F0000, 0x80E40000, 0x90E42000, 0xF0000800,   // add r0, r0, v0[aL]
-        0x0000001D,                                                   // endloop
-        0x02000001, 0x80010003, 0x90001001,                           // mov r3.x, vFace.x
-        0x02000023, 0x800F0000, 0x8BE40000,                           // abs r0, |r0|
-        0x02000001, 0x800F0800, 0x80E40000,                           // mov oC0, r0
-        0x0000FFFF } },
-};
 
 std::vector<uint8_t> Exact(const std::string& bytes)
 {
@@ -278,15 +273,27 @@ std::vector<uint8_t> Exact(const std::string& bytes)
 TEST(MirqShaderFile, SoundCodeOfEachProfilePasses)
 {
     const std::string bytes = Built();
-    for (const auto& c : kSoundCode) {
-        SCOPED_TRACE(c.first);
-        std::vector<uint8_t> exact = Exact(zvfx::WithShaderCode(bytes, c.second));
+    for (const zvfx::ShaderCodeCase& c : zvfx::SoundShaderCodes()) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> exact = Exact(zvfx::WithShaderCode(bytes, c.code));
         ASSERT_NE(exact.size(), bytes.size());
         std::string why;
         EXPECT_TRUE(MirqCheckCompiledEffect(exact.data(), exact.size(), &why)) << why;
         // The models of the readers agree.
-        EXPECT_EQ(zvread::ReadAsDevice(c.second.data(), c.second.size()).fault, "");
-        EXPECT_EQ(zvread::ReadAsEffectRuntime(c.second.data(), c.second.size()).fault, "");
+        EXPECT_EQ(zvread::ReadAsDevice(c.code.data(), c.code.size()).fault, "");
+        EXPECT_EQ(zvread::ReadAsEffectRuntime(c.code.data(), c.code.size()).fault, "");
+    }
+}
+
+TEST(MirqShaderFile, CodeAtTheLimitsOfItsProfilePasses)
+{
+    const std::string bytes = Built();
+    for (const zvfx::ShaderCodeCase& c : zvfx::ShaderCodesAtTheLimits()) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> exact = Exact(zvfx::WithShaderCode(bytes, c.code));
+        ASSERT_NE(exact.size(), bytes.size());
+        std::string why;
+        EXPECT_TRUE(MirqCheckCompiledEffect(exact.data(), exact.size(), &why)) << why;
     }
 }
 
@@ -320,7 +327,7 @@ TEST(MirqShaderFile, TheDeviceModelReadsCraftedCodeOutsideItOrMisreadsIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto it = std::find_if(crafted.begin(), crafted.end(),
-                               [&](const zvfx::ShaderCodeCase& k) { return std::string(k.what) == c.what; });
+                               [&](const zvfx::ShaderCodeCase& k) { return k.what == c.what; });
         ASSERT_NE(it, crafted.end());
         zvread::ReadResult read = zvread::ReadAsDevice(it->code.data(), it->code.size());
         EXPECT_FALSE(read.whole);

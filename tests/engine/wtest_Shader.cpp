@@ -10,6 +10,8 @@
 #include "MirqShader.h"
 #include "MirqShaderFile.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +26,29 @@ class CFakeEffect : public ID3DXEffect {
 public:
     std::map<std::string, std::vector<D3DXMATRIX>> matrices;
     std::map<std::string, INT> ints;
+    // Its technique's one pass, with the code it names, and what validating it gives.
+    const DWORD* vertexCode = nullptr;
+    const DWORD* pixelCode = nullptr;
+    HRESULT validates = D3D_OK;
+
+    STDMETHOD_(D3DXHANDLE, GetCurrentTechnique)() override { return "BasicTech"; }
+    STDMETHOD(GetTechniqueDesc)(D3DXHANDLE technique, D3DXTECHNIQUE_DESC* desc) override
+    {
+        desc->Name = technique;
+        desc->Passes = 1;
+        desc->Annotations = 0;
+        return D3D_OK;
+    }
+    STDMETHOD_(D3DXHANDLE, GetPass)(D3DXHANDLE, UINT index) override { return index == 0 ? "P0" : nullptr; }
+    STDMETHOD(GetPassDesc)(D3DXHANDLE pass, D3DXPASS_DESC* desc) override
+    {
+        desc->Name = pass;
+        desc->Annotations = 0;
+        desc->pVertexShaderFunction = vertexCode;
+        desc->pPixelShaderFunction = pixelCode;
+        return D3D_OK;
+    }
+    STDMETHOD(ValidateTechnique)(D3DXHANDLE) override { return validates; }
 
     STDMETHOD_(D3DXHANDLE, GetParameterByName)(D3DXHANDLE, const char* name) override { return name; }
     STDMETHOD(SetMatrixArray)(D3DXHANDLE parameter, const D3DXMATRIX* matrix, UINT count) override
@@ -42,15 +67,12 @@ public:
     STDMETHOD_(ULONG, Release)() override { return 1; }
     STDMETHOD(GetDesc)(D3DXEFFECT_DESC*) override { return E_NOTIMPL; }
     STDMETHOD(GetParameterDesc)(D3DXHANDLE, D3DXPARAMETER_DESC*) override { return E_NOTIMPL; }
-    STDMETHOD(GetTechniqueDesc)(D3DXHANDLE, D3DXTECHNIQUE_DESC*) override { return E_NOTIMPL; }
-    STDMETHOD(GetPassDesc)(D3DXHANDLE, D3DXPASS_DESC*) override { return E_NOTIMPL; }
     STDMETHOD(GetFunctionDesc)(D3DXHANDLE, D3DXFUNCTION_DESC*) override { return E_NOTIMPL; }
     STDMETHOD_(D3DXHANDLE, GetParameter)(D3DXHANDLE, UINT) override { return nullptr; }
     STDMETHOD_(D3DXHANDLE, GetParameterBySemantic)(D3DXHANDLE, const char*) override { return nullptr; }
     STDMETHOD_(D3DXHANDLE, GetParameterElement)(D3DXHANDLE, UINT) override { return nullptr; }
     STDMETHOD_(D3DXHANDLE, GetTechnique)(UINT) override { return nullptr; }
     STDMETHOD_(D3DXHANDLE, GetTechniqueByName)(const char*) override { return nullptr; }
-    STDMETHOD_(D3DXHANDLE, GetPass)(D3DXHANDLE, UINT) override { return nullptr; }
     STDMETHOD_(D3DXHANDLE, GetPassByName)(D3DXHANDLE, const char*) override { return nullptr; }
     STDMETHOD_(D3DXHANDLE, GetFunction)(UINT) override { return nullptr; }
     STDMETHOD_(D3DXHANDLE, GetFunctionByName)(const char*) override { return nullptr; }
@@ -93,8 +115,6 @@ public:
     STDMETHOD(SetArrayRange)(D3DXHANDLE, UINT, UINT) override { return E_NOTIMPL; }
     STDMETHOD(GetPool)(ID3DXEffectPool**) override { return E_NOTIMPL; }
     STDMETHOD(SetTechnique)(D3DXHANDLE) override { return E_NOTIMPL; }
-    STDMETHOD_(D3DXHANDLE, GetCurrentTechnique)() override { return nullptr; }
-    STDMETHOD(ValidateTechnique)(D3DXHANDLE) override { return E_NOTIMPL; }
     STDMETHOD(FindNextValidTechnique)(D3DXHANDLE, D3DXHANDLE*) override { return E_NOTIMPL; }
     STDMETHOD_(WINBOOL, IsParameterUsed)(D3DXHANDLE, D3DXHANDLE) override { return FALSE; }
     STDMETHOD(Begin)(UINT*, DWORD) override { return E_NOTIMPL; }
@@ -123,6 +143,8 @@ public:
         m_effect = effect;
         GetParameterHandles();
     }
+    ~CShaderOnFakeEffect() override { m_effect = nullptr; }
+    using CMirqShaderCore::ConfirmPasses;
 };
 
 class MirqShader : public ::testing::Test {
@@ -158,8 +180,16 @@ std::string Refused(const std::string& file, const std::string& why)
     return Line(MIRQ_CODE_MESSAGE, text.c_str());
 }
 
+// The line before the failure of a file that D3DX refused: what it returned and said.
+std::string NotRead(const std::string& file, const std::string& said)
+{
+    std::string text = "シェーダーファイルをD3DXが読めません。[" + file + "][" + said + "]";
+    return Line(MIRQ_CODE_MESSAGE, text.c_str());
+}
+
 // What a load of these bytes logs before its failure line: why the check refused them,
-// when they are compiled, or not an effect's text; nothing for text, which D3DX tries.
+// when they are compiled, or not an effect's text; for text, what D3DX said of an empty
+// file, the only text here.
 std::string RefusalOf(const std::string& file, const std::string& bytes)
 {
     std::string why;
@@ -170,7 +200,8 @@ std::string RefusalOf(const std::string& file, const std::string& bytes)
     case MirqShaderFileBinary:
         return Refused(file, "the file holds a zero byte, which no effect text does, and has no compiled effect's tag");
     default:
-        return "";
+        EXPECT_EQ(bytes, "");
+        return NotRead(file, "0x80004005");
     }
 }
 
@@ -239,7 +270,15 @@ TEST_F(MirqShader, AnEffectThatCannotCompileIsLoggedWithItsName)
                             "        PixelShader = compile ps_2_0 Missing();\n    }\n}\n");
     CMirqShaderEnv shader(m_graphic);
     EXPECT_EQ(shader.ReadShaderFile(file.c_str(), "BasicTech"), 0);
-    EXPECT_EQ(zvtest::ReadFile(m_log, false), Line(0x00110001, file.c_str()));
+    // What D3DX returned, then its messages, on one line before the failure's.
+    const std::string log = zvtest::ReadFile(m_log, false);
+    const std::string said = NotRead(file, "0x80004005 ");
+    const std::string failed = Line(0x00110001, file.c_str());
+    ASSERT_GT(log.size(), said.size() + failed.size());
+    EXPECT_EQ(log.substr(0, said.find("ErrorCode") - 1), said.substr(0, said.find("ErrorCode") - 1));
+    EXPECT_NE(log.find("error"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
+    EXPECT_EQ(log.substr(log.size() - failed.size()), failed);
     ExpectInert(shader);
     UseEverySetter(shader);
     IDirect3DTexture9* none = nullptr;
@@ -402,6 +441,53 @@ TEST_F(MirqShader, CraftedShaderCodeIsLoggedWithWhyAndLeavesInertObjects)
         expected += Refused(name, why) + Line(0x00110001, name.c_str());
     }
     EXPECT_EQ(zvtest::ReadFile(m_log, false), expected);
+}
+
+TEST_F(MirqShader, CodeAtTheLimitsOfItsProfileLoads)
+{
+    const std::string intact = zvtest::ReadFile(std::string(ZV_GAME_DIR) + "/fx/model.fx");
+    zvfx::InFolder folder(zvtest::FreshDir());
+    std::string expected;
+    for (const zvfx::ShaderCodeCase& c : zvfx::ShaderCodesAtTheLimits()) {
+        SCOPED_TRACE(c.what);
+        const std::string name = zvfx::FileNameOf(c.what);
+        zvtest::WriteFile(name, zvfx::WithShaderCode(intact, c.code));
+        CMirqShaderBase shader(m_graphic);
+        EXPECT_EQ(shader.ReadShaderFile(name.c_str(), "BasicTech"), 1);
+        EXPECT_TRUE(shader.IsValid());
+        expected += Line(0x00110101, name.c_str());
+    }
+    EXPECT_EQ(zvtest::ReadFile(m_log, false), expected);
+}
+
+TEST_F(MirqShader, APassWhoseShaderTheDeviceRefusesIsNamedWithWhy)
+{
+    // The device takes the game's own vertex shader, and refuses a pixel shader that gives
+    // an input the position (the review's code, which the check refuses before D3DX).
+    const std::string intact = zvtest::ReadFile(std::string(ZV_GAME_DIR) + "/fx/model.fx");
+    const zvfx::EffectLayout layout = zvfx::WalkEffect(intact);
+    std::vector<DWORD> vertex;
+    for (size_t at : layout.resources) {
+        if (zvfx::WordAt(intact, at + 16) == 0 && zvfx::WordAt(intact, at + 24) >> 16 == 0xFFFE) {
+            vertex.resize(zvfx::WordAt(intact, at + 20) / 4);
+            std::memcpy(vertex.data(), intact.data() + at + 24, 4 * vertex.size());
+        }
+    }
+    ASSERT_FALSE(vertex.empty());
+    const DWORD refused[] = { 0xFFFF0300, 0x0200001F, 0x80000000, 0x900F0009, 0x02000001, 0x800F0800, 0x90E40009,
+                              0x0000FFFF };
+    CFakeEffect effect;
+    CShaderOnFakeEffect shader(m_graphic, &effect);
+    std::string why;
+    effect.vertexCode = vertex.data();
+    EXPECT_TRUE(shader.ConfirmPasses(&why)) << why;
+    effect.pixelCode = refused;
+    EXPECT_FALSE(shader.ConfirmPasses(&why));
+    EXPECT_EQ(why.substr(0, why.find('(')), "technique BasicTech, pass P0: the device refuses its pixel shader ");
+    effect.pixelCode = nullptr;
+    effect.validates = E_FAIL;
+    EXPECT_FALSE(shader.ConfirmPasses(&why));
+    EXPECT_EQ(why, "technique BasicTech does not validate on the device (0x80004005)");
 }
 
 TEST_F(MirqShader, NullNameIsLoggedAsNull)

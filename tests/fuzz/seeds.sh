@@ -45,8 +45,9 @@ case $target in
     ;;
   shaderfile)
     # The game folder's compiled effects and the copies of its model.fx with crafted shader
-    # code (tests/e2e/craft_effects.cpp), when the cross build has made them, and a smallest
-    # effect: one technique with one empty pass.
+    # code (tests/e2e/craft_effects.cpp: the review's shapes and their kin, and sound code at
+    # each profile's limits), when the cross build has made them, and a smallest effect: one
+    # technique with one empty pass.
     cp "${BUILD:-$top/build}"/game/fx/*.fx "$out"/ 2>/dev/null
     cp "${BUILD:-$top/build}"/tests/e2e/crafted_fx/*.fx "$out"/ 2>/dev/null
     printf '\x01\x09\xff\xfe\x0c\0\0\0\0\0\0\0\x02\0\0\0T\0\0\0\0\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\0\0\x04\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' >"$out"/smallest.fx

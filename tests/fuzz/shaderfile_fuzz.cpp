@@ -2,11 +2,17 @@
 // its first bytes and the check of a compiled effect. What the check passes goes to D3DX
 // and the device, so each shader code in it must read whole, inside the code and to its
 // end token, as the models of their readers (support/ShaderReadModel.h) read it; the
-// effect is walked for its shaders apart from the check, by the tests' own walk.
+// effect is walked for its shaders apart from the check, by the tests' own walk. And each
+// must compile through an independent consumer of shader model 1 to 3 code, vkd3d's
+// shader compiler: read, and validated after every pass, to its assembly. (Its SPIR-V
+// writer is no judge here: it has no handler for rep, ifc, breakc, call or texldl of these
+// models, and its lowering of texkill reads freed memory.)
 #include "MirqShaderFile.h"
 
 #include "../engine/CompiledEffectDamage.h"
 #include "../support/ShaderReadModel.h"
+
+#include <vkd3d_shader.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +30,81 @@ void Found(const char* what, size_t at, const std::string& fault)
     std::abort();
 }
 
+// vkd3d's read of the code to its assembly, validated after every pass: its result, and
+// its messages when asked.
+int Compile(const std::vector<uint32_t>& code, std::string* messages)
+{
+    vkd3d_shader_compile_info info = {};
+    info.type = VKD3D_SHADER_STRUCTURE_TYPE_COMPILE_INFO;
+    info.source.code = code.data();
+    info.source.size = 4 * code.size();
+    info.source_type = VKD3D_SHADER_SOURCE_D3D_BYTECODE;
+    info.target_type = VKD3D_SHADER_TARGET_D3D_ASM;
+    info.log_level = messages ? VKD3D_SHADER_LOG_ERROR : VKD3D_SHADER_LOG_NONE;
+    vkd3d_shader_code out = {};
+    char* text = nullptr;
+    int result = vkd3d_shader_compile(&info, &out, messages ? &text : nullptr);
+    if (messages && text) {
+        *messages = text;
+    }
+    vkd3d_shader_free_messages(text);
+    vkd3d_shader_free_shader_code(&out);
+    return result;
+}
+
+// What vkd3d's validator says of sound code that its own reader makes: of every label, and
+// of every defb's scalar constant, which its reader gives the swizzle of a vector. Code
+// with subroutines or boolean definitions is read, and only these are set aside.
+const char* const kGaps[] = {
+    "for a LABEL register",
+    "LABEL register index",
+    "Invalid instruction 0xb7 in structured shader",  // label
+    "Source of dimension 1 has invalid swizzle 0x3020100",
+};
+
+// The errors among vkd3d's messages, less those of its gaps.
+std::string Errors(const std::string& messages)
+{
+    std::string errors;
+    size_t start = 0;
+    while (start < messages.size()) {
+        size_t end = messages.find('\n', start);
+        end = end == std::string::npos ? messages.size() : end;
+        const std::string line = messages.substr(start, end - start);
+        bool gap = false;
+        for (const char* g : kGaps) {
+            gap = gap || line.find(g) != std::string::npos;
+        }
+        if (line.find(": E") != std::string::npos && !gap) {
+            errors += line + "\n";
+        }
+        start = end + 1;
+    }
+    return errors;
+}
+
+void Consume(const std::vector<uint32_t>& code, size_t at)
+{
+    if (Compile(code, nullptr) >= 0) {
+        return;
+    }
+    std::string messages;
+    const int result = Compile(code, &messages);
+    const std::string errors = Errors(messages);
+    if (!errors.empty()) {
+        Found("vkd3d's shader compiler does not read and validate:", at, std::to_string(result) + "\n" + errors);
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // vkd3d validates what it reads after every pass, and writes no traces.
+    setenv("VKD3D_SHADER_CONFIG", "force_validation", 1);
+    setenv("VKD3D_SHADER_DEBUG", "none", 1);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -57,6 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!runtime.whole) {
             Found("the effect runtime", at + 24, runtime.fault);
         }
+        Consume(code, at + 24);
     }
     return 0;
 }
