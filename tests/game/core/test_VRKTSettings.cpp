@@ -96,6 +96,20 @@ std::string Items(int count)
     return text;
 }
 
+#ifdef _WIN32
+const std::string kNewLineEnd = "\r\n";
+#else
+const std::string kNewLineEnd = "\n";
+#endif
+
+// The log as text: read as bytes, since the C runtime's text mode would end it at a 0x1A.
+std::string LogText(const std::string& log)
+{
+    std::string text = zvtest::ReadFile(log);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
 const char kRead[] = "Info:設定ファイル[%s]を読み込みました。";
 const char kSaved[] = "Info:設定ファイル[%s]を保存しました。";
 const char kNotWritten[] = "Err :ファイル[%s]は読めなかったので書き込みません。元のファイルはそのままです。";
@@ -157,6 +171,8 @@ TEST(VRKTSettings, TheFileAfterTheGamesReadAndWriteBack)
         bool defaults = false;                              // the run used the defaults alone
         bool tempFolder = false;                            // VRKT.ini.tmp is a folder
     };
+    // A file without a line end takes the system's, and keeps ending without one.
+    auto endless = [](const std::string& text) { return text.substr(0, text.size() - kNewLineEnd.size()); };
     auto se = [](int value) { return [value](VRKTSettings& s) { s.Se = value; }; };
     const std::string se0 = player.at("SE");
     const std::vector<std::string> read = { kRead };
@@ -238,7 +254,7 @@ TEST(VRKTSettings, TheFileAfterTheGamesReadAndWriteBack)
           { { "DEBUG", "0" }, { "MUSIC", "5" }, { "NODAMAGE", "1" } }, nullptr,
           "DEBUG=0\r\nMUSIC=5\r\nNODAMAGE=1\r\n" + Added({ "MUSIC" }, "\r\n") + "; mine\r\n", read, true, true },
         { "the last line without its end", "MUSIC=5", { { "MUSIC", "5" } }, nullptr,
-          "MUSIC=5\n" + Added({ "MUSIC" }, "\n").substr(0, Added({ "MUSIC" }, "\n").size() - 1), read, true, true },
+          "MUSIC=5" + kNewLineEnd + endless(Added({ "MUSIC" }, kNewLineEnd)), read, true, true },
         { "a setting above the section", "MUSIC=3\n[Config]\nSE=4\n", { { "MUSIC", "0" }, { "SE", "4" } }, nullptr,
           "MUSIC=3\n[Config]\nSE=4\n" + Added({ "MUSIC", "SE" }, "\n"), read, true, true },
     };
@@ -268,7 +284,7 @@ TEST(VRKTSettings, TheFileAfterTheGamesReadAndWriteBack)
         EXPECT_EQ(VRKTSaveSettings(inf, path.c_str(), s), c.saved) << c.name;
         EXPECT_TRUE(zvtest::ReadFile(path) == c.after) << c.name << ":\n" << zvtest::ReadFile(path).substr(0, 2000);
         EXPECT_FALSE(zvtest::FileExists(path + ".tmp") && !c.tempFolder) << c.name;
-        std::string logged = zvtest::ReadFile(log, false);
+        std::string logged = LogText(log);
         for (std::string told : c.told) {
             for (size_t at; (at = told.find("%s")) != std::string::npos;) {
                 told.replace(at, 2, path);
@@ -319,7 +335,7 @@ TEST(VRKTSettings, ASaveThatTheFileDoesNotHoldIsLogged)
     VRKTLoadSettings(inf, path.c_str(), s);
     s.Se = 9;
     EXPECT_FALSE(VRKTSaveSettings(inf, path.c_str(), s));
-    std::string logged = zvtest::ReadFile(log, false);
+    std::string logged = LogText(log);
     EXPECT_NE(logged.find("Err :設定ファイル[" + path + "]を読み直すと、保存した[WIDTH=2]がありません。"), std::string::npos)
         << logged;
     EXPECT_EQ(logged.find("を保存しました"), std::string::npos) << logged;
@@ -349,7 +365,7 @@ TEST(VRKTSettings, TheSampleFileHoldsEveryKeyOfTheTable)
     CMirqInf inf;
     VRKTSettings s = Blank();
     VRKTLoadSettings(inf, ZV_SAMPLE_INI, s);
-    std::string logged = zvtest::ReadFile(log, false);
+    std::string logged = LogText(log);
     EXPECT_EQ(logged.find("Err :"), std::string::npos) << logged;
     MirqLogOpen("", 0);
 }
