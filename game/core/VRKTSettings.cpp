@@ -64,7 +64,8 @@ void ReadSetting(CMirqInf& inf, const VRKTSettingRow& row, VRKTSettings& s, bool
         if (found && std::strlen(text) < VRKT_NAMEENTRY_SIZE) {
             MirqCopyBounded(name, VRKT_NAMEENTRY_SIZE, text);
         } else if (found) {
-            std::snprintf(why, sizeof(why), "アイテム[%s]は%dバイトを超えています。この起動では空の名前を使い、ファイルの行はそのまま残します。",
+            std::snprintf(why, sizeof(why),
+                          "アイテム[%s]は%dバイトを超えています。この起動では空の名前を使い、ファイルの行はそのまま残します。",
                           row.key, VRKT_NAMEENTRY_SIZE - 1);
         }
     } else {
