@@ -2,6 +2,7 @@
 
 #include "MirqTextCopy.h"
 
+#include <cerrno>
 #include <cstring>
 
 #ifdef _WIN32
@@ -15,12 +16,20 @@ namespace {
 
 const char kByteOrderMark[] = "\xEF\xBB\xBF";
 
-// The whole file as bytes; false when it cannot be opened or read.
-bool ReadBytes(const char* fileName, std::string* bytes)
+#ifdef _WIN32
+const char kNewFileLineEnd[] = "\r\n";
+#else
+const char kNewFileLineEnd[] = "\n";
+#endif
+
+enum ReadResult { FileRead, FileMissing, FileUnreadable };
+
+// The whole file as bytes.
+ReadResult ReadBytes(const char* fileName, std::string* bytes)
 {
     FILE* fp = std::fopen(fileName, "rb");
     if (!fp) {
-        return false;
+        return errno == ENOENT || errno == ENOTDIR ? FileMissing : FileUnreadable;
     }
     char block[4096];
     size_t n;
@@ -29,17 +38,13 @@ bool ReadBytes(const char* fileName, std::string* bytes)
     }
     bool read = !std::ferror(fp);
     std::fclose(fp);
-    return read;
+    return read ? FileRead : FileUnreadable;
 }
 
-bool Put(FILE* fp, const char* text, size_t length)
+// Text in another encoding, as its byte order mark tells (UTF-32 LE starts the same).
+bool StartsAsUtf16(const std::string& bytes)
 {
-    return std::fwrite(text, 1, length, fp) == length;
-}
-
-bool PutLine(FILE* fp, const std::string& text)
-{
-    return Put(fp, text.data(), text.size()) && Put(fp, "\n", 1);
+    return bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0;
 }
 
 // The written bytes reach the disk before the file takes the old one's place.
@@ -52,88 +57,70 @@ bool FlushToDisk(FILE* fp)
 #endif
 }
 
+// A key and a value that one line "key=value" holds, as Load reads it back seen.
+bool Writable(const char* key, const char* value)
+{
+    size_t keyLength = std::strlen(key);
+    size_t valueLength = std::strlen(value);
+    return keyLength < MIRQ_INF_TEXT && valueLength < MIRQ_INF_TEXT && key[0] != '[' &&
+           std::strpbrk(key, "=\r\n") == nullptr && std::strpbrk(value, "\r\n") == nullptr;
+}
+
 } // namespace
 
 CMirqInf::CMirqInf()
 {
-    m_entries = new MirqInfEntry[MIRQ_INF_MAX_ITEMS];
     std::memset(m_message, 0, sizeof(m_message));
     Reset();
 }
 
 CMirqInf::~CMirqInf()
 {
-    delete[] m_entries;
 }
 
 void CMirqInf::Reset()
 {
-    std::memset(m_entries, 0, sizeof(MirqInfEntry) * MIRQ_INF_MAX_ITEMS);
+    m_text.clear();
+    m_lines.clear();
     m_entryCount = 0;
     m_sectionCount = 1;
     m_currentSection = 0;
-    m_sectionNames.assign(1, std::string());
-    m_kept.clear();
+    m_markLength = 0;
+    m_keepFile = false;
 }
 
-void CMirqInf::Keep(bool item, const char* text, size_t keyLength, size_t length)
+// One line: its bytes from start in the held text, without its line end.
+CMirqInf::LineResult CMirqInf::TakeLine(size_t start, size_t length, uint8_t endLength)
 {
-    MirqInfKeptLine line;
-    line.section = m_currentSection;
-    line.before = m_entryCount;
-    line.item = item;
-    line.key.assign(text, item ? keyLength : 0);
-    line.text.assign(text, length);
-    m_kept.push_back(line);
-}
-
-CMirqInf::LineResult CMirqInf::TakeItem(const char* text, size_t keyLength, size_t length)
-{
-    size_t valueLength = length - keyLength - 1;
+    const char* text = m_text.data() + start;
+    MirqInfLine line = { start, length, endLength, false, m_currentSection, -1 };
     LineResult result = LineTaken;
-    if (std::memchr(text, '\0', length)) {
-        result = LineWithNul;
-    } else if (keyLength >= MIRQ_INF_TEXT || valueLength >= MIRQ_INF_TEXT) {
-        result = LineTooLong;
-    } else if (m_entryCount >= MIRQ_INF_MAX_ITEMS) {
-        result = LineFull;
-    }
-    if (result != LineTaken) {
-        Keep(true, text, keyLength, length);
-        return result;
-    }
-    MirqInfEntry& e = m_entries[m_entryCount++];
-    e.section = m_currentSection;
-    MirqCopyCut(e.key, MIRQ_INF_TEXT, text, keyLength);
-    MirqCopyCut(e.value, MIRQ_INF_TEXT, text + keyLength + 1, valueLength);
-    return LineTaken;
-}
-
-// One line without its line end; ended tells whether it had one.
-CMirqInf::LineResult CMirqInf::TakeLine(const char* text, size_t length, bool ended)
-{
+    const char* equal = static_cast<const char*>(std::memchr(text, '=', length));
     if (length > 0 && text[0] == '[') {
         const char* close = static_cast<const char*>(std::memchr(text, ']', length));
-        if (!close) {
-            Keep(false, text, 0, length);  // skipped, as the grammar has it, but written back
-            return LineSkipped;
+        if (close) {
+            m_currentSection = m_sectionCount++;
+            line.section = m_currentSection;
+        } else {
+            result = LineSkipped;
         }
-        m_sectionNames.emplace_back(text + 1, close - (text + 1));
-        m_currentSection = m_sectionCount;
-        ++m_sectionCount;
-        return LineTaken;
+    } else if (equal) {
+        line.keyLength = static_cast<int32_t>(equal - text);
+        if (std::memchr(text, '\0', length)) {
+            result = LineWithNul;
+        } else if (equal - text >= MIRQ_INF_TEXT || length - (equal - text) - 1 >= MIRQ_INF_TEXT) {
+            result = LineTooLong;
+        } else {
+            line.held = true;
+            ++m_entryCount;
+        }
+    } else if (length == 0) {
+        result = endLength > 0 ? LineSkipped : LineError;
+    } else if (text[0] != ';') {
+        result = LineError;
     }
-    const char* equal = static_cast<const char*>(std::memchr(text, '=', length));
-    if (equal) {
-        return TakeItem(text, equal - text, length);
-    }
-    if (length == 0) {
-        return ended ? LineSkipped : LineError;
-    }
-    if (text[0] == ';') {
-        return LineTaken;
-    }
-    return LineError;
+    m_lines.push_back(line);
+    return result;
 }
 
 int CMirqInf::ParseLine(const char* line)
@@ -142,7 +129,10 @@ int CMirqInf::ParseLine(const char* line)
         return -1;
     }
     size_t length = std::strcspn(line, "\n");
-    switch (TakeLine(line, length, line[length] == '\n')) {
+    size_t start = m_text.size();
+    uint8_t endLength = line[length] == '\n' ? 1 : 0;
+    m_text.append(line, length + endLength);
+    switch (TakeLine(start, length, endLength)) {
     case LineTaken:
         return 0;
     case LineError:
@@ -155,11 +145,8 @@ int CMirqInf::ParseLine(const char* line)
 void CMirqInf::SettleCurrentSection()
 {
     std::vector<bool> held(m_sectionCount, false);
-    for (int i = 0; i < m_entryCount; ++i) {
-        held[m_entries[i].section] = true;
-    }
-    for (const MirqInfKeptLine& line : m_kept) {
-        if (line.item) {
+    for (const MirqInfLine& line : m_lines) {
+        if (line.keyLength >= 0) {
             held[line.section] = true;
         }
     }
@@ -174,94 +161,111 @@ void CMirqInf::SettleCurrentSection()
 bool CMirqInf::Load(const char* fileName)
 {
     std::string bytes;
-    if (!ReadBytes(fileName, &bytes)) {
+    ReadResult read = ReadBytes(fileName, &bytes);
+    if (read != FileRead) {
+        // A file that is there but cannot be read is not replaced by what the object holds.
+        m_keepFile = read == FileUnreadable;
         std::snprintf(m_message, sizeof(m_message), "ファイル[%s]が開けません。", fileName);
         return false;
     }
     Reset();
-    // Every line is read, so that a save afterwards keeps every item: a line that cannot be
-    // parsed is skipped. The first such line, the first item past the entries and the first
-    // item too long or with a NUL byte are told.
+    m_text.swap(bytes);
+    // Every line is read and kept. The first line that fits no rule and the first item too
+    // long or with a NUL byte are told.
     char parseMessage[MIRQ_INF_MESSAGE] = "";
-    char fullMessage[MIRQ_INF_MESSAGE] = "";
     char refusedMessage[MIRQ_INF_MESSAGE] = "";
-    size_t at = bytes.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    m_markLength = m_text.compare(0, 3, kByteOrderMark) == 0 ? 3 : 0;
+    bool text = !StartsAsUtf16(m_text);
+    size_t at = text ? m_markLength : m_text.size();
     int number = 0;
-    while (at < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", at);
-        bool ended = end != std::string::npos;
-        if (!ended) {
-            end = bytes.size();
+    int linesWithNul = 0;
+    while (at < m_text.size()) {
+        size_t end = m_text.find_first_of("\r\n", at);
+        if (end == std::string::npos) {
+            end = m_text.size();
         }
-        size_t next = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        uint8_t endLength = end == m_text.size() ? 0 : m_text.compare(end, 2, "\r\n") == 0 ? 2 : 1;
         number += number < INT32_MAX ? 1 : 0;
-        LineResult result = TakeLine(bytes.data() + at, end - at, ended);
+        LineResult result = TakeLine(at, end - at, endLength);
+        linesWithNul += std::memchr(m_text.data() + at, '\0', end - at) ? 1 : 0;
         char numberText[16];
         std::snprintf(numberText, sizeof(numberText), "%d", number);
         if (result == LineError && parseMessage[0] == '\0') {
-            std::string line = bytes.substr(at, end - at) + (ended ? "\n" : "");
+            std::string line = m_text.substr(at, end - at) + (endLength > 0 ? "\n" : "");
             std::snprintf(parseMessage, sizeof(parseMessage), "ファイル[%s]を解析出来ません。。%s行目:%s", fileName,
                           numberText, line.c_str());
-        } else if (result == LineFull && fullMessage[0] == '\0') {
-            std::snprintf(fullMessage, sizeof(fullMessage),
-                          "ファイル[%s]のアイテムが%d個を超えています。%s行目以降のアイテムは使われず、そのまま保存されます。",
-                          fileName, MIRQ_INF_MAX_ITEMS, numberText);
-        } else if ((result == LineTooLong || result == LineWithNul) && refusedMessage[0] == '\0') {
-            if (result == LineTooLong) {
-                std::snprintf(refusedMessage, sizeof(refusedMessage),
-                              "ファイル[%s]の%s行目のアイテムは%d文字を超えています。使われず、そのまま保存されます。",
-                              fileName, numberText, MIRQ_INF_TEXT - 1);
-            } else {
-                std::snprintf(refusedMessage, sizeof(refusedMessage),
-                              "ファイル[%s]の%s行目のアイテムはNUL文字を含んでいます。使われず、そのまま保存されます。",
-                              fileName, numberText);
-            }
+        } else if (result == LineTooLong && refusedMessage[0] == '\0') {
+            std::snprintf(refusedMessage, sizeof(refusedMessage),
+                          "ファイル[%s]の%s行目のアイテムは%d文字を超えています。使われず、そのまま保存されます。",
+                          fileName, numberText, MIRQ_INF_TEXT - 1);
+        } else if (result == LineWithNul && refusedMessage[0] == '\0') {
+            std::snprintf(refusedMessage, sizeof(refusedMessage),
+                          "ファイル[%s]の%s行目のアイテムはNUL文字を含んでいます。使われず、そのまま保存されます。",
+                          fileName, numberText);
         }
-        at = next;
+        at = end + endLength;
+    }
+    // NULs on more than one line are no damage to a line but another encoding (UTF-16
+    // without its mark): the lines read mean nothing.
+    if (!text || linesWithNul > 1) {
+        Reset();
+        m_keepFile = true;
+        std::snprintf(m_message, sizeof(m_message),
+                      "ファイル[%s]はテキストではありません（UTF-16か、NUL文字が複数の行にあります）。使われず、保存もされません。",
+                      fileName);
+        return false;
     }
     SettleCurrentSection();
-    if (parseMessage[0] == '\0' && fullMessage[0] == '\0' && refusedMessage[0] == '\0') {
+    if (parseMessage[0] == '\0' && refusedMessage[0] == '\0') {
         return true;
     }
-    // The short messages first: the parse message, with its line, may fill the text.
-    MirqCopyBounded(m_message, sizeof(m_message), fullMessage);
-    for (const char* more : { refusedMessage, parseMessage }) {
-        size_t told = std::strlen(m_message);
-        MirqCopyBounded(m_message + told, sizeof(m_message) - told, more);
-    }
+    // The short message first: the parse message, with its line, may fill the text.
+    MirqCopyBounded(m_message, sizeof(m_message), refusedMessage);
+    size_t told = std::strlen(m_message);
+    MirqCopyBounded(m_message + told, sizeof(m_message) - told, parseMessage);
     return false;
 }
 
-bool CMirqInf::WriteSections(FILE* fp) const
+void CMirqInf::SelectSection(const char* const* keys, int count)
 {
-    // The kept lines of each section, in the order read.
-    std::vector<std::vector<const MirqInfKeptLine*>> kept(m_sectionCount);
-    for (const MirqInfKeptLine& line : m_kept) {
-        kept[line.section].push_back(&line);
-    }
-    for (int i = 0; i < m_sectionCount; ++i) {
-        if (i > 0 && !(Put(fp, "[", 1) && Put(fp, m_sectionNames[i].data(), m_sectionNames[i].size()) &&
-                       Put(fp, "]\n", 2))) {
-            return false;
-        }
-        size_t k = 0;
-        for (int j = 0; j <= m_entryCount; ++j) {
-            // A kept line goes before the entry that came next in the file.
-            for (; k < kept[i].size() && kept[i][k]->before <= j; ++k) {
-                if (!PutLine(fp, kept[i][k]->text)) {
-                    return false;
-                }
-            }
-            if (j < m_entryCount && m_entries[j].section == i) {
-                const MirqInfEntry& e = m_entries[j];
-                if (!(Put(fp, e.key, std::strlen(e.key)) && Put(fp, "=", 1) &&
-                      Put(fp, e.value, std::strlen(e.value)) && Put(fp, "\n", 1))) {
-                    return false;
-                }
+    // For each section, the keys it holds a seen item of, each counted once.
+    std::vector<int> held(m_sectionCount, 0);
+    std::vector<int> lastKey(m_sectionCount, -1);
+    for (int k = 0; k < count; ++k) {
+        size_t keyLength = std::strlen(keys[k]);
+        for (const MirqInfLine& line : m_lines) {
+            if (line.held && lastKey[line.section] != k && KeyIs(line, keys[k], keyLength)) {
+                lastKey[line.section] = k;
+                ++held[line.section];
             }
         }
     }
-    return true;
+    int best = -1;
+    for (int s = 0; s < m_sectionCount; ++s) {
+        if (held[s] > 0 && (best < 0 || held[s] >= held[best])) {
+            best = s;
+        }
+    }
+    if (best >= 0) {
+        m_currentSection = best;
+    }
+}
+
+bool CMirqInf::WriteLines(FILE* fp) const
+{
+    // Lines that follow each other in the held text are written in one piece.
+    size_t from = 0;
+    size_t to = m_markLength;
+    for (const MirqInfLine& line : m_lines) {
+        if (line.start != to) {
+            if (std::fwrite(m_text.data() + from, 1, to - from, fp) != to - from) {
+                return false;
+            }
+            from = line.start;
+        }
+        to = line.start + line.length + line.endLength;
+    }
+    return std::fwrite(m_text.data() + from, 1, to - from, fp) == to - from;
 }
 
 bool CMirqInf::MoveIntoPlace(const char* tempName, const char* fileName)
@@ -281,63 +285,75 @@ bool CMirqInf::MoveIntoPlace(const char* tempName, const char* fileName)
 
 bool CMirqInf::Save(const char* fileName)
 {
-    std::string tempName = std::string(fileName) + ".tmp";
-    FILE* fp = std::fopen(tempName.c_str(), "w");
-    if (!fp) {
-        std::snprintf(m_message, sizeof(m_message), "ファイル[%s]が開けません。", fileName);
+    if (m_keepFile) {
+        std::snprintf(m_message, sizeof(m_message),
+                      "ファイル[%s]は読めなかったので書き込みません。元のファイルはそのままです。", fileName);
         return false;
     }
-    bool written = WriteSections(fp);
+    std::string tempName = std::string(fileName) + ".tmp";
+    FILE* fp = std::fopen(tempName.c_str(), "wb");
+    if (!fp) {
+        std::snprintf(m_message, sizeof(m_message), "ファイル[%s]が開けません。元のファイル[%s]はそのままです。",
+                      tempName.c_str(), fileName);
+        return false;
+    }
+    bool written = WriteLines(fp);
     written = std::fflush(fp) == 0 && written;
     written = FlushToDisk(fp) && written;
     written = !std::ferror(fp) && written;
     written = std::fclose(fp) == 0 && written;
-    if (!written || !MoveIntoPlace(tempName.c_str(), fileName)) {
+    if (!written) {
         std::remove(tempName.c_str());
-        std::snprintf(m_message, sizeof(m_message), "ファイル[%s]に書き込めません。元のファイルはそのままです。",
-                      fileName);
+        std::snprintf(m_message, sizeof(m_message), "ファイル[%s]に書き込めません。元のファイル[%s]はそのままです。",
+                      tempName.c_str(), fileName);
+        return false;
+    }
+    if (!MoveIntoPlace(tempName.c_str(), fileName)) {
+        std::remove(tempName.c_str());
+        std::snprintf(m_message, sizeof(m_message),
+                      "ファイル[%s]をファイル[%s]で置き換えられません。元のファイルはそのままです。", fileName,
+                      tempName.c_str());
         return false;
     }
     return true;
 }
 
+bool CMirqInf::KeyIs(const MirqInfLine& line, const char* key, size_t keyLength) const
+{
+    return line.keyLength == static_cast<int32_t>(keyLength) &&
+           std::memcmp(m_text.data() + line.start, key, keyLength) == 0;
+}
+
 bool CMirqInf::HasItem(const char* key) const
 {
-    if (Find(key, false) >= 0) {
-        return true;
-    }
-    for (const MirqInfKeptLine& line : m_kept) {
-        if (line.item && line.key == key) {
+    size_t keyLength = std::strlen(key);
+    for (const MirqInfLine& line : m_lines) {
+        if (KeyIs(line, key, keyLength)) {
             return true;
         }
     }
     return false;
 }
 
-int CMirqInf::Find(const char* key, bool currentOnly) const
+int CMirqInf::Find(const char* key) const
 {
-    for (int i = 0; i < m_entryCount; ++i) {
-        if ((!currentOnly || m_entries[i].section == m_currentSection) && std::strcmp(m_entries[i].key, key) == 0) {
-            return i;
+    size_t keyLength = std::strlen(key);
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        const MirqInfLine& line = m_lines[i];
+        if (line.held && line.section == m_currentSection && KeyIs(line, key, keyLength)) {
+            return static_cast<int>(i);
         }
     }
     return -1;
 }
 
-const MirqInfEntry* CMirqInf::FindInCurrent(const char* key) const
-{
-    int i = Find(key, true);
-    return i >= 0 ? &m_entries[i] : nullptr;
-}
-
 bool CMirqInf::GetInt(int32_t* out, const char* key)
 {
-    const MirqInfEntry* e = FindInCurrent(key);
-    if (!e) {
-        std::snprintf(m_message, sizeof(m_message), "アイテム[%s]が読み込めませんでした。", key);
+    char value[MIRQ_INF_TEXT];
+    if (!GetString(value, key)) {
         return false;
     }
-    const char* p = e->value;
+    const char* p = value;
     bool negative = false;
     if (*p == '-') {
         negative = true;
@@ -345,56 +361,104 @@ bool CMirqInf::GetInt(int32_t* out, const char* key)
     } else if (*p == '+') {
         ++p;
     }
-    // Unsigned arithmetic: values that do not fit in 32 bits wrap instead of overflowing.
+    // Counted no further than one past the largest number, so that nothing wraps.
+    const uint32_t limit = negative ? 2147483648u : 2147483647u;
     uint32_t v = 0;
+    bool fits = true;
     for (; *p; ++p) {
         if (*p < '0' || *p > '9') {
             std::snprintf(m_message, sizeof(m_message), "アイテム[%s]は数字以外の文字が使用されています。", key);
             return false;
         }
-        v = v * 10u + static_cast<uint32_t>(*p - '0');
+        uint32_t digit = static_cast<uint32_t>(*p - '0');
+        if (v > (limit - digit) / 10u) {
+            fits = false;
+        } else {
+            v = v * 10u + digit;
+        }
     }
-    if (negative) {
-        v = 0u - v;
+    if (!fits) {
+        std::snprintf(m_message, sizeof(m_message), "アイテム[%s]の値は32ビットの整数に収まりません。", key);
+        return false;
     }
-    *out = static_cast<int32_t>(v);
+    *out = negative ? static_cast<int32_t>(0u - v) : static_cast<int32_t>(v);
     return true;
 }
 
 bool CMirqInf::GetString(char* out, const char* key, size_t outSize)
 {
-    const MirqInfEntry* e = FindInCurrent(key);
-    if (!e) {
+    int i = Find(key);
+    if (i < 0) {
         std::snprintf(m_message, sizeof(m_message), "アイテム[%s]が読み込めませんでした。", key);
         return false;
     }
+    const MirqInfLine& line = m_lines[i];
     if (outSize > 0) {
-        MirqCopyBounded(out, outSize, e->value);
+        MirqCopyCut(out, outSize, m_text.data() + line.start + line.keyLength + 1, line.length - line.keyLength - 1);
     }
     return true;
 }
 
+void CMirqInf::Rewrite(MirqInfLine& line, const std::string& text, const std::string& end)
+{
+    line.start = m_text.size();
+    line.length = text.size();
+    line.endLength = static_cast<uint8_t>(end.size());
+    m_text += text;
+    m_text += end;
+}
+
+std::string CMirqInf::LineEnd() const
+{
+    for (const MirqInfLine& line : m_lines) {
+        if (line.endLength > 0) {
+            return m_text.substr(line.start + line.length, line.endLength);
+        }
+    }
+    return kNewFileLineEnd;
+}
+
+void CMirqInf::AddLine(const char* key, const char* value)
+{
+    // After the section's last item, or its last line (its header) when it has none.
+    int after = -1;
+    int lastOfSection = -1;
+    for (size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_lines[i].section == m_currentSection) {
+            lastOfSection = static_cast<int>(i);
+            after = m_lines[i].keyLength >= 0 ? lastOfSection : after;
+        }
+    }
+    size_t at = static_cast<size_t>((after >= 0 ? after : lastOfSection) + 1);
+    std::string end = LineEnd();
+    MirqInfLine line = { 0, 0, 0, true, m_currentSection, static_cast<int32_t>(std::strlen(key)) };
+    std::string text = std::string(key) + "=" + value;
+    if (at > 0 && m_lines[at - 1].endLength == 0) {
+        // The file's last line ends now, and the new one is the last without an end.
+        MirqInfLine& last = m_lines[at - 1];
+        Rewrite(last, m_text.substr(last.start, last.length), end);
+        Rewrite(line, text, "");
+    } else {
+        Rewrite(line, text, end);
+    }
+    m_lines.insert(m_lines.begin() + at, line);
+    ++m_entryCount;
+}
+
 bool CMirqInf::SetValue(const char* key, const char* value)
 {
-    // The current section's item first: the one the getters read.
-    int i = Find(key, true);
+    if (!Writable(key, value)) {
+        return false;
+    }
+    int i = Find(key);
     if (i < 0) {
-        i = Find(key, false);
+        AddLine(key, value);
+        return false;
     }
-    if (i >= 0) {
-        MirqCopyBounded(m_entries[i].value, MIRQ_INF_TEXT, value);
-        m_entries[i].section = m_currentSection;
-        return true;
-    }
-    if (m_entryCount >= MIRQ_INF_MAX_ITEMS) {
-        return false;  // full: the item is refused
-    }
-    MirqInfEntry& e = m_entries[m_entryCount];
-    e.section = m_currentSection;
-    MirqCopyBounded(e.key, MIRQ_INF_TEXT, key);
-    MirqCopyBounded(e.value, MIRQ_INF_TEXT, value);
-    ++m_entryCount;
-    return false;
+    MirqInfLine& line = m_lines[i];
+    std::string end = m_text.substr(line.start + line.length, line.endLength);
+    Rewrite(line, std::string(key) + "=" + value, end);
+    return true;
 }
 
 bool CMirqInf::SetInt(const char* key, int32_t value)

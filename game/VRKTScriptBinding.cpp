@@ -174,15 +174,9 @@ void DefineScriptDataMembers(xtal::ClassBuilder& b)
     b.Var("ContinueCount", xtal::VarInt, offsetof(D, ContinueCount));
     b.Var("Life", xtal::VarInt, offsetof(D, Life));
     b.Var("LifeMax", xtal::VarInt, offsetof(D, LifeMax));
-    b.Var("SysSEVolume", xtal::VarInt, offsetof(D, SysSEVolume));
-    b.Var("SysBGMVolume", xtal::VarInt, offsetof(D, SysBGMVolume));
-    b.Var("SysInputShot", xtal::VarInt, offsetof(D, SysInputShot));
-    b.Var("SysInputLaser", xtal::VarInt, offsetof(D, SysInputLaser));
-    b.Var("SysInputSword", xtal::VarInt, offsetof(D, SysInputSword));
-    b.Var("SysInputPause", xtal::VarInt, offsetof(D, SysInputPause));
-    b.Var("SysScreenMode", xtal::VarInt, offsetof(D, SysScreenMode));
-    b.Var("SysFSAAType", xtal::VarInt, offsetof(D, SysFSAAType));
-    b.Var("SysShaderFlag", xtal::VarInt, offsetof(D, SysShaderFlag));
+    for (int i = 0; i < VRKTSettingMirrorCount; ++i) {
+        b.Var(VRKTSettingMirrorTable[i].variable, xtal::VarInt, VRKTSettingMirrorTable[i].field);
+    }
     b.Var("StageClearSequence", xtal::VarInt, offsetof(D, StageClearSequence));
     b.Var("StageClearFlag", xtal::VarBool, offsetof(D, StageClearFlag));
     DefineSharedMethods<D>(b);

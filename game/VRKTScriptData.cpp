@@ -22,28 +22,51 @@ void CVRKTScriptData::Rebirth()
     Life = LifeMax;
 }
 
+namespace {
+
+int32_t* MirrorOf(CVRKTScriptData* d, const VRKTSettingMirror& m)
+{
+    return reinterpret_cast<int32_t*>(reinterpret_cast<char*>(d) + m.field);
+}
+
+const int32_t* MirrorOf(const CVRKTScriptData* d, const VRKTSettingMirror& m)
+{
+    return reinterpret_cast<const int32_t*>(reinterpret_cast<const char*>(d) + m.field);
+}
+
+// The setting a mirror row stands for; every key of the table is a number setting's.
+const VRKTSettingRow& SettingOf(const VRKTSettingMirror& m)
+{
+    return *VRKTFindSetting(m.key);
+}
+
+} // namespace
+
+const VRKTSettingMirror VRKTSettingMirrorTable[] = {
+    { "SysSEVolume", offsetof(CVRKTScriptData, SysSEVolume), "SE" },
+    { "SysBGMVolume", offsetof(CVRKTScriptData, SysBGMVolume), "MUSIC" },
+    { "SysInputShot", offsetof(CVRKTScriptData, SysInputShot), "SHOT" },
+    { "SysInputLaser", offsetof(CVRKTScriptData, SysInputLaser), "LASER" },
+    { "SysInputSword", offsetof(CVRKTScriptData, SysInputSword), "SWORD" },
+    { "SysInputPause", offsetof(CVRKTScriptData, SysInputPause), "PAUSE" },
+    { "SysScreenMode", offsetof(CVRKTScriptData, SysScreenMode), "SCREENMODE" },
+    { "SysFSAAType", offsetof(CVRKTScriptData, SysFSAAType), "FSAA" },
+    { "SysShaderFlag", offsetof(CVRKTScriptData, SysShaderFlag), "SHADER" },
+};
+const int VRKTSettingMirrorCount = static_cast<int>(sizeof(VRKTSettingMirrorTable) / sizeof(VRKTSettingMirrorTable[0]));
+
 void CVRKTScriptData::ExportSettings(const VRKTSettings& s)
 {
-    SysSEVolume = s.Se;
-    SysBGMVolume = s.Music;
-    SysInputShot = s.Shot;
-    SysInputLaser = s.Laser;
-    SysInputSword = s.Sword;
-    SysInputPause = s.Pause;
-    SysScreenMode = s.ScreenMode;
-    SysFSAAType = s.Fsaa;
-    SysShaderFlag = s.Shader;
+    for (int i = 0; i < VRKTSettingMirrorCount; ++i) {
+        const VRKTSettingMirror& m = VRKTSettingMirrorTable[i];
+        *MirrorOf(this, m) = VRKTSettingNumberOf(s, SettingOf(m));
+    }
 }
 
 void CVRKTScriptData::ImportSettings(VRKTSettings& s) const
 {
-    s.Se = SysSEVolume;
-    s.Music = SysBGMVolume;
-    s.Shot = SysInputShot;
-    s.Laser = SysInputLaser;
-    s.Sword = SysInputSword;
-    s.Pause = SysInputPause;
-    s.ScreenMode = SysScreenMode;
-    s.Fsaa = SysFSAAType;
-    s.Shader = SysShaderFlag;
+    for (int i = 0; i < VRKTSettingMirrorCount; ++i) {
+        const VRKTSettingMirror& m = VRKTSettingMirrorTable[i];
+        VRKTSettingNumberOf(s, SettingOf(m)) = *MirrorOf(this, m);
+    }
 }

@@ -2,6 +2,7 @@
 // buttons, the pause, continue and stage-clear state, a mirror of the settings and the
 // lives; its methods draw, play music and sound, fade, blur and change the scene.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class CVRKT;
@@ -55,6 +56,17 @@ public:
     int32_t LifeMax;
     CVRKT* m_app;
 };
+
+// A settings variable of the record: its name for scripts, its field, and the setting's key
+// in the settings table. Export, import and the binding take the nine from this table, in
+// the order of the record's fields.
+struct VRKTSettingMirror {
+    const char* variable;
+    size_t field;  // offset in CVRKTScriptData
+    const char* key;
+};
+extern const VRKTSettingMirror VRKTSettingMirrorTable[];
+extern const int VRKTSettingMirrorCount;
 
 // ContinueCount of a record that a constructor makes: a counter of the stage script's (the
 // sample's counts the continues taken), not a number of frames. Not the stage's

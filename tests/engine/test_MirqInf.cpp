@@ -43,13 +43,33 @@ struct IntCase {
     const char* value;
     bool ok;
     int32_t expected;
+    const char* why;  // the message of a value that is no number
 };
 
+const char kNotDigits[] = "アイテム[N]は数字以外の文字が使用されています。";
+const char kPast32Bits[] = "アイテム[N]の値は32ビットの整数に収まりません。";
+
 const IntCase kIntCases[] = {
-    { "", true, 0 },  { "-", true, 0 },    { "+", true, 0 },   { "+12", true, 12 },
-    { "-7", true, -7 }, { "800", true, 800 }, { "12a", false, 0 }, { "0x10", false, 0 },
-    { " 1", false, 0 }, { "2147483647", true, 2147483647 }, { "-2147483648", true, INT32_MIN },
-    { "4294967296", true, 0 },  // out of range wraps; no overflow trap
+    { "", true, 0, nullptr },
+    { "-", true, 0, nullptr },
+    { "+", true, 0, nullptr },
+    { "+12", true, 12, nullptr },
+    { "-7", true, -7, nullptr },
+    { "800", true, 800, nullptr },
+    { "12a", false, 0, kNotDigits },
+    { "0x10", false, 0, kNotDigits },
+    { " 1", false, 0, kNotDigits },
+    { "2147483647", true, 2147483647, nullptr },
+    { "-2147483648", true, INT32_MIN, nullptr },
+    { "-0", true, 0, nullptr },
+    { "000000000000002147483647", true, 2147483647, nullptr },
+    // Past 32 bits a value is no number: it never wraps.
+    { "2147483648", false, 0, kPast32Bits },
+    { "-2147483649", false, 0, kPast32Bits },
+    { "4294967296", false, 0, kPast32Bits },
+    { "99999999999", false, 0, kPast32Bits },
+    { "+99999999999999999999999999", false, 0, kPast32Bits },
+    { "99999999999x", false, 0, kNotDigits },  // not digits, whatever its size
 };
 
 std::string Path(const std::string& dir, const char* name)
@@ -75,12 +95,6 @@ std::string ParseMessage(const std::string& file, int line, const std::string& t
 std::string RefusedMessage(const std::string& file, int line, const std::string& why)
 {
     return "ファイル[" + file + "]の" + std::to_string(line) + "行目の" + why + "使われず、そのまま保存されます。";
-}
-
-std::string UnheldMessage(const std::string& file, int line)
-{
-    return "ファイル[" + file + "]のアイテムが128個を超えています。" + std::to_string(line) +
-           "行目以降のアイテムは使われず、そのまま保存されます。";
 }
 
 } // namespace
@@ -122,7 +136,7 @@ TEST(MirqInf, GetIntCases)
         EXPECT_EQ(inf.GetInt(&out, "N"), c.ok) << c.value;
         EXPECT_EQ(out, c.ok ? c.expected : 12345) << c.value;
         if (!c.ok) {
-            EXPECT_STREQ(inf.GetMessageText(), "アイテム[N]は数字以外の文字が使用されています。");
+            EXPECT_STREQ(inf.GetMessageText(), c.why) << c.value;
         }
     }
     CMirqInf inf;
@@ -190,43 +204,34 @@ TEST(MirqInf, LongLinesAreReadWhole)
     EXPECT_EQ(zvtest::ReadFile(Path(dir, "long.ini"), false), first + "REST=9\nOK=1\n");
 }
 
-TEST(MirqInf, SettersMoveItemsAndSaveWritesSections)
-{
-    std::string dir = zvtest::FreshDir();
-    zvtest::WriteFile(Path(dir, "in.ini"), "; kept nowhere\nA=1\n[S1]\n[S2]\nB=2\nB=3\n", false);
-    CMirqInf inf;
-    ASSERT_TRUE(inf.Load(Path(dir, "in.ini").c_str()));
-    EXPECT_TRUE(inf.SetInt("A", -5));         // moves from the unnamed section into S2
-    EXPECT_FALSE(inf.SetString("NEW", "x"));  // appended to the current section
-    EXPECT_TRUE(inf.SetInt("B", 4));          // the first of two
-    ASSERT_TRUE(inf.Save(Path(dir, "out.ini").c_str()));
-    EXPECT_EQ(zvtest::ReadFile(Path(dir, "out.ini"), false), "[S1]\n[S2]\nA=-5\nB=4\nB=3\nNEW=x\n");
-}
-
 TEST(MirqInf, SaveToUncreatableFileFails)
 {
     std::string dir = zvtest::FreshDir();
     CMirqInf inf;
     std::string path = Path(dir, "no/such/dir.ini");
     EXPECT_FALSE(inf.Save(path.c_str()));
-    EXPECT_EQ(std::string(inf.GetMessageText()), "ファイル[" + path + "]が開けません。");
+    EXPECT_EQ(std::string(inf.GetMessageText()), "ファイル[" + path + ".tmp]が開けません。元のファイル[" + path + "]はそのままです。");
 }
 
-TEST(MirqInf, LimitsRefuseExtrasAndCutTexts)
+// No limit on items or sections; keys and values of 512 bytes or more are not held.
+TEST(MirqInf, ItemsHaveNoLimitAndTextsHaveTheirs)
 {
     CMirqInf inf;
-    for (int i = 0; i < MIRQ_INF_MAX_ITEMS; ++i) {
+    for (int i = 0; i < 300; ++i) {
         std::string line = "K" + std::to_string(i) + "=" + std::to_string(i) + "\n";
         ASSERT_EQ(inf.ParseLine(line.c_str()), 0);
     }
-    EXPECT_EQ(inf.ParseLine("EXTRA=1\n"), 1);
-    EXPECT_FALSE(inf.SetInt("EXTRA2", 1));
-    EXPECT_EQ(inf.GetEntryCount(), MIRQ_INF_MAX_ITEMS);
+    EXPECT_EQ(inf.GetEntryCount(), 300);
     int32_t v = 0;
-    EXPECT_FALSE(inf.GetInt(&v, "EXTRA2"));
+    EXPECT_TRUE(inf.GetInt(&v, "K299"));
+    EXPECT_EQ(v, 299);
+    EXPECT_TRUE(inf.SetInt("K200", 7));
+    EXPECT_FALSE(inf.SetInt("EXTRA", 1));
+    EXPECT_TRUE(inf.GetInt(&v, "EXTRA"));
+    EXPECT_EQ(inf.GetEntryCount(), 301);
 
-    // Named sections have no limit (past 511 the header was dropped, its items merged into
-    // the section before); a name is held whole.
+    // Past 511 a header used to be dropped, its items merged into the section before; a
+    // name is held whole.
     CMirqInf sections;
     for (int i = 1; i < 600; ++i) {
         ASSERT_EQ(sections.ParseLine("[s]\n"), 0);
@@ -237,55 +242,66 @@ TEST(MirqInf, LimitsRefuseExtrasAndCutTexts)
     EXPECT_EQ(sections.GetCurrentSection(), 600);
 
     CMirqInf texts;
-    std::string longKey(600, 'k');
-    texts.SetString(longKey.c_str(), std::string(700, 'v').c_str());
+    EXPECT_FALSE(texts.SetString(std::string(512, 'k').c_str(), "v"));
+    EXPECT_FALSE(texts.SetString("K", std::string(512, 'v').c_str()));
+    EXPECT_EQ(texts.GetEntryCount(), 0);
+    std::string longKey(511, 'k');
+    texts.SetString(longKey.c_str(), std::string(511, 'v').c_str());
     char small[8];
-    EXPECT_TRUE(texts.GetString(small, std::string(511, 'k').c_str(), sizeof(small)));
+    EXPECT_TRUE(texts.GetString(small, longKey.c_str(), sizeof(small)));
     EXPECT_STREQ(small, "vvvvvvv");
 }
 
-// Settings files as a player may leave them, read and written back as the game does at exit:
-// every item of the file is written back, whatever lines sit between them.
-TEST(MirqInf, SettingsFilesReadAndWrittenBackKeepEveryItem)
+// Whatever a file holds, Load then Save writes back its bytes as they were read, and the
+// getters see what they saw before every line was kept.
+TEST(MirqInf, LoadThenSaveWritesEveryByteBack)
 {
     const std::string longPiece(1022, 'x');
     const std::string longValue(1100, 'v');
+    std::string noEquals;
+    for (int i = 0; i < 39; ++i) {
+        noEquals += "line " + std::to_string(i) + " of notes\n";
+    }
     struct Case {
         const char* name;
         std::string text;
         bool whole;           // Load's result
         std::string message;  // with the file's name for %s; empty: none
-        std::string saved;    // the file written back
         const char* key;      // a key the game then reads, and its value
         int32_t value;
     };
     const std::string file = "%s";
     const Case cases[] = {
-        { "comments and blank lines", "; made by hand\n\nWIDTH=800\n;\n\nSE=12\n", true, "",
-          "WIDTH=800\nSE=12\n", "SE", 12 },
-        { "a # comment", "WIDTH=800\n# note\nSE=12\n", false, ParseMessage(file, 2, "# note\n"),
-          "WIDTH=800\nSE=12\n", "SE", 12 },
+        { "comments and blank lines", "; made by hand\n\nWIDTH=800\n;\n\nSE=12\n", true, "", "SE", 12 },
+        { "a # comment", "WIDTH=800\n# note\nSE=12\n", false, ParseMessage(file, 2, "# note\n"), "SE", 12 },
         { "spaces only, twice", "WIDTH=800\n   \nSE=12\n \t\nMUSIC=3", false, ParseMessage(file, 2, "   \n"),
-          "WIDTH=800\nSE=12\nMUSIC=3\n", "MUSIC", 3 },
+          "MUSIC", 3 },
+        { "39 lines without =", "WIDTH=800\n" + noEquals + "SE=12\n", false,
+          ParseMessage(file, 2, "line 0 of notes\n"), "SE", 12 },
+        { "a line of 1.5 MB without =", "WIDTH=800\n" + std::string(1536 * 1024, 'n') + "\r\nSE=12\r\n", false,
+          ParseMessage(file, 2, std::string(1536 * 1024, 'n') + "\n"), "SE", 12 },
         { "a long line", "WIDTH=800\n" + longPiece + "yy\nSE=12\n", false,
-          ParseMessage(file, 2, longPiece + "yy\n"), "WIDTH=800\nSE=12\n", "SE", 12 },
+          ParseMessage(file, 2, longPiece + "yy\n"), "SE", 12 },
         { "a long item", "NAMEENTRY=" + longValue + "\nSE=12\n", false,
-          RefusedMessage(file, 1, "アイテムは511文字を超えています。"), "NAMEENTRY=" + longValue + "\nSE=12\n",
-          "SE", 12 },
-        { "unknown keys and sections", "WIDTH=800\nODD=x y\n[Extra]\n[More]\nSE=12\nZ=\n", true, "",
-          "WIDTH=800\nODD=x y\n[Extra]\n[More]\nSE=12\nZ=\n", "SE", 12 },
-        { "130 items", Items(0, 129), false, UnheldMessage(file, 129), Items(0, 129), "K127", 127 },
-        { "130 items over two sections", Items(0, 99) + "[S]\n" + Items(100, 129) + "[T]\nX=1\n", false,
-          UnheldMessage(file, 130), Items(0, 99) + "[S]\n" + Items(100, 129) + "[T]\nX=1\n", nullptr, 0 },
-        { "a bad line, then 129 items", "bad\n" + Items(0, 128) + "  \n", false,
-          UnheldMessage(file, 130) + ParseMessage(file, 1, "bad\n"), Items(0, 128), "K100", 100 },
-        { "129 items, then a long bad line", Items(0, 128) + longPiece + "\n", false,
-          UnheldMessage(file, 129) + ParseMessage(file, 130, longPiece), Items(0, 128), "K0", 0 },
+          RefusedMessage(file, 1, "アイテムは511文字を超えています。"), "SE", 12 },
+        { "unknown keys and sections", "WIDTH=800\nODD=x y\n[Extra]\n[More]\nSE=12\nZ=\n", true, "", "SE", 12 },
+        { "header tails", "[S]x\n[T] ; mine\nSE=12\n", true, "", "SE", 12 },
+        { "130 items", Items(0, 129), true, "", "K129", 129 },
+        { "130 items over two sections", Items(0, 99) + "[S]\n" + Items(100, 129) + "[T]\nX=1\n", true, "", "X", 1 },
+        { "a bad line, then 129 items", "bad\n" + Items(0, 128) + "  \n", false, ParseMessage(file, 1, "bad\n"),
+          "K100", 100 },
+        { "CR LF, LF and CR mixed, no end at the end", "A=1\r\nB=2\nC=3\r\r\nD=4", true, "", "D", 4 },
+        { "a byte order mark and CR LF", "\xef\xbb\xbf; mine\r\nSE=12\r\n", true, "", "SE", 12 },
+        { "only a byte order mark", "\xef\xbb\xbf", true, "", nullptr, 0 },
+        { "an empty file", "", true, "", nullptr, 0 },
+        { "0x1A at the end", "SE=12\n\x1a", false, ParseMessage(file, 2, "\x1a"), "SE", 12 },
+        { "one NUL in a value", std::string("A=\0\nSE=12\n", 10), false,
+          RefusedMessage(file, 1, "アイテムはNUL文字を含んでいます。"), "SE", 12 },
     };
     std::string dir = zvtest::FreshDir();
     for (const Case& c : cases) {
         std::string in = Path(dir, "VRKT.ini");
-        zvtest::WriteFile(in, c.text, false);
+        zvtest::WriteFile(in, c.text);
         CMirqInf inf;
         EXPECT_EQ(inf.Load(in.c_str()), c.whole) << c.name;
         std::string message = c.message;
@@ -300,32 +316,175 @@ TEST(MirqInf, SettingsFilesReadAndWrittenBackKeepEveryItem)
             EXPECT_EQ(v, c.value) << c.name;
         }
         ASSERT_TRUE(inf.Save(in.c_str())) << c.name;
-        EXPECT_EQ(zvtest::ReadFile(in, false), c.saved) << c.name;
+        EXPECT_TRUE(zvtest::ReadFile(in) == c.text) << c.name;
     }
 }
 
-// What the game does at exit with a file of more items than it holds: a setting it holds
-// takes its new value, one it could not add is refused, and none of the file's is lost.
-TEST(MirqInf, ItemsPastTheLimitAreWrittenBackUnchangedAndUnseen)
+namespace {
+
+#ifdef _WIN32
+const std::string kNewLineEnd = "\r\n";
+#else
+const std::string kNewLineEnd = "\n";
+#endif
+
+} // namespace
+
+// A setter rewrites the value bytes of the item the getters see, or adds one line in the
+// current section; nothing else of the file changes.
+TEST(MirqInf, ASetterChangesOnlyItsValueOrAddsOneLine)
+{
+    const std::string longValue = "MUSIC=" + std::string(600, 'm');
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* key;
+        const char* value;
+        bool existed;       // the setter's result
+        std::string saved;
+    };
+    const Case cases[] = {
+        { "a value in a CR LF file", "; mine\r\nSE=12\r\nMUSIC=3\r\n", "SE", "7", true, "; mine\r\nSE=7\r\nMUSIC=3\r\n" },
+        { "a value on the last line, without an end", "SE=12\nMUSIC=3", "MUSIC", "15", true, "SE=12\nMUSIC=15" },
+        { "an empty value", "SE=\n", "SE", "-2147483648", true, "SE=-2147483648\n" },
+        { "a value to empty", "NAMEENTRY=ACE\r\n", "NAMEENTRY", "", true, "NAMEENTRY=\r\n" },
+        { "the first of two", "SE=1\nSE=2\n", "SE", "3", true, "SE=3\nSE=2\n" },
+        { "a key with blanks is its own", "SE =1\n", "SE", "3", false, "SE =1\nSE=3\n" },
+        { "a new key after the last item, before a comment", "A=1\r\n; end of mine\r\n\r\n", "SE", "5", false,
+          "A=1\r\nSE=5\r\n; end of mine\r\n\r\n" },
+        { "a new key after a last line without an end", "A=1\rB=2", "SE", "5", false, "A=1\rB=2\rSE=5" },
+        { "a new key in the current section", "[A]\nSE=1\n[B]\nX=1\n[C]\n", "MUSIC", "4", false,
+          "[A]\nSE=1\n[B]\nX=1\nMUSIC=4\n[C]\n" },
+        { "a key in another section stays there", "SE=1\n[B]\nX=1\n", "SE", "4", false, "SE=1\n[B]\nX=1\nSE=4\n" },
+        { "a refused item stays, unseen", longValue + "\n", "MUSIC", "4", false, longValue + "\nMUSIC=4\n" },
+        { "a section of one header", "[A]\nX=1\n[B]\n", "X", "2", true, "[A]\nX=2\n[B]\n" },
+        { "the file's first line end", "; a\r\n; b\nA=1", "SE", "5", false, "; a\r\n; b\nA=1\r\nSE=5" },
+        { "a new key in an empty file", "", "SE", "5", false, "SE=5" + kNewLineEnd },
+        { "after the byte order mark", "\xef\xbb\xbf", "SE", "5", false, "\xef\xbb\xbfSE=5" + kNewLineEnd },
+        // What no line could hold is not set.
+        { "a value with a line end", "SE=1\n", "SE", "2\nDEBUG=1", false, "SE=1\n" },
+        { "a value with a CR", "SE=1\n", "SE", "2\r", false, "SE=1\n" },
+        { "a key with =", "SE=1\n", "A=B", "1", false, "SE=1\n" },
+        { "a key that starts a header", "SE=1\n", "[A]", "1", false, "SE=1\n" },
+        { "a key with a line end", "SE=1\n", "X\nY", "1", false, "SE=1\n" },
+    };
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    for (const Case& c : cases) {
+        zvtest::WriteFile(path, c.text);
+        CMirqInf inf;
+        inf.Load(path.c_str());
+        EXPECT_EQ(inf.SetString(c.key, c.value), c.existed) << c.name;
+        ASSERT_TRUE(inf.Save(path.c_str())) << c.name;
+        EXPECT_EQ(zvtest::ReadFile(path), c.saved) << c.name;
+    }
+}
+
+// Sections a player adds before or after the keys a caller reads do not hide them: the
+// section that holds the most of them is chosen, of equals the last.
+TEST(MirqInf, SelectSectionTakesTheSectionWithTheMostKeys)
+{
+    const char* const keys[] = { "WIDTH", "SE", "MUSIC" };
+    struct Case {
+        const char* name;
+        std::string text;
+        int current;
+    };
+    const Case cases[] = {
+        { "a section after the keys", "WIDTH=1\nSE=2\n[notes]\nauthor=me\n", 0 },
+        { "a section before them", "[mine]\nfoo=1\n[VRKT]\nWIDTH=1\nSE=2\n", 2 },
+        { "one before and one after", "[mine]\nSE=9\n[VRKT]\nWIDTH=1\nSE=2\n[notes]\nMUSIC=4\n", 2 },
+        { "a key twice counts once", "SE=1\nSE=2\nSE=3\n[B]\nWIDTH=1\nMUSIC=2\n", 1 },
+        { "of equals, the last", "[A]\nSE=1\n[B]\nMUSIC=2\n[C]\nx=1\n", 2 },
+        { "refused items count for nothing", "WIDTH=1\n[B]\nSE=" + std::string(600, '1') + "\nMUSIC=" +
+          std::string(600, '2') + "\n", 0 },
+        { "none of the keys: as Load left it", "[A]\nx=1\n[B]\n", 1 },
+    };
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    for (const Case& c : cases) {
+        zvtest::WriteFile(path, c.text, false);
+        CMirqInf inf;
+        inf.Load(path.c_str());
+        inf.SelectSection(keys, 3);
+        EXPECT_EQ(inf.GetCurrentSection(), c.current) << c.name;
+    }
+}
+
+// A file that is not text is not read, and Save never replaces it; one NUL is a damaged line.
+TEST(MirqInf, AFileThatIsNotTextIsNeverWritten)
+{
+    auto utf16 = [](const std::string& text, bool big) {
+        std::string out;
+        for (char c : text) {
+            out += big ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+        }
+        return out;
+    };
+    const std::string settings = "WIDTH=800\r\nSE=12\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool isText;  // read as text
+    };
+    const Case cases[] = {
+        { "UTF-16 LE with its mark", "\xff\xfe" + utf16(settings, false), false },
+        { "UTF-16 BE with its mark", "\xfe\xff" + utf16(settings, true), false },
+        { "UTF-16 without a mark", utf16(settings, false), false },
+        { "UTF-32 LE with its mark", std::string("\xff\xfe\0\0W\0\0\0", 8), false },
+        { "a mark alone", "\xff\xfe", false },
+        { "NULs on two lines", std::string("A=\0\nSE=12\nB=\0\n", 14), false },
+        { "a NUL on one line", std::string("A=\0\0\0\nSE=12\n", 12), true },
+    };
+    std::string dir = zvtest::FreshDir();
+    std::string path = Path(dir, "VRKT.ini");
+    for (const Case& c : cases) {
+        zvtest::WriteFile(path, c.text);
+        CMirqInf inf;
+        EXPECT_FALSE(inf.Load(path.c_str())) << c.name;
+        EXPECT_EQ(inf.KeepsFile(), !c.isText) << c.name;
+        int32_t v = 0;
+        EXPECT_EQ(inf.GetInt(&v, "SE"), c.isText) << c.name;
+        inf.SetInt("SE", 5);
+        EXPECT_EQ(inf.Save(path.c_str()), c.isText) << c.name;
+        if (!c.isText) {
+            EXPECT_EQ(std::string(inf.GetMessageText()),
+                      "ファイル[" + path + "]は読めなかったので書き込みません。元のファイルはそのままです。")
+                << c.name;
+            EXPECT_TRUE(zvtest::ReadFile(path) == c.text) << c.name;
+            EXPECT_FALSE(zvtest::FileExists(path + ".tmp")) << c.name;
+        }
+    }
+    CMirqInf inf;
+    zvtest::WriteFile(path, "\xff\xfe" + utf16(settings, false));
+    EXPECT_FALSE(inf.Load(path.c_str()));
+    EXPECT_EQ(std::string(inf.GetMessageText()),
+              "ファイル[" + path + "]はテキストではありません（UTF-16か、NUL文字が複数の行にあります）。使われず、保存もされません。");
+    EXPECT_EQ(inf.GetEntryCount(), 0);
+}
+
+// A file that is there but cannot be read (here a folder of its name) is not replaced; one
+// that is not there is made.
+TEST(MirqInf, AFileThatCannotBeReadIsNotReplaced)
 {
     std::string dir = zvtest::FreshDir();
-    std::string in = Path(dir, "VRKT.ini");
-    zvtest::WriteFile(in, "SE=12\n" + Items(1, 127) + "MUSIC=9\n", false);
+    std::string path = Path(dir, "VRKT.ini");
+    std::filesystem::create_directory(path);
     CMirqInf inf;
-    EXPECT_FALSE(inf.Load(in.c_str()));
-    EXPECT_EQ(inf.GetEntryCount(), MIRQ_INF_MAX_ITEMS);
-    int32_t v = -1;
-    EXPECT_FALSE(inf.GetInt(&v, "MUSIC"));  // not held: the caller keeps its default
-    EXPECT_EQ(v, -1);
-    EXPECT_TRUE(inf.SetInt("SE", 3));
-    EXPECT_FALSE(inf.SetInt("MUSIC", 0));   // refused: the file's value stays
-    EXPECT_FALSE(inf.SetInt("NEW", 1));
-    ASSERT_TRUE(inf.Save(in.c_str()));
-    EXPECT_EQ(zvtest::ReadFile(in, false), "SE=3\n" + Items(1, 127) + "MUSIC=9\n");
+    EXPECT_FALSE(inf.Load(path.c_str()));
+    EXPECT_EQ(std::string(inf.GetMessageText()), "ファイル[" + path + "]が開けません。");
+    EXPECT_TRUE(inf.KeepsFile());
+    inf.SetInt("SE", 5);
+    EXPECT_FALSE(inf.Save(path.c_str()));
+    EXPECT_EQ(std::string(inf.GetMessageText()),
+              "ファイル[" + path + "]は読めなかったので書き込みません。元のファイルはそのままです。");
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_FALSE(zvtest::FileExists(path + ".tmp"));
 
-    inf.Reset();  // forgets the items past the limit too
-    ASSERT_TRUE(inf.Save(in.c_str()));
-    EXPECT_EQ(zvtest::ReadFile(in, false), "");
+    std::string missing = Path(dir, "none.ini");
+    EXPECT_FALSE(inf.Load(missing.c_str()));
+    EXPECT_FALSE(inf.KeepsFile());
+    EXPECT_TRUE(inf.Save(missing.c_str()));
 }
 
 // The bytes as the file holds them: every line end, no end-of-file byte, the byte order mark
@@ -520,9 +679,11 @@ namespace {
 
 const char kOldFile[] = "SE=1\nMUSIC=2\n";
 
-// What a failed save leaves: the old file as it was, no temporary file of the save's, and
-// its message (opened: the temporary file was made, and a write or the replace failed).
-void ExpectTheOldFileWhole(const std::string& path, const char* name, bool opened)
+enum SaveFailure { TempNotMade, TempNotWritten, FileNotReplaced };
+
+// What a failed save leaves: the old file as it was, no temporary file of the save's, and a
+// message that names the file that failed and tells that the old one is kept.
+void ExpectTheOldFileWhole(const std::string& path, const char* name, SaveFailure failure)
 {
     CMirqInf inf;
     ASSERT_TRUE(inf.Load(path.c_str())) << name;
@@ -532,10 +693,14 @@ void ExpectTheOldFileWhole(const std::string& path, const char* name, bool opene
     }
     EXPECT_FALSE(inf.Save(path.c_str())) << name;
     EXPECT_EQ(zvtest::ReadFile(path, false), kOldFile) << name;
-    EXPECT_EQ(zvtest::FileExists(path + ".tmp"), !opened) << name;
-    EXPECT_EQ(std::string(inf.GetMessageText()),
-              "ファイル[" + path + (opened ? "]に書き込めません。元のファイルはそのままです。" : "]が開けません。"))
-        << name;
+    EXPECT_EQ(zvtest::FileExists(path + ".tmp"), failure == TempNotMade) << name;
+    const std::string temp = path + ".tmp";
+    const std::string messages[] = {
+        "ファイル[" + temp + "]が開けません。元のファイル[" + path + "]はそのままです。",
+        "ファイル[" + temp + "]に書き込めません。元のファイル[" + path + "]はそのままです。",
+        "ファイル[" + path + "]をファイル[" + temp + "]で置き換えられません。元のファイルはそのままです。",
+    };
+    EXPECT_EQ(std::string(inf.GetMessageText()), messages[failure]) << name;
 }
 
 } // namespace
@@ -548,24 +713,24 @@ TEST(MirqInf, ASaveThatFailsLeavesTheOldFileWhole)
     // The temporary file cannot be made: a folder of its name is in the way.
     zvtest::WriteFile(path, kOldFile, false);
     std::filesystem::create_directory(path + ".tmp");
-    ExpectTheOldFileWhole(path, "no temporary file", false);  // the folder stays
+    ExpectTheOldFileWhole(path, "no temporary file", TempNotMade);  // the folder stays
     std::filesystem::remove(path + ".tmp");
 
 #ifdef _WIN32
     // A read-only file is not replaced.
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
-    ExpectTheOldFileWhole(path, "read-only", true);
+    ExpectTheOldFileWhole(path, "read-only", FileNotReplaced);
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     // The file is in use by a program that lets no one delete it.
     HANDLE open = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(open, INVALID_HANDLE_VALUE);
-    ExpectTheOldFileWhole(path, "in use", true);
+    ExpectTheOldFileWhole(path, "in use", FileNotReplaced);
     CloseHandle(open);
 #else
     // The disk is full: the temporary file's writes reach a device that takes no byte.
     std::filesystem::create_symlink("/dev/full", path + ".tmp");
-    ExpectTheOldFileWhole(path, "disk full", true);
+    ExpectTheOldFileWhole(path, "disk full", TempNotWritten);
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));
 #endif
 }

@@ -12,6 +12,7 @@
 #include "VRKTScriptBinding.h"
 #include "VRKTScriptData.h"
 #include "VRKTScriptServices.h"
+#include "VRKTSettings.h"
 #include "engine/GraphicTestSupport.h"
 
 #include <algorithm>
@@ -56,6 +57,8 @@ fun SetFlags(d, pause, clear){
     d.StageClearFlag = clear;
 }
 fun Rebirth(d){ d.Rebirth(); }
+fun ReadVar(d, name){ return d.(name); }
+fun WriteVar(d, name, v){ d.("set_" ~ name)(v); }
 fun Keep(d){ kept = d; }
 fun UseKept(){ return kept.Timer; }
 
@@ -261,6 +264,56 @@ TEST(ScriptRecords, VariablesAreStoredAndSettersReturnTheStoredValue)
     record.LifeMax = 6;
     Lent("Rebirth", record);
     EXPECT_EQ(record.Life, 6);
+}
+
+// The record's settings variables as the mirror table gives them: the record's fields in
+// their order, each a number setting of the settings table; a script reads what the export
+// put there, and the import takes what it wrote into that setting.
+TEST(ScriptRecords, TheSettingsVariablesMirrorTheirSettings)
+{
+    ASSERT_EQ(VRKTSettingMirrorCount, 9);
+    for (int i = 0; i < VRKTSettingMirrorCount; ++i) {
+        const VRKTSettingMirror& m = VRKTSettingMirrorTable[i];
+        EXPECT_EQ(m.field, offsetof(CVRKTScriptData, SysSEVolume) + i * sizeof(int32_t)) << m.variable;
+        const VRKTSettingRow* row = VRKTFindSetting(m.key);
+        ASSERT_NE(row, nullptr) << m.key;
+        EXPECT_EQ(row->kind, VRKTSettingNumber) << m.key;
+        for (int j = 0; j < i; ++j) {
+            EXPECT_STRNE(VRKTSettingMirrorTable[j].key, m.key);
+        }
+    }
+    EXPECT_EQ(VRKTSettingMirrorTable[VRKTSettingMirrorCount - 1].field, offsetof(CVRKTScriptData, SysShaderFlag));
+
+    VRKTSettings s;
+    std::memset(&s, 0, sizeof(s));
+    for (int i = 0; i < VRKTSettingCount; ++i) {
+        if (VRKTSettingTable[i].kind == VRKTSettingNumber) {
+            VRKTSettingNumberOf(s, VRKTSettingTable[i]) = 100 + i;
+        }
+    }
+    CVRKTScriptData record(&App());
+    record.ExportSettings(s);
+    VRKTSettings back = s;
+    for (int i = 0; i < VRKTSettingMirrorCount; ++i) {
+        const VRKTSettingMirror& m = VRKTSettingMirrorTable[i];
+        const VRKTSettingRow& row = *VRKTFindSetting(m.key);
+        EXPECT_EQ(Lent("ReadVar", record, { Rt().String(m.variable) }).ToInt(), VRKTSettingNumberOf(s, row))
+            << m.variable;
+        Lent("WriteVar", record, { Rt().String(m.variable), Rt().Int(500 + i) });
+        record.ImportSettings(back);
+        EXPECT_EQ(VRKTSettingNumberOf(back, row), 500 + i) << m.variable;
+    }
+    // Nothing but the nine is imported.
+    for (int i = 0; i < VRKTSettingCount; ++i) {
+        const VRKTSettingRow& row = VRKTSettingTable[i];
+        bool mirrored = false;
+        for (int j = 0; j < VRKTSettingMirrorCount; ++j) {
+            mirrored = mirrored || std::strcmp(VRKTSettingMirrorTable[j].key, row.key) == 0;
+        }
+        if (!mirrored && row.kind == VRKTSettingNumber) {
+            EXPECT_EQ(VRKTSettingNumberOf(back, row), 100 + i) << row.key;
+        }
+    }
 }
 
 TEST(ScriptRecords, ALentRecordKeptByTheScriptGivesAnErrorLater)
