@@ -28,8 +28,11 @@ const char* const kRecords = R"(
 early: "unset";
 try{ early = CVRKTScriptData.to_s; } catch(e){ early = "missing"; }
 kept: null;
+marked: false;
 
 fun Early(){ return early; }
+fun Mark(){ marked = true; }
+fun Marked(){ return marked; }
 fun Later(){ return CVRKTScriptData.to_s; }
 
 fun Fresh(){
@@ -594,12 +597,15 @@ TEST(ScriptRecords, AReloadDefinesTheNamesAgainAndTellsTheScene)
     app.Update();
     ASSERT_NE(app.scene, nullptr);
     int before = app.scene->reloads;
-    xtal::Runtime* old = app.GetScript()->GetRuntime();
+    // The old runtime's module state is gone: its address may well be reused, so the
+    // module's own state tells.
+    zvgame::CallModule(app, "records", "Mark");
+    ASSERT_TRUE(static_cast<bool>(zvgame::CallModule(app, "records", "Marked")));
     std::filesystem::path here = std::filesystem::current_path();
     EXPECT_EQ(app.ReloadScripts(), 0);
     EXPECT_EQ(std::filesystem::current_path(), here);
     EXPECT_EQ(app.scene->reloads, before + 1);
-    EXPECT_NE(app.GetScript()->GetRuntime(), old);
+    EXPECT_FALSE(static_cast<bool>(zvgame::CallModule(app, "records", "Marked")));
     EXPECT_EQ(zvgame::CallModule(app, "records", "Later").ToBytes(), "CVRKTScriptData");
     EXPECT_EQ(zvgame::CallModule(app, "records", "Early").ToBytes(), "missing");
 }
