@@ -131,6 +131,7 @@ private:
     {
         m_fs->p->code.push_back(ins);
         m_fs->p->lines.push_back(m_fs->line);
+        m_fs->p->entrySteps = static_cast<uint32_t>(StepsOfCode(m_fs->p->code.size()));
         return static_cast<int>(m_fs->p->code.size()) - 1;
     }
     int Here() const { return static_cast<int>(m_fs->p->code.size()); }
@@ -1493,6 +1494,8 @@ void Codegen::While(Node* s)
     Statement(s->b);
     PatchHere(m_fs->loops.back().continues);
     FirstStepOff(s, first);
+    // The back jump's line is the loop's: where out of budget is reported.
+    m_fs->line = s->line;
     std::vector<int> again;
     WhileTest(s, true, again);
     for (int j : again) {
@@ -1578,6 +1581,7 @@ void Codegen::For(Node* s)
         if (s->c) {
             Statement(s->c);
         }
+        m_fs->line = s->line;
         if (s->a) {
             std::vector<int> again;
             CondJump(s->a, true, again);

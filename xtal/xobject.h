@@ -197,6 +197,7 @@ struct ProtoObj : Obj {
     uint8_t nrequired;
     uint8_t maxRegs;
     uint8_t variadic;           // the last parameter takes the arguments the others do not
+    uint32_t entrySteps;        // what pushing a frame of it pays: StepsOfCode of its code
     // Where this code last found its class's instance variables: in an instance of
     // ivarClass, those of ivarOwner start at ivarStart (while the epoch is ivarEpoch).
     const ClassObj* ivarClass;

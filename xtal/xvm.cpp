@@ -576,6 +576,13 @@ XTAL_NOINLINE bool ForStep(VM& vm, Value* counter, const Value& limit, bool incl
     return inclusive ? LessEqual(vm, *counter, limit) : Less(vm, *counter, limit);
 }
 
+// What a back jump pays: StepsOfCode of the kBiasSJ - w instructions it jumps back over,
+// where w is its biased offset (below kBiasSJ).
+inline uint32_t BackJumpSteps(uint32_t w)
+{
+    return (static_cast<uint32_t>(kBiasSJ + (1 << kInstructionsPerStepLog2)) - w) >> kInstructionsPerStepLog2;
+}
+
 // An entry into the interpreter: a level of C++ depth (its callers checked the room for it
 // before they pushed its frame); its safe points unpin only what it pinned itself.
 struct DepthGuard {
@@ -619,29 +626,37 @@ Value Execute(VM& vm, int entry)
 #define RB (base + GetB(i))
 #define RC (base + GetC(i))
 #define SAVEPC() (f->pc = pc)
-// Back jumps count against the budget; the collector runs where objects are made. A
-// back jump is a safe point too, so that a loop of callbacks does not pile up pins.
-#define JUMP_BY(off)                           \
-    do {                                       \
-        int off_ = (off);                      \
-        pc += off_;                            \
-        if (off_ < 0) {                        \
-            SafePoint(vm);                     \
-            if (--vm.budget < 0) {             \
-                SAVEPC();                      \
-                RaiseFatal(vm, MSG_BUDGET);    \
-            }                                  \
-        }                                      \
+// A back jump pays for the code it jumps back over before that runs again: the loop's
+// next pass, a step for each eighth of its instructions and one for the jump (StepsOfCode).
+// The pc stays on the jump until it is paid, so that out of budget names the loop's line,
+// not the line before the loop. It is a safe point too, so that a loop of callbacks does
+// not pile up pins. Forward jumps pay nothing: the frame paid for its code when pushed.
+// The jumps take their jump word and how far the pc is from its end (past: 1 when the
+// word is at pc, after a test or a counting step): the charge and the target come from the
+// word's biased offset (w = sJ + kBiasSJ) in a few instructions, which every pass runs.
+#define PAY_BACK_JUMP(w, past)                                    \
+    do {                                                          \
+        SafePoint(vm);                                            \
+        vm.budget -= BackJumpSteps(w);                            \
+        if (vm.budget < 0) {                                      \
+            f->pc = pc + (past);                                  \
+            RaiseFatal(vm, MSG_BUDGET);                           \
+        }                                                         \
     } while (0)
-// A counting loop's jump to its body: always backward, so always counted.
-#define JUMP_BACK(off)                 \
-    do {                               \
-        pc += (off);                   \
-        SafePoint(vm);                 \
-        if (--vm.budget < 0) {         \
-            SAVEPC();                  \
-            RaiseFatal(vm, MSG_BUDGET); \
-        }                              \
+#define JUMP_BY(word, past)                                       \
+    do {                                                          \
+        uint32_t w_ = (word) >> 8;                                \
+        if (w_ < static_cast<uint32_t>(kBiasSJ)) {                \
+            PAY_BACK_JUMP(w_, past);                              \
+        }                                                         \
+        pc += (past) + static_cast<ptrdiff_t>(w_) - kBiasSJ;      \
+    } while (0)
+// A counting loop's jump to its body: always backward.
+#define JUMP_BACK(word, past)                                     \
+    do {                                                          \
+        uint32_t w_ = (word) >> 8;                                \
+        PAY_BACK_JUMP(w_, past);                                  \
+        pc += (past) + static_cast<ptrdiff_t>(w_) - kBiasSJ;      \
     } while (0)
 // After an instruction stored what it made: every live value is in a register.
 #define CHECK_GC()                      \
@@ -658,8 +673,7 @@ Value Execute(VM& vm, int entry)
         if ((cond) != (GetC(i) != 0)) {             \
             ++pc;                                   \
         } else {                                    \
-            uint32_t j_ = *pc++;                    \
-            JUMP_BY(GetSJ(j_));                     \
+            JUMP_BY(*pc, 1);                        \
         }                                           \
     } while (0)
 
@@ -737,8 +751,7 @@ Value Execute(VM& vm, int entry)
             go = ForStep(vm, ra, *lim, inclusive);                                \
         }                                                                         \
         if (go) {                                                                 \
-            uint32_t j_ = *pc++;                                                  \
-            JUMP_BACK(GetSJ(j_));                                                 \
+            JUMP_BACK(*pc, 1);                                                    \
         } else {                                                                  \
             ++pc;                                                                 \
         }                                                                         \
@@ -1048,8 +1061,7 @@ Value Execute(VM& vm, int entry)
                 if (RA->Truthy() != (GetB(i) != 0)) {
                     ++pc;
                 } else {
-                    uint32_t j = *pc++;
-                    JUMP_BY(GetSJ(j));
+                    JUMP_BY(*pc, 1);
                 }
                 VMNEXT();
             }
@@ -1063,7 +1075,7 @@ Value Execute(VM& vm, int entry)
                 VMNEXT();
             }
             VMCASE(I_JMP) {
-                JUMP_BY(GetSJ(i));
+                JUMP_BY(i, 0);
                 VMNEXT();
             }
             FOR_CASE(I_FORLT, <, false)
@@ -1073,7 +1085,8 @@ Value Execute(VM& vm, int entry)
                 int nargs = GetB(i);
                 SAVEPC();
                 if (fn->tag == T_CLOSURE) {
-                    BudgetAndGC(vm);
+                    // PushFrame pays the call's step with the callee's code.
+                    CHECK_GC();
                     ClosureObj* c = fn->Clo();
                     ProtoObj* p = c->proto;
                     PrepareArgs(vm, p, fn + 1, nargs);
@@ -1100,7 +1113,7 @@ Value Execute(VM& vm, int entry)
                         ClosureObj* c = init->Clo();
                         // The register roots the instance (and through it the class) before a collection.
                         *fn = Value::Object(T_INSTANCE, NewInstanceWithDefaults(vm, cls));
-                        BudgetAndGC(vm);
+                        CHECK_GC();
                         PrepareArgs(vm, c->proto, fn + 1, nargs);
                         PushFrame(vm, c, fn + 1, *fn, FF_CONSTRUCTOR);
                         RELOAD();
@@ -1189,7 +1202,7 @@ Value Execute(VM& vm, int entry)
                     VMNEXT();
                 }
                 if (m->tag == T_CLOSURE) {
-                    BudgetAndGC(vm);
+                    CHECK_GC();
                     ClosureObj* cc = m->Clo();
                     ProtoObj* p = cc->proto;
                     Value thisv = p->kind == PK_METHOD ? *recv : cc->thisv;
@@ -1551,7 +1564,9 @@ Value Execute(VM& vm, int entry)
 #undef RB
 #undef RC
 #undef SAVEPC
+#undef PAY_BACK_JUMP
 #undef JUMP_BY
+#undef JUMP_BACK
 #undef CHECK_GC
 #undef ARITH_CASE
 #undef DIVISION_CASE

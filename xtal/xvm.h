@@ -196,7 +196,27 @@ const uint64_t kUnitsPerProbe = 64;        // a slot of a map's index or a class
 const int64_t kStepsPerUnwind = 200;       // an error caught after unwinding C++ frames
 const int64_t kStepsPerCallback = 16;      // entering the interpreter from the library
 
+// Every instruction is paid for before it runs, an eighth of a step each: a frame pays for
+// its function's whole code when it is pushed, and a back jump for the code it jumps back
+// over, which is the next pass of its loop. Without a back jump no instruction of a frame
+// runs twice, so nothing runs between two charges that they did not pay for.
+const int kInstructionsPerStepLog2 = 3;
+
+// What n instructions cost: a step for each eighth, and one for the jump or the call itself.
+inline int64_t StepsOfCode(size_t n)
+{
+    return 1 + static_cast<int64_t>(n >> kInstructionsPerStepLog2);
+}
+
 [[noreturn]] void RaiseFatal(VM& vm, MessageId id);
+
+inline void ChargeSteps(VM& vm, int64_t steps)
+{
+    vm.budget -= steps;
+    if (vm.budget < 0) {
+        RaiseFatal(vm, MSG_BUDGET);
+    }
+}
 
 // Charges work done for a running script; out of budget ends the call.
 inline void ChargeWork(VM& vm, uint64_t units)
@@ -426,8 +446,11 @@ inline void CheckRoom(VM& vm, const ProtoObj* p, const Value* base)
     }
 }
 
+// The call's step and all of the function's code are paid here, before the frame exists:
+// out of budget is the caller's error, at its line.
 inline Frame* PushFrame(VM& vm, ClosureObj* cl, Value* base, const Value& thisv, uint32_t flags)
 {
+    ChargeSteps(vm, cl->proto->entrySteps);
     CheckRoom(vm, cl->proto, base);
     Value* end = base + cl->proto->maxRegs;
     if (end > vm.stackHigh) {
@@ -476,7 +499,8 @@ XTAL_COLD bool CallSpread(VM& vm, Value* fn, int npos, const Value& self);
 // The interpreter and iteration
 // ======================================================================================
 
-// A step charged and, when due, a collection; a safe point (the interpreter's calls and back jumps).
+// A step charged and, when due, a collection; a safe point (a fiber's resume, and calls
+// whose arguments C++ arranges before PushFrame charges the callee's code).
 inline void BudgetAndGC(VM& vm)
 {
     if (--vm.budget < 0) {
