@@ -321,6 +321,7 @@ XTAL_NOINLINE Value GetIndex(VM& vm, const Value& obj, const Value& key)
         ArgsObj* a = obj.Argv();
         if (key.tag == T_STRING) {
             for (size_t i = 0; i < a->names.size(); ++i) {
+                ChargeWork(vm, kUnitsPerProbe);
                 if (KeyEquals(vm, Value::Object(T_STRING, a->names[i]), key)) {
                     return a->named[i];
                 }
@@ -487,8 +488,18 @@ inline Value* LookupCached(VM& vm, Cache& c, const Value& recv, const ClassObj* 
     return LookupMiss(vm, c, recv, key, caller);
 }
 
+// A member lookup in a class may look in every ancestor: charged for all of them before
+// it starts, as a send's lookup is (LookupSend).
+void ChargeClassWalk(VM& vm, const ClassObj* c, uint64_t walks = 1)
+{
+    ChargeWork(vm, walks * c->mro.size() * kUnitsPerProbe);
+}
+
 XTAL_COLD Value GetMember(VM& vm, const Value& target, StringObj* name, bool question, const ClassObj* caller)
 {
+    if (target.tag == T_CLASS || target.tag == T_INSTANCE || target.tag == T_BOUND) {
+        ChargeClassWalk(vm, target.tag == T_CLASS ? target.Cls() : target.tag == T_INSTANCE ? target.Inst()->klass : target.Bnd()->klass);
+    }
     MemberHit hit = FindMemberHit(target, name);
     if (!hit.slot) {
         if (question) {
@@ -856,6 +867,8 @@ Value Execute(VM& vm, int entry)
                 Cache& c = cl->proto->caches[static_cast<size_t>(GetBx(i))];
                 ModuleObj* m = cl->proto->module;
                 if (c.key != m || c.epoch != vm.epoch) {
+                    // A miss after any member table changed: two table look-ups.
+                    ChargeWork(vm, 2 * kUnitsPerElement);
                     Value* slot = FindNamespaceMember(m, c.name);
                     if (!slot || slot->tag == T_EMPTY) {
                         slot = FindNamespaceMember(vm.lib, c.name);
@@ -920,6 +933,10 @@ Value Execute(VM& vm, int entry)
             VMCASE(I_GETCLASSM) {
                 Cache& c = cl->proto->caches[static_cast<size_t>(GetBx(i))];
                 if (c.key != cl->klass || c.epoch != vm.epoch) {
+                    SAVEPC();
+                    if (cl->klass) {
+                        ChargeClassWalk(vm, cl->klass);
+                    }
                     Value* m = cl->klass ? FindClassMember(cl->klass, c.name) : nullptr;
                     if (!m) {
                         SAVEPC();
@@ -1045,6 +1062,7 @@ Value Execute(VM& vm, int entry)
                 if (b->tag != T_CLASS) {
                     Raise(vm, vm.typeErrorClass, MSG_BAD_OPERANDS, "is", TypeName(vm, *RA), TypeName(vm, *b));
                 }
+                ChargeClassWalk(vm, ClassOf(vm, *RA));
                 COND_JUMP(IsInstance(vm, *RA, b->Cls()));
                 VMNEXT();
             }
@@ -1105,6 +1123,10 @@ Value Execute(VM& vm, int entry)
                         RELOAD();
                     }
                     VMNEXT();
+                }
+                if (fn->tag == T_CLASS && fn->Cls()->kind == CK_SCRIPT) {
+                    // Both walks below may look at every ancestor.
+                    ChargeClassWalk(vm, fn->Cls(), 2);
                 }
                 if (fn->tag == T_CLASS && fn->Cls()->kind == CK_SCRIPT && !ChainNeedsInit(fn->Cls())) {
                     ClassObj* cls = fn->Cls();
@@ -1391,6 +1413,8 @@ Value Execute(VM& vm, int entry)
                 Value src = *RB;
                 Value* ra = RA;
                 int n = GetC(i);
+                // Up to 250 registers filled: copies, charged as such.
+                ChargeWork(vm, static_cast<uint64_t>(n) * sizeof(Value) * kUnitsPerByte);
                 if (src.tag != T_VALUES) {
                     ra[0] = src;
                     for (int j = 1; j < n; ++j) {
