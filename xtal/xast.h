@@ -2,11 +2,17 @@
 #pragma once
 #include "xlex.h"
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace xtal {
+
+// Registers of one function, its locals and then its temporaries: the parser stops at the
+// first local that would pass it, the code generator at anything else that does.
+const int kMaxRegisters = 250;
 
 enum NodeKind : uint8_t {
     // expressions
@@ -90,6 +96,8 @@ struct ClassMember {
     int32_t line = 0;
 };
 
+// Names are looked up in maps: a class of many members and the code in it compile in
+// time linear in their number (up to a logarithm), not its square.
 struct ClassInfo {
     std::string name;
     int32_t line = 0;
@@ -101,27 +109,29 @@ struct ClassInfo {
 
     int IvarIndex(const std::string& n) const
     {
-        for (size_t i = 0; i < ivars.size(); ++i) {
-            if (ivars[i].name == n) {
-                return static_cast<int>(i);
-            }
-        }
-        return -1;
+        auto it = m_ivarAt.find(n);
+        return it == m_ivarAt.end() ? -1 : it->second;
     }
-    bool HasMember(const std::string& n) const
+    // A member, or an accessor's name ("x" and "set_x" of "+ _x").
+    bool HasMember(const std::string& n) const { return m_memberNames.count(n) != 0; }
+    void AddIvar(const ClassIvar& v)
     {
-        for (const ClassMember& m : members) {
-            if (m.name == n) {
-                return true;
-            }
+        m_ivarAt[v.name] = static_cast<int>(ivars.size());
+        if (v.accessor) {
+            m_memberNames.insert(v.name.substr(1));
+            m_memberNames.insert("set_" + v.name.substr(1));
         }
-        for (const ClassIvar& v : ivars) {
-            if (v.accessor && (v.name.substr(1) == n || "set_" + v.name.substr(1) == n)) {
-                return true;
-            }
-        }
-        return false;
+        ivars.push_back(v);
     }
+    void AddMember(const ClassMember& m)
+    {
+        m_memberNames.insert(m.name);
+        members.push_back(m);
+    }
+
+private:
+    std::map<std::string, int> m_ivarAt;
+    std::set<std::string> m_memberNames;
 };
 
 // Owns everything one parse made.

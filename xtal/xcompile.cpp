@@ -14,8 +14,6 @@ namespace {
 // Function state: registers, loops and try blocks
 // ======================================================================================
 
-const int kMaxRegs = 250;
-
 struct CodegenFail {
 };
 
@@ -156,7 +154,7 @@ private:
     int AllocReg()
     {
         int r = m_fs->freeReg++;
-        if (m_fs->freeReg > kMaxRegs) {
+        if (m_fs->freeReg > kMaxRegisters) {
             Fail(MSG_TOO_COMPLEX, m_fs->line, "registers");
         }
         if (m_fs->freeReg > m_fs->p->maxRegs) {

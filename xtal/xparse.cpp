@@ -17,10 +17,15 @@ const int kMaxDepth = 200;
 struct ParseFail {
 };
 
+// Every local in sight by name, the innermost last, each with the index of its scope: a
+// use and a definition cost a look-up, however many locals the function has.
+using Visible = std::map<std::string, std::vector<std::pair<Var*, size_t>>>;
+
 struct Scope {
-    std::vector<Var*> vars;
+    std::vector<Visible::iterator> names;   // of the locals defined here
     int level = 0;
     bool top = false;   // the module's own top level: definitions are members
+    int live = 0;       // locals of its function here and in the scopes around it
 };
 
 class Parser {
@@ -151,48 +156,59 @@ private:
         Scope s;
         s.level = m_level;
         s.top = top;
+        if (!m_scopes.empty() && m_scopes.back().level == m_level) {
+            s.live = m_scopes.back().live;
+        }
         m_scopes.push_back(s);
     }
-    void PopScope() { m_scopes.pop_back(); }
-    // A local in the current scope, or null for a module member at top level.
-    Var* Declare(const std::string& name, int32_t line)
+    void PopScope()
+    {
+        for (Visible::iterator it : m_scopes.back().names) {
+            it->second.pop_back();
+        }
+        m_scopes.pop_back();
+    }
+    // A local in the current scope, or null for a module member at top level. Every local
+    // takes a register while it is in scope (first_step only when the loop reads it): one
+    // past what a function has is the error the code generator would give, given here,
+    // before the rest of the file is read.
+    Var* Declare(const std::string& name, int32_t line, bool takesRegister = true)
     {
         Scope& s = m_scopes.back();
         if (s.top) {
-            for (const std::string& n : m_chunk.topNames) {
-                if (n == name) {
-                    Fail(MSG_REDEFINED, line, name);
-                }
+            if (!m_topNames.insert(name).second) {
+                Fail(MSG_REDEFINED, line, name);
             }
             m_chunk.topNames.push_back(name);
             return nullptr;
         }
-        for (Var* v : s.vars) {
-            if (v->name == name) {
-                Fail(MSG_REDEFINED, line, name);
-            }
+        Visible::iterator it = m_visible.emplace(name, Visible::mapped_type()).first;
+        if (!it->second.empty() && it->second.back().second == m_scopes.size() - 1) {
+            Fail(MSG_REDEFINED, line, name);
+        }
+        if (takesRegister && ++s.live > kMaxRegisters) {
+            Fail(MSG_TOO_COMPLEX, line, "registers");
         }
         m_chunk.vars.emplace_back(new Var());
         Var* v = m_chunk.vars.back().get();
         v->name = name;
         v->level = m_level;
-        s.vars.push_back(v);
+        it->second.emplace_back(v, m_scopes.size() - 1);
+        s.names.push_back(it);
         return v;
     }
     Var* Lookup(const std::string& name)
     {
-        for (size_t i = m_scopes.size(); i-- > 0;) {
-            for (Var* v : m_scopes[i].vars) {
-                if (v->name == name) {
-                    if (v->level != m_level) {
-                        v->captured = true;
-                    }
-                    v->used = true;
-                    return v;
-                }
-            }
+        Visible::iterator it = m_visible.find(name);
+        if (it == m_visible.end() || it->second.empty()) {
+            return nullptr;
         }
-        return nullptr;
+        Var* v = it->second.back().first;
+        if (v->level != m_level) {
+            v->captured = true;
+        }
+        v->used = true;
+        return v;
     }
     FunInfo* NewFun(uint8_t kind, int32_t line)
     {
@@ -251,6 +267,8 @@ private:
     int m_level = 0;
     ClassInfo* m_class = nullptr;
     std::vector<Scope> m_scopes;
+    Visible m_visible;
+    std::set<std::string> m_topNames;
 };
 
 // ======================================================================================
@@ -615,7 +633,7 @@ Node* Parser::EachBody(Node* iterable, const std::string& label, int32_t line)
     } else {
         n->vars.push_back(Declare("it", line));
     }
-    n->firstStep = Declare("first_step", line);
+    n->firstStep = Declare("first_step", line, false);
     Node* body = New(N_BLOCK, line);
     while (!IsOp(OP_RBRACE)) {
         if (Peek().kind == TK_EOF) {
@@ -704,7 +722,7 @@ Node* Parser::While(const std::string& label)
     PushScope();
     Node* n = New(N_WHILE, line);
     n->text = label;
-    n->firstStep = Declare("first_step", line);
+    n->firstStep = Declare("first_step", line, false);
     Condition(n);
     Expect(OP_RPAREN);
     n->b = StatementInScope();
@@ -721,7 +739,7 @@ Node* Parser::For(const std::string& label)
     PushScope();
     Node* n = New(N_FOR, line);
     n->text = label;
-    n->firstStep = Declare("first_step", line);
+    n->firstStep = Declare("first_step", line, false);
     if (!IsOp(OP_SEMI)) {
         n->d = SimpleStatement();
     }
@@ -1495,7 +1513,7 @@ void Parser::ClassBody(ClassInfo* info)
             m.line = line;
             m.access = access;
             m.value = FunLiteral(kind, name, true);
-            info->members.push_back(m);
+            info->AddMember(m);
             continue;
         }
         std::string name = ExpectName();
@@ -1519,7 +1537,7 @@ void Parser::ClassBody(ClassInfo* info)
             if (v.accessor && (info->HasMember(name.substr(1)) || info->HasMember("set_" + name.substr(1)))) {
                 Fail(MSG_REDEFINED, line, name.substr(1));
             }
-            info->ivars.push_back(v);
+            info->AddIvar(v);
             EndStatement();
             continue;
         }
@@ -1532,12 +1550,12 @@ void Parser::ClassBody(ClassInfo* info)
         m.access = access;
         if (IsOp(OP_LPAREN) || IsOp(OP_LBRACE)) {
             m.value = FunLiteral(PK_METHOD, name, true);
-            info->members.push_back(m);
+            info->AddMember(m);
             continue;
         }
         Expect(OP_COLON);
         m.value = Expression();
-        info->members.push_back(m);
+        info->AddMember(m);
         EndStatement();
     }
     PopScope();
