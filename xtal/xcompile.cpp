@@ -203,6 +203,10 @@ private:
         if (idx < 0) {
             Fail(MSG_IVAR_UNDECLARED, n->line, n->text);
         }
+        // The instructions hold it in 8 bits: a larger one would read another variable.
+        if (idx > 255) {
+            Fail(MSG_TOO_COMPLEX, n->line, "instance variables");
+        }
         return idx;
     }
 
@@ -710,6 +714,9 @@ ProtoObj* Codegen::CompileIvarInit(ClassInfo* cls, int level)
         const ClassIvar& v = cls->ivars[i];
         if (v.init && !IsConstantLiteral(v.init)) {
             fs.line = v.line;
+            if (i > 255) {
+                Fail(MSG_TOO_COMPLEX, v.line, "instance variables");
+            }
             int save = fs.freeReg;
             int r = ExprAny(v.init);
             Emit(MakeABC(I_SETIVAR, static_cast<int>(i), r, 0));

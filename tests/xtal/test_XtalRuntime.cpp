@@ -99,6 +99,55 @@ TEST(XtalRuntime, CompileErrorGivesAFalseValueAndReportsFileAndLine)
     EXPECT_NE(h.errors[0].message.find("expected ')'"), std::string::npos);
 }
 
+// What the instructions cannot hold is a compile error at its line, never other code: a
+// function's 251st local (found before the rest of the file is read: the syntax error at
+// its end is never reached), and an instance variable past the 256th used by code.
+TEST(XtalRuntime, CodeTooLargeForTheInstructionsIsACompileErrorAtItsLine)
+{
+    std::string locals = "fun F(){\n";
+    for (int i = 0; locals.size() < 250000; ++i) {
+        locals += "v" + std::to_string(i) + ": 0;\n";
+    }
+    locals += "}\n(\n";
+    std::string ivars = "class C{\n";
+    for (int i = 0; i < 300; ++i) {
+        ivars += "  _v" + std::to_string(i) + ": " + std::to_string(i) + ";\n";
+    }
+    struct Case {
+        const char* name;
+        std::string source;
+        int line;              // of the error; 0: it compiles and F() gives result
+        const char* expected;  // in the message, or the result
+    };
+    const Case cases[] = {
+        { "the 251st local", locals, 252, "function too complex (registers)" },
+        { "200 locals", "fun F(){\n" + std::string(locals, 9, locals.find("v200:") - 9) + "return v199 + 1;\n}\n", 0, "1" },
+        { "the 300th instance variable read", ivars + "  f(){\n    return _v299;\n  }\n}\nfun F(){ return C().f(); }\n", 303,
+            "function too complex (instance variables)" },
+        { "the 300th written", ivars + "  f(){\n    _v299 = 1;\n  }\n}\nfun F(){ return C().f(); }\n", 303,
+            "function too complex (instance variables)" },
+        { "the 256th read", ivars + "  f(){ return _v255; }\n}\nfun F(){ return C().f(); }\n", 0, "255" },
+        { "the 300th made by code", "class C{\n" + std::string(ivars, 9) + "  _w: [1];\n}\n", 302,
+            "function too complex (instance variables)" },
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        xtal::Handle m = h.rt.CompileSource(c.source, "large.xtal");
+        if (c.line > 0) {
+            EXPECT_FALSE(m) << c.name;
+            ASSERT_EQ(h.errors.size(), 1u) << c.name;
+            EXPECT_EQ(h.errors[0].file, "large.xtal") << c.name;
+            EXPECT_EQ(h.errors[0].line, c.line) << c.name;
+            EXPECT_NE(h.errors[0].message.find(c.expected), std::string::npos) << c.name << ": " << h.errors[0].message;
+            continue;
+        }
+        ASSERT_TRUE(m) << c.name << ": " << (h.errors.empty() ? "" : h.errors[0].message);
+        h.rt.Call(m);
+        EXPECT_EQ(std::to_string(m.Member("F").Call().ToInt()), c.expected) << c.name;
+        EXPECT_TRUE(h.errors.empty()) << c.name << ": " << h.errors[0].message;
+    }
+}
+
 TEST(XtalRuntime, MissingFileGivesAFalseValue)
 {
     Harness h;
