@@ -306,9 +306,10 @@ TEST(XtalRuntime, InstructionBudgetStopsARunawayLoop)
     EXPECT_TRUE(m.Member("Catching").Call().IsNull());
     EXPECT_EQ(h.errors.size(), 2u);
     EXPECT_EQ(m.Member("Ok").Call().ToInt(), 2);
-    // Library calls count as well: 4000 passes with three calls each exceed 10000.
+    // Library calls count as well: 4000 passes with three calls each exceed 10000. A pass
+    // also pays for its instructions, so 1500 passes fit.
     xtal::Handle lib = h.Load("fun Calls(){ for(i: 0; i < 4000; ++i){ a: i.to_s; b: i.to_f; c: i.abs; } return 1; }\n"
-                              "fun Fewer(){ for(i: 0; i < 2000; ++i){ a: i.to_s; b: i.to_f; c: i.abs; } return 1; }");
+                              "fun Fewer(){ for(i: 0; i < 1500; ++i){ a: i.to_s; b: i.to_f; c: i.abs; } return 1; }");
     EXPECT_TRUE(lib.Member("Calls").Call().IsNull());
     EXPECT_NE(h.errors.back().message.find("instruction budget"), std::string::npos);
     EXPECT_EQ(lib.Member("Fewer").Call().ToInt(), 1);
