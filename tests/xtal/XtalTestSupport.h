@@ -13,6 +13,7 @@
 #include <windows.h>
 #else
 #include <pthread.h>
+#include <time.h>
 #endif
 
 namespace xtaltest {
@@ -108,6 +109,33 @@ inline void OnThread(size_t stack, const std::function<void()>& fn)
 #endif
 }
 
+// Processor time the calling thread has used, in seconds: what a test that must catch a
+// hang bounds, which other work on a busy machine does not stretch as it does the clock.
+// A call that its budget ends takes at most about 3 s of it under the sanitizers, a tenth
+// of that optimised: ten times as much is a call the budget did not end.
+#if defined(__SANITIZE_ADDRESS__)
+const double kCallCpuCapSeconds = 40.0;
+#else
+const double kCallCpuCapSeconds = 10.0;
+#endif
+
+inline double ThreadCpuSeconds()
+{
+#ifdef _WIN32
+    FILETIME created, exited, kernel, user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) {
+        return 0.0;
+    }
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+    };
+    return seconds(kernel) + seconds(user);
+#else
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+#endif
+}
 
 // How a script's Run() ended: its first error and that error's line, its result as text,
 // then what Ok() gave in the same runtime (its value, and the error it met if any).

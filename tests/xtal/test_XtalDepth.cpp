@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -66,11 +65,6 @@ struct StackGauge {
     }
     uintptr_t top = 0;
 };
-
-double MillisecondsSince(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
-}
 
 const char* const kOk = "fun Ok(){ a: [1, 2, 3]; return a.map(|x| x * 2)[2] + \"%d\"(4).to_i; }\n";
 
@@ -153,9 +147,9 @@ Outcome RunShape(const Shape& s)
         o.error = h.errors.empty() ? "no module" : h.errors[0].message;
         return o;
     }
-    auto start = std::chrono::steady_clock::now();
+    double start = xtaltest::ThreadCpuSeconds();
     xtal::Handle r = m.Member("Run").Call();
-    o.milliseconds = MillisecondsSince(start);
+    o.milliseconds = (xtaltest::ThreadCpuSeconds() - start) * 1e3;
     o.levelsAfter = xtal::GetVM(h.rt)->cLevels;
     ReadRun(h, m, r, o);
     o.stack = gauge.Used();
@@ -169,9 +163,7 @@ TEST(XtalDepth, EveryRecursionInCxxEndsAtTheBoundOnAOneMegabyteStack)
         OnThread(kThreadStack, [&] { o = RunShape(s); });
         ExpectRun(o, s.name, s.line, s.expected, "10");
         EXPECT_EQ(o.levelsAfter, 0) << s.name;
-#ifdef NDEBUG
-        EXPECT_LT(o.milliseconds, 100.0) << s.name;
-#endif
+        EXPECT_LT(o.milliseconds, 1e3 * xtaltest::kCallCpuCapSeconds) << s.name;
         if (!kSanitized) {
             EXPECT_LT(o.stack, kStackShare) << s.name;
         }

@@ -5,7 +5,6 @@
 #include "support/TestSupport.h"
 #include "xvm.h"
 
-#include <chrono>
 #include <cmath>
 #include <new>
 #include <stdexcept>
@@ -26,11 +25,6 @@ struct GameHarness : Harness {
         rt.SetMemoryLimit(CMirqScript::kMemoryLimit);
     }
 };
-
-double SecondsSince(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
 
 float Twice(float x)
 {
@@ -344,15 +338,11 @@ TEST(XtalRuntime, MemoryLimitStopsARunawayAllocation)
     EXPECT_EQ(m.Member("Ok").Call().ToInt(), 2);
 }
 
-// Scripts of a few lines that once froze the game: each ends its call with an error in
-// about the time an endless empty loop takes, and the next call runs normally.
+// Scripts of a few lines that once froze the game: each ends its call with an error at
+// its line, and the next call runs normally.
 TEST(XtalRuntime, HostileScriptsEndWithinTheGameBudget)
 {
     GameHarness h;
-    xtal::Handle spin = h.Load("fun F(){ while(true){} }");
-    auto start = std::chrono::steady_clock::now();
-    spin.Member("F").Call();
-    double spinTime = SecondsSince(start);
     struct Shape {
         const char* name;
         const char* source;
@@ -384,13 +374,14 @@ TEST(XtalRuntime, HostileScriptsEndWithinTheGameBudget)
     };
     for (const Shape& shape : shapes) {
         size_t before = h.errors.size();
-        xtal::Handle m = h.Load(std::string(big) + shape.source + "\nfun Ok(){ return Array(1000).size; }");
-        start = std::chrono::steady_clock::now();
+        xtal::Handle m = h.Load(std::string(big) + shape.source + "\nfun Ok(){ return Array(1000).size; }", "hostile.xtal");
+        double start = xtaltest::ThreadCpuSeconds();
         EXPECT_TRUE(m.Member("F").Call().IsNull()) << shape.name;
-        double took = SecondsSince(start);
+        EXPECT_LT(xtaltest::ThreadCpuSeconds() - start, xtaltest::kCallCpuCapSeconds) << shape.name;
         ASSERT_EQ(h.errors.size(), before + 1) << shape.name;
         EXPECT_NE(h.errors.back().message.find(shape.error), std::string::npos) << shape.name << ": " << h.errors.back().message;
-        EXPECT_LT(took, 200 * spinTime + 5.0) << shape.name << " took " << took << " s, the empty loop " << spinTime << " s";
+        EXPECT_EQ(h.errors.back().file, "hostile.xtal") << shape.name;
+        EXPECT_EQ(h.errors.back().line, 2) << shape.name;
         EXPECT_EQ(m.Member("Ok").Call().ToInt(), 1000) << shape.name;
         EXPECT_EQ(h.errors.size(), before + 1) << shape.name << ": " << h.errors.back().message;
     }

@@ -1,6 +1,7 @@
 # The script runtime's depth and charge tests built optimised and without sanitizers, as the
-# game runs the runtime: every recursion in C++ ends at the bound and every library routine
-# ends its call on its largest input, on a 1 MB thread, within 100 ms.
+# game runs the runtime: every recursion in C++ ends at the bound, and every library routine
+# on its largest input and every shape of code ends its call with its error at its line, on
+# a 1 MB thread. How long those calls take is bench/budget.sh's to say.
 source "$(dirname "${BASH_SOURCE[0]}")/../env.sh"
 dir=${native}-release
 cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
