@@ -495,6 +495,15 @@ void ChargeClassWalk(VM& vm, const ClassObj* c, uint64_t walks = 1)
     ChargeWork(vm, walks * c->mro.size() * kUnitsPerProbe);
 }
 
+// "C::name = v": a script class looks for the member in every ancestor first.
+XTAL_COLD void SetMemberPaid(VM& vm, const Value& target, StringObj* name, const Value& v, const ClassObj* caller)
+{
+    if (target.tag == T_CLASS) {
+        ChargeClassWalk(vm, target.Cls());
+    }
+    SetMember(vm, target, name, v, caller);
+}
+
 XTAL_COLD Value GetMember(VM& vm, const Value& target, StringObj* name, bool question, const ClassObj* caller)
 {
     if (target.tag == T_CLASS || target.tag == T_INSTANCE || target.tag == T_BOUND) {
@@ -955,7 +964,7 @@ Value Execute(VM& vm, int entry)
                 if (!cl->klass) {
                     Raise(vm, vm.runtimeErrorClass, MSG_NOT_DEFINED, std::string(c.name->data, c.name->length));
                 }
-                SetMember(vm, Value::Object(T_CLASS, cl->klass), c.name, *RA, cl->klass);
+                SetMemberPaid(vm, Value::Object(T_CLASS, cl->klass), c.name, *RA, cl->klass);
                 VMNEXT();
             }
             VMCASE(I_THIS) {
@@ -1263,7 +1272,7 @@ Value Execute(VM& vm, int entry)
                 if (GetC(i)) {
                     DefineMember(vm, *RA, c.name, *RB);
                 } else {
-                    SetMember(vm, *RA, c.name, *RB, cl->klass);
+                    SetMemberPaid(vm, *RA, c.name, *RB, cl->klass);
                 }
                 VMNEXT();
             }
@@ -1488,7 +1497,7 @@ Value Execute(VM& vm, int entry)
             }
             VMCASE(I_SETMEMBERN) {
                 SAVEPC();
-                SetMember(vm, *RA, NameIn(vm, *RB), *RC, cl->klass);
+                SetMemberPaid(vm, *RA, NameIn(vm, *RB), *RC, cl->klass);
                 VMNEXT();
             }
             VMCASE(I_DEFMEMBERN) {
