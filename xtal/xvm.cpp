@@ -106,6 +106,9 @@ XTAL_COLD bool ObjectArith(VM& vm, int op, const Value& a, const Value& b, uint3
     return SendOperator(vm, a, m, &b, 1, out);
 }
 
+// The arithmetic the fast paths in Execute leave: fixed work for numbers; two strings
+// joined pay for the new string's allocation, by its size (NewString); an object's
+// operator method is a call from C++, which pays as one (CallValue).
 XTAL_NOINLINE Value Arith(VM& vm, int op, const Value& a, const Value& b, uint32_t site = SITE_PLAIN)
 {
     if (a.tag == T_INT && b.tag == T_INT) {
@@ -170,7 +173,8 @@ XTAL_NOINLINE Value Arith(VM& vm, int op, const Value& a, const Value& b, uint32
     RaiseOperands(vm, ArithName(op), a, b);
 }
 
-// How the arithmetic instruction just before pc was written.
+// How the arithmetic instruction just before pc was written: a binary search of the
+// function's few sites, only for an object's operator, whose call costs far more.
 uint32_t SiteAt(const ProtoObj* p, const uint32_t* pc)
 {
     uint32_t at = static_cast<uint32_t>(pc - 1 - p->code.data()) << 2;
@@ -206,6 +210,7 @@ XTAL_NOINLINE Value ArithAt(VM& vm, int op, const Value& a, const Value& b, cons
 // Comparison, membership and indexing
 // ======================================================================================
 
+// a < b. Two texts pay for every byte the comparison walks (CompareBytes).
 bool Less(VM& vm, const Value& a, const Value& b)
 {
     if (a.tag == T_INT && b.tag == T_INT) {
@@ -249,6 +254,7 @@ XTAL_NOINLINE bool LessEqual(VM& vm, const Value& a, const Value& b)
     RaiseOperands(vm, "<=", a, b);
 }
 
+// ===: fixed work, objects by their address.
 bool Identical(const Value& a, const Value& b)
 {
     if (a.tag != b.tag) {
@@ -261,6 +267,8 @@ bool Identical(const Value& a, const Value& b)
     }
 }
 
+// item in container: an array pays for each element before it compares it, a map for the
+// slots its probe looks at (MapFind).
 XTAL_NOINLINE bool Contains(VM& vm, const Value& item, const Value& container)
 {
     if (container.tag == T_ARRAY) {
@@ -302,6 +310,8 @@ int32_t CheckIndex(VM& vm, const Value& index, size_t size)
     return static_cast<int32_t>(i);
 }
 
+// obj[key] off the fast path: an element in place, a map's probe paid by MapFind,
+// Arguments' names each paid before it is compared.
 XTAL_NOINLINE Value GetIndex(VM& vm, const Value& obj, const Value& key)
 {
     if (obj.tag == T_ARRAY) {
@@ -337,6 +347,7 @@ XTAL_NOINLINE Value GetIndex(VM& vm, const Value& obj, const Value& key)
     Raise(vm, vm.typeErrorClass, MSG_NOT_INDEXABLE, TypeName(vm, obj));
 }
 
+// obj[key] = value: an element in place; a map's probe and growth paid by MapSet.
 XTAL_NOINLINE void SetIndex(VM& vm, const Value& obj, const Value& key, const Value& value)
 {
     if (obj.tag == T_ARRAY) {
@@ -356,7 +367,8 @@ XTAL_NOINLINE void SetIndex(VM& vm, const Value& obj, const Value& key, const Va
     Raise(vm, vm.typeErrorClass, MSG_NOT_INDEXABLE, TypeName(vm, obj));
 }
 
-// ==, with an object's op_eq.
+// ==, with an object's op_eq; arrays and texts pay for each element or byte they compare
+// (ValueEquals).
 XTAL_NOINLINE bool Equals(VM& vm, const Value& a, const Value& b)
 {
     Value out;
@@ -406,6 +418,7 @@ XTAL_COLD Value ObjectUnary(VM& vm, OpMethod m, const char* op, const Value& v)
 // Operator methods
 // ======================================================================================
 
+// The lookup pays for the receiver's ancestors, the call for entering the interpreter.
 bool SendOperator(VM& vm, const Value& recv, OpMethod m, const Value* args, int count, Value& out, bool result)
 {
     if (recv.tag != T_INSTANCE && recv.tag != T_BOUND) {
@@ -441,6 +454,8 @@ inline const void* SendKey(VM& vm, const Value& v)
     }
 }
 
+// Whether some ancestor has instance variables to set up: a walk of the ancestors, which
+// the constructor call in Execute pays for.
 bool ChainNeedsInit(const ClassObj* cls)
 {
     for (const ClassObj* c : cls->mro) {
@@ -452,7 +467,8 @@ bool ChainNeedsInit(const ClassObj* cls)
 }
 
 // A send's member when the cache does not answer: looked up, its visibility checked,
-// and kept unless it is not public (such a member is looked up on every send).
+// and kept unless it is not public (such a member is looked up on every send). The
+// lookup pays for every ancestor it may visit (LookupSend).
 XTAL_COLD Value* LookupMiss(VM& vm, Cache& c, const Value& recv, const void* key, const ClassObj* caller)
 {
     MemberHit hit = LookupSend(vm, recv, c.name);
@@ -821,6 +837,13 @@ Value Execute(VM& vm, int entry)
 #endif
             VMDISPATCH()
             {
+            // What an instruction pays: the frame paid for every instruction of its function
+            // when it was pushed, and each back jump for the loop it starts again (PushFrame,
+            // PAY_BACK_JUMP). An instruction whose work is a fixed few loads and stores pays
+            // nothing more; one that walks, copies or allocates by a count it reads pays for
+            // that here or in the routine it calls, before the work. The comments say which.
+
+            // Loads and stores of registers, constants, module members and upvalues: fixed work.
             VMCASE(I_MOVE) {
                 *RA = *RB;
                 VMNEXT();
@@ -833,6 +856,7 @@ Value Execute(VM& vm, int entry)
                 *RA = Value::Int(GetSBx(i));
                 VMNEXT();
             }
+            // The code generator gives B = 0: one register.
             VMCASE(I_LOADNULL) {
                 Value* ra = RA;
                 for (int n = 0; n <= GetB(i); ++n) {
@@ -858,6 +882,7 @@ Value Execute(VM& vm, int entry)
                 }
                 VMNEXT();
             }
+            // An undefined member's error allocates its message, which pays by its size.
             VMCASE(I_GETMOD) {
                 const Value& v = cl->proto->module->members.values[static_cast<size_t>(GetBx(i))];
                 if (v.tag == T_EMPTY) {
@@ -872,6 +897,8 @@ Value Execute(VM& vm, int entry)
                 cl->proto->module->members.values[static_cast<size_t>(GetBx(i))] = *RA;
                 VMNEXT();
             }
+            // A name outside the module's members: the cache answers until a member table
+            // changes (the epoch), then two table look-ups, paid.
             VMCASE(I_GETNAME) {
                 Cache& c = cl->proto->caches[static_cast<size_t>(GetBx(i))];
                 ModuleObj* m = cl->proto->module;
@@ -901,6 +928,7 @@ Value Execute(VM& vm, int entry)
                 cl->upvals[GetB(i)]->value = *RA;
                 VMNEXT();
             }
+            // Cells: an allocation (its size, with the object's part) then a safe point.
             VMCASE(I_NEWCELL) {
                 Value* ra = RA;
                 *ra = Value::Object(T_CELL, NewCell(vm, *ra));
@@ -915,6 +943,9 @@ Value Execute(VM& vm, int entry)
                 RA->CellPtr()->value = *RB;
                 VMNEXT();
             }
+            // Instance variables: their place is known for an instance of the function's own
+            // class; code of a base class finds it once per instance class, paying for every
+            // ancestor it may look at (FindIvarStart).
             VMCASE(I_GETIVAR) {
                 const Value& t = f->thisv;
                 uint32_t at;
@@ -939,6 +970,8 @@ Value Execute(VM& vm, int entry)
                 t.Inst()->ivars[at + static_cast<uint32_t>(GetA(i))] = *RB;
                 VMNEXT();
             }
+            // A member of the function's class: cached; a miss pays for the walk of the
+            // class's ancestors. Setting one pays for that walk too (SetMemberPaid).
             VMCASE(I_GETCLASSM) {
                 Cache& c = cl->proto->caches[static_cast<size_t>(GetBx(i))];
                 if (c.key != cl->klass || c.epoch != vm.epoch) {
@@ -971,6 +1004,9 @@ Value Execute(VM& vm, int entry)
                 *RA = f->thisv;
                 VMNEXT();
             }
+            // Arithmetic: Int and Float in place, fixed work. Objects send their operator method,
+            // which is a call from C++ and pays as one (CallValue); strings concatenated by ~ pay
+            // for the new string's allocation, by its size.
             ARITH_CASE(I_ADD, I_ADD, RC, +)
             ARITH_CASE(I_SUB, I_SUB, RC, -)
             ARITH_CASE(I_MUL, I_MUL, RC, *)
@@ -993,6 +1029,7 @@ Value Execute(VM& vm, int entry)
             SLOW_ARITH_CASE(I_SHL)
             SLOW_ARITH_CASE(I_SHR)
             SLOW_ARITH_CASE(I_USHR)
+            // Unary operators: fixed work, or an object's operator method.
             VMCASE(I_UNM) {
                 const Value* b = RB;
                 if (b->tag == T_INT) {
@@ -1029,6 +1066,10 @@ Value Execute(VM& vm, int entry)
                 *RA = Value::Bool(!RB->Truthy());
                 VMNEXT();
             }
+            // Comparisons and tests, each with the jump that follows it: fixed work for Ints and
+            // Floats. Texts and arrays are compared by the routines that pay for every byte or
+            // element they walk (CompareBytes, ValueEquals); objects send op_eq or op_lt. A
+            // jump taken backwards pays as a back jump (COND_JUMP).
             VMCASE(I_EQ) {
                 const Value* a = RA;
                 const Value* b = RB;
@@ -1065,6 +1106,7 @@ Value Execute(VM& vm, int entry)
                 COND_JUMP(Identical(*RA, *RB));
                 VMNEXT();
             }
+            // is: the instance's class's ancestors, each paid.
             VMCASE(I_IS) {
                 const Value* b = RB;
                 SAVEPC();
@@ -1075,6 +1117,8 @@ Value Execute(VM& vm, int entry)
                 COND_JUMP(IsInstance(vm, *RA, b->Cls()));
                 VMNEXT();
             }
+            // in: an array pays for each element it compares, a map for its probe, a range or
+            // an object for what it does.
             VMCASE(I_IN) {
                 SAVEPC();
                 COND_JUMP(Contains(vm, *RA, *RB));
@@ -1084,6 +1128,8 @@ Value Execute(VM& vm, int entry)
                 COND_JUMP(KeyEquals(vm, *RA, *RB));
                 VMNEXT();
             }
+            // Jumps: forward ones pay nothing (their code is paid); a back jump pays for the
+            // code it jumps back over, its loop's next pass, and is a safe point.
             VMCASE(I_TEST) {
                 if (RA->Truthy() != (GetB(i) != 0)) {
                     ++pc;
@@ -1107,6 +1153,11 @@ Value Execute(VM& vm, int entry)
             }
             FOR_CASE(I_FORLT, <, false)
             FOR_CASE(I_FORLE, <=, true)
+            // Calls: a script function's frame pays the call's step with all of its code when it
+            // is pushed (PushFrame); a library routine pays its step, then what it does
+            // (CallNative); a fiber's resume pays a step, and its frames go on where they
+            // stopped, their code paid when they were pushed. Calling a script class pays for
+            // both walks of its ancestors that find its initialize.
             VMCASE(I_CALL) {
                 Value* fn = RA;
                 int nargs = GetB(i);
@@ -1155,6 +1206,8 @@ Value Execute(VM& vm, int entry)
                 CHECK_GC();
                 VMNEXT();
             }
+            // Named and spread arguments: laid out in C++ by the routines that pay for each name
+            // compared and each value spread (xcall.cpp); the call then pays as above.
             VMCASE(I_CALLNAMED) {
                 // No C++ object may live in a case: the dispatch jump leaves without destroying it.
                 SAVEPC();
@@ -1176,6 +1229,8 @@ Value Execute(VM& vm, int entry)
                 }
                 VMNEXT();
             }
+            // Sends with spread or named arguments or a computed name: the name pays for each byte
+            // it interns, the lookup for every ancestor (LookupSend), the call as above.
             VMCASE(I_SENDV)
             VMCASE(I_SENDNAMED)
             VMCASE(I_SENDN)
@@ -1190,6 +1245,9 @@ Value Execute(VM& vm, int entry)
                 }
                 VMNEXT();
             }
+            // A send: the cache answers until the receiver's class or a member table changes; a
+            // miss pays for every ancestor the lookup may visit (LookupSend). A bound record's
+            // field is read or written in place; the rest is a call and pays as one.
             VMCASE(I_SEND)
             VMCASE(I_SENDQ) {
                 Value* recv = RA;
@@ -1254,6 +1312,7 @@ Value Execute(VM& vm, int entry)
                 }
                 VMNEXT();
             }
+            // C::name, not cached: pays for every ancestor the lookup may visit (GetMember).
             VMCASE(I_GETMEMBER) {
                 Cache& c = cl->proto->caches[*pc++];
                 SAVEPC();
@@ -1276,6 +1335,8 @@ Value Execute(VM& vm, int entry)
                 }
                 VMNEXT();
             }
+            // Indexing: an array's element in place; a map pays for its probe, Arguments for each
+            // name it compares, an object's op_at is a call.
             VMCASE(I_GETINDEX) {
                 const Value* b = RB;
                 const Value* c = RC;
@@ -1300,6 +1361,8 @@ Value Execute(VM& vm, int entry)
                 SetIndex(vm, *a, *b, *RC);
                 VMNEXT();
             }
+            // New values: each allocation pays by its size, which covers the registers copied in
+            // (at most 250), then a safe point.
             VMCASE(I_NEWARRAY) {
                 SAVEPC();
                 int n = GetC(i);
@@ -1328,6 +1391,8 @@ Value Execute(VM& vm, int entry)
                 CHECK_GC();
                 VMNEXT();
             }
+            // A closure: its allocation pays by its size, which counts a place for each variable
+            // it captures (at most 250 copied in).
             VMCASE(I_CLOSURE) {
                 SAVEPC();
                 ProtoObj* p = cl->proto->protos[static_cast<size_t>(GetBx(i))];
@@ -1350,6 +1415,8 @@ Value Execute(VM& vm, int entry)
                 RA->Clo()->klass = RB->Cls();
                 VMNEXT();
             }
+            // Classes: making one pays for every ancestor its lists hold (MakeClass); a member
+            // pays for its table's growth. Each changes the epoch, so caches look again, paid.
             VMCASE(I_CLASS) {
                 SAVEPC();
                 const Value& desc = k[*pc++];
@@ -1379,6 +1446,8 @@ Value Execute(VM& vm, int entry)
                 }
                 VMNEXT();
             }
+            // Returns: fixed work; the caller's code after the call was paid when its frame was
+            // pushed.
             VMCASE(I_RETURN) {
                 Value r = *RA;
                 if (f->flags & FF_CONSTRUCTOR) {
@@ -1410,6 +1479,7 @@ Value Execute(VM& vm, int entry)
                 RELOAD();
                 VMNEXT();
             }
+            // Several values: the object pays by its size; unpacking pays for each register it fills.
             VMCASE(I_VALUES) {
                 SAVEPC();
                 ValuesObj* v = NewValues(vm, RB, static_cast<uint32_t>(GetC(i)));
@@ -1441,6 +1511,8 @@ Value Execute(VM& vm, int entry)
                 }
                 VMNEXT();
             }
+            // Loops over iterables: each step is the iterator's, which pays for what it walks or
+            // the call it makes (xiter.cpp); the loop's back jump pays for its body.
             VMCASE(I_ITERPREP) {
                 SAVEPC();
                 *RA = MakeIter(vm, *RB);
@@ -1462,6 +1534,8 @@ Value Execute(VM& vm, int entry)
                 }
                 VMNEXT();
             }
+            // Handlers: fixed work. A throw caught in this activation pays a step, about a call's
+            // work; one caught after unwinding C++ frames pays kStepsPerUnwind (below).
             VMCASE(I_TRY) {
                 Handler h;
                 h.frame = vm.nframes - 1;
@@ -1489,6 +1563,7 @@ Value Execute(VM& vm, int entry)
                 }
                 ThrowValue(vm, *RA);
             }
+            // Computed names: interning pays for each byte, then as the named forms above.
             VMCASE(I_GETMEMBERN)
             VMCASE(I_GETMEMBERNQ) {
                 SAVEPC();
@@ -1505,6 +1580,7 @@ Value Execute(VM& vm, int entry)
                 DefineMember(vm, *RA, NameIn(vm, *RB), *RC);
                 VMNEXT();
             }
+            // A range: an allocation; x[] and x[:] pay for each element they take.
             VMCASE(I_RANGE) {
                 uint8_t kind = static_cast<uint8_t>(*pc++);
                 SAVEPC();
@@ -1519,6 +1595,8 @@ Value Execute(VM& vm, int entry)
                 CHECK_GC();
                 VMNEXT();
             }
+            // once, the running function and assertions: fixed work; the forward jumps pay nothing.
+            // A failed assertion's message is converted under the budget.
             VMCASE(I_ONCE) {
                 const Value& v = cl->proto->onces[static_cast<size_t>(GetBx(i))];
                 if (v.tag != T_EMPTY) {
@@ -1551,6 +1629,7 @@ Value Execute(VM& vm, int entry)
                 SAVEPC();
                 Raise(vm, vm.assertionClass, MSG_ASSERTION, GetB(i) ? ToStr(vm, *RA) : std::string());
             }
+            // Fibers: the new one pays by its size; a yield's switch is the fiber's (xfiber.cpp).
             VMCASE(I_NEWFIBER) {
                 SAVEPC();
                 *RA = Value::Object(T_FIBER, NewFiber(vm, RB->Clo()));
@@ -1576,7 +1655,9 @@ Value Execute(VM& vm, int entry)
             if (!Recover(vm, entry, pc)) {
                 throw;
             }
-            // Unwinding C++ frames costs far more than a step; the handler starts at a safe point.
+            // Unwinding C++ frames costs far more than a step; the handler starts at a safe
+            // point. Its code was paid with its frame: a budget this leaves below zero ends
+            // the call at the next back jump or call, before anything unpaid runs.
             vm.budget -= kStepsPerUnwind;
             if (vm.bytes > vm.threshold) {
                 Collect(vm);
