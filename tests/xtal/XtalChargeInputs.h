@@ -185,13 +185,6 @@ inline const Input kIterableCalls[] = {
     { "join", "", "r.join(\", \")" },
 };
 
-// The group a routine is tested in: its class or module, or the name of a function.
-inline std::string GroupOf(const std::string& name)
-{
-    size_t end = std::min(name.find("::"), name.find('('));
-    return name.substr(0, end);
-}
-
 // The module for one routine's input: its setup at the top, and F() calling the routine
 // over and over (line PreludeLines() + 4) until the call ends. False when it has none.
 inline bool InputModule(const std::string& name, const Sizes& sizes, std::string& module)

@@ -2,20 +2,32 @@
 // largest inputs the game's limits allow, under the game's budget, each call ends with the
 // budget's error (or its own) naming the file and line, and the runtime goes on. The
 // routines come from the runtime's own tables, so one added without an input here fails.
-// How long the calls take is the budget benchmark's to say (bench/xtalbudget.cpp).
+// Each routine and each shape is a test case of its own. How long the calls take is the
+// budget benchmark's to say (bench/xtalbudget.cpp).
 #include "XtalChargeInputs.h"
 #include "XtalTestSupport.h"
 #include "xvm.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <cctype>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
 using xtaltest::GameHarness;
 using xtaltest::OnThread;
+
+namespace xtalcharges {
+
+// A shape names itself in the test's messages.
+void PrintTo(const Shape& s, std::ostream* os)
+{
+    *os << s.name;
+}
+
+} // namespace xtalcharges
 
 namespace {
 
@@ -33,14 +45,14 @@ std::vector<std::string> Builtins()
     return xtal::BuiltinNames(*xtal::GetVM(g.rt));
 }
 
-// Each group of routines (a class, a module or a function) is a test case of its own.
-std::vector<std::string> Groups()
+// A test case's name: letters, digits and underscores.
+std::string CaseName(const std::string& text)
 {
-    std::set<std::string> groups;
-    for (const std::string& name : Builtins()) {
-        groups.insert(xtalcharges::GroupOf(name));
+    std::string name;
+    for (char c : text) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
     }
-    return std::vector<std::string>(groups.begin(), groups.end());
+    return name;
 }
 
 TEST(XtalCharges, EveryBuiltinHasAnInputAndEveryInputABuiltin)
@@ -57,62 +69,63 @@ TEST(XtalCharges, EveryBuiltinHasAnInputAndEveryInputABuiltin)
     }
 }
 
+// Each routine is a test case of its own: under the sanitizers on a loaded machine a call
+// takes seconds.
 class XtalChargesOf : public testing::TestWithParam<std::string> {
 };
 
-// Loads each routine's input, then calls it until the call ends, on a 1 MB thread.
-TEST_P(XtalChargesOf, EachBuiltinEndsItsCallOnItsLargestInput)
+// Loads the routine's input, then calls it until the call ends, on a 1 MB thread.
+TEST_P(XtalChargesOf, EndsItsCallOnItsLargestInput)
 {
-    for (const std::string& name : Builtins()) {
-        std::string source;
-        if (xtalcharges::GroupOf(name) != GetParam() ||
-            !xtalcharges::InputModule(name, xtalcharges::LargestSizes(kSanitized), source)) {
-            continue;
-        }
-        OnThread(kThreadStack, [&] {
-            GameHarness g;
-            g.out.keep = false;
-            xtal::Handle m = g.Load(source, "charges.xtal");
-            ASSERT_TRUE(m && g.errors.empty()) << name << ": " << (g.errors.empty() ? "no module" : g.errors[0].message);
-            double start = xtaltest::ThreadCpuSeconds();
+    const std::string& name = GetParam();
+    std::string source;
+    ASSERT_TRUE(xtalcharges::InputModule(name, xtalcharges::LargestSizes(kSanitized), source)) << name;
+    OnThread(kThreadStack, [&] {
+        GameHarness g;
+        g.out.keep = false;
+        xtal::Handle m = g.Load(source, "charges.xtal");
+        ASSERT_TRUE(m && g.errors.empty()) << name << ": " << (g.errors.empty() ? "no module" : g.errors[0].message);
+        double start = xtaltest::ThreadCpuSeconds();
+        m.Member("F").Call();
+        EXPECT_LT(xtaltest::ThreadCpuSeconds() - start, xtaltest::kCallCpuCapSeconds) << name;
+        ASSERT_EQ(g.errors.size(), 1u) << name;
+        // at the call, or in a callback of it
+        EXPECT_EQ(g.errors[0].file, "charges.xtal") << name;
+        EXPECT_GT(g.errors[0].line, 0) << name << ": " << g.errors[0].message;
+        EXPECT_EQ(m.Member("Ok").Call().ToInt(), 4) << name;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Builtins, XtalChargesOf, testing::ValuesIn(Builtins()),
+    [](const testing::TestParamInfo<std::string>& info) { return CaseName(info.param); });
+
+class XtalChargesShape : public testing::TestWithParam<xtalcharges::Shape> {
+};
+
+TEST_P(XtalChargesShape, EndsItsCallAtItsLine)
+{
+    const xtalcharges::Shape& s = GetParam();
+    OnThread(kThreadStack, [&] {
+        GameHarness g;
+        g.out.keep = false;
+        xtal::Handle m = g.Load(xtalcharges::Prelude() + s.source, "shape.xtal");
+        ASSERT_TRUE(m) << s.name << ": " << (g.errors.empty() ? "no module" : g.errors[0].message);
+        double start = xtaltest::ThreadCpuSeconds();
+        if (g.errors.empty()) {
             m.Member("F").Call();
-            double used = xtaltest::ThreadCpuSeconds() - start;
-            EXPECT_LT(used, xtaltest::kCallCpuCapSeconds) << name;
-            ASSERT_EQ(g.errors.size(), 1u) << name;
-            // at the call, or in a callback of it
-            EXPECT_EQ(g.errors[0].file, "charges.xtal") << name;
-            EXPECT_GT(g.errors[0].line, 0) << name << ": " << g.errors[0].message;
-            EXPECT_EQ(m.Member("Ok").Call().ToInt(), 4) << name;
-        });
-    }
+        }
+        EXPECT_LT(xtaltest::ThreadCpuSeconds() - start, xtaltest::kCallCpuCapSeconds) << s.name;
+        ASSERT_EQ(g.errors.size(), 1u) << s.name;
+        const xtal::ErrorInfo& e = g.errors[0];
+        EXPECT_EQ(e.file, "shape.xtal") << s.name;
+        EXPECT_EQ(e.line, xtalcharges::PreludeLines() + s.line) << s.name;
+        EXPECT_NE(e.message.find(s.error), std::string::npos) << s.name << ": " << e.message.substr(0, 200);
+        EXPECT_LT(e.message.size(), 2048u) << s.name;
+        EXPECT_EQ(m.Member("Ok").Call().ToInt(), 4) << s.name;
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(Builtins, XtalChargesOf, testing::ValuesIn(Groups()),
-    [](const testing::TestParamInfo<std::string>& info) { return info.param; });
-
-TEST(XtalCharges, EveryShapeEndsItsCallAtItsLine)
-{
-    for (const xtalcharges::Shape& s : xtalcharges::Shapes()) {
-        OnThread(kThreadStack, [&] {
-            GameHarness g;
-            g.out.keep = false;
-            xtal::Handle m = g.Load(xtalcharges::Prelude() + s.source, "shape.xtal");
-            ASSERT_TRUE(m) << s.name << ": " << (g.errors.empty() ? "no module" : g.errors[0].message);
-            double start = xtaltest::ThreadCpuSeconds();
-            if (g.errors.empty()) {
-                m.Member("F").Call();
-            }
-            double used = xtaltest::ThreadCpuSeconds() - start;
-            EXPECT_LT(used, xtaltest::kCallCpuCapSeconds) << s.name;
-            ASSERT_EQ(g.errors.size(), 1u) << s.name;
-            const xtal::ErrorInfo& e = g.errors[0];
-            EXPECT_EQ(e.file, "shape.xtal") << s.name;
-            EXPECT_EQ(e.line, xtalcharges::PreludeLines() + s.line) << s.name;
-            EXPECT_NE(e.message.find(s.error), std::string::npos) << s.name << ": " << e.message.substr(0, 200);
-            EXPECT_LT(e.message.size(), 2048u) << s.name;
-            EXPECT_EQ(m.Member("Ok").Call().ToInt(), 4) << s.name;
-        });
-    }
-}
+INSTANTIATE_TEST_SUITE_P(Shapes, XtalChargesShape, testing::ValuesIn(xtalcharges::Shapes()),
+    [](const testing::TestParamInfo<xtalcharges::Shape>& info) { return CaseName(info.param.name); });
 
 } // namespace
