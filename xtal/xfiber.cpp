@@ -26,7 +26,11 @@ void ClearSaved(VM& vm, FiberObj* f)
 
 // A switch moves the fiber's registers, frames and handlers one by one: charged before
 // it, by their bytes, so that a fiber suspended deep with many locals costs what it moves.
-void ChargeMove(VM& vm, size_t regs, size_t frames, size_t handlers)
+// The few of a shallow fiber go with the switch's own step. A yield charges every handler
+// set, the fiber's and those of the frames below it: more than it moves, never less.
+const size_t kMovedWithTheStep = 32;
+
+XTAL_COLD void ChargeMoved(VM& vm, size_t regs, size_t frames, size_t handlers)
 {
     ChargeWork(vm, (regs * sizeof(Value) + frames * sizeof(SavedFrame) + handlers * sizeof(SavedHandler)) * kUnitsPerByte);
 }
@@ -74,7 +78,9 @@ bool ResumeFiber(VM& vm, FiberObj* f, Value* slot, int nargs, uint32_t flags)
     if (vm.nframes + static_cast<int>(f->frames.size()) > kMaxFrames || base + nregs + 1 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
     }
-    ChargeMove(vm, nregs, f->frames.size(), f->handlers.size());
+    if (nregs + f->frames.size() > kMovedWithTheStep) {
+        ChargeMoved(vm, nregs, f->frames.size(), f->handlers.size());
+    }
     for (size_t i = 0; i < nregs; ++i) {
         base[i] = f->regs[i];
     }
@@ -117,12 +123,11 @@ bool YieldFiber(VM& vm, const Value& v, int resumeReg)
     const Frame& top = vm.frames[vm.nframes - 1];
     Value* base = vm.frames[f->bottom].base;
     Value* end = top.base + top.cl->proto->maxRegs;
-    // The fiber's handlers are the newest ones: they were set since it was resumed.
-    size_t first = vm.handlers.size();
-    while (first > 0 && vm.handlers[first - 1].frame >= f->bottom) {
-        --first;
+    size_t nregs = static_cast<size_t>(end - base);
+    size_t nframes = static_cast<size_t>(vm.nframes - f->bottom);
+    if (nregs + nframes > kMovedWithTheStep) {
+        ChargeMoved(vm, nregs, nframes, vm.handlers.size());
     }
-    ChargeMove(vm, static_cast<size_t>(end - base), static_cast<size_t>(vm.nframes - f->bottom), vm.handlers.size() - first);
     size_t had = SavedBytes(f);
     f->regs.assign(base, end);
     f->frames.clear();
@@ -135,6 +140,11 @@ bool YieldFiber(VM& vm, const Value& v, int resumeReg)
         sf.thisv = fr.thisv;
         sf.flags = fr.flags & ~(FF_ENTRY | FF_FIBER);
         f->frames.push_back(sf);
+    }
+    // The fiber's handlers are the newest ones: they were set since it was resumed.
+    size_t first = vm.handlers.size();
+    while (first > 0 && vm.handlers[first - 1].frame >= f->bottom) {
+        --first;
     }
     f->handlers.clear();
     for (size_t i = first; i < vm.handlers.size(); ++i) {
