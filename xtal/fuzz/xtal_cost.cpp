@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -100,7 +103,7 @@ const char* const kWorkloadNames[] = { "Empty", "Calls", "Compares", "Objects", 
 // enough that each run takes far longer than the clock's grain.
 const int64_t kCalibrationBudget = 50000;
 const int kRepeats = 5;
-const int kFaultRepeats = 5;
+const int kFaultRepeats = 3;
 const bool kVerbose = getenv("XTAL_COST_VERBOSE") != nullptr;
 
 class Silent : public xtal::StdStreamLib {
@@ -108,8 +111,9 @@ public:
     void Write(const char*, size_t) override {}
 };
 
-// The kernel's time for a fresh page: the middle of a few runs over a block of pages
-// touched once each.
+// The kernel's time for a fresh page: the most of a few runs over a block of pages touched
+// once each. Too little taken out would flag a call for the kernel's work, too much only
+// hides what a call did while it took fresh pages.
 double SecondsPerFault()
 {
     const size_t kBytes = 8u << 20;
@@ -129,14 +133,22 @@ double SecondsPerFault()
         long faults = end.faults - start.faults;
         runs[r] = (end.seconds - start.seconds) / static_cast<double>(faults > 0 ? faults : 1);
     }
-    std::sort(runs, runs + kFaultRepeats);
-    return runs[kFaultRepeats / 2];
+    return *std::max_element(runs, runs + kFaultRepeats);
+}
+
+void KeepFreedMemory()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
 }
 
 } // namespace
 
 Bound Calibrate()
 {
+    KeepFreedMemory();
     Silent out;
     xtal::Setting setting;
     setting.stdStreamLib = &out;

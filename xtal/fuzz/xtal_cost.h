@@ -29,9 +29,11 @@ struct Bound {
     std::string costliest;       // which one it was
 };
 
-// Runs the calibrating workloads (an empty loop, library calls, large copies, small
+// Runs the calibrating workloads (an empty loop, library calls, long texts compared, small
 // objects, map work, each to the end of a small budget) a few times each: a fraction of a
-// second. Each build has its own bound, as each has its own speed.
+// second. Each build has its own bound, as each has its own speed. First it has the C
+// library's heap keep what is freed, as a game's heap does after its first frames, so that
+// a call's large blocks are not fresh pages every time.
 Bound Calibrate();
 
 // A call judged: its processor time and the units of a 256th of a step it was charged.
