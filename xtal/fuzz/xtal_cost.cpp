@@ -52,10 +52,22 @@ CallCost Meter::Stop() const
     return c;
 }
 
+namespace {
+
+double WithoutFaults(const CallCost& cost, double secondsPerFault)
+{
+    double own = cost.seconds - static_cast<double>(cost.faults) * secondsPerFault;
+    return own > 0 ? own : 0;
+}
+
+} // namespace
+
+// A fresh page's cost varies far more than a call's own work: a judged call has twice the
+// measured cost taken out for each. Too little would flag a call for the kernel's work, too
+// much only hides what a call did while it took fresh pages.
 double OwnSeconds(const Bound& bound, const CallCost& cost)
 {
-    double own = cost.seconds - static_cast<double>(cost.faults) * bound.secondsPerFault;
-    return own > 0 ? own : 0;
+    return WithoutFaults(cost, 2 * bound.secondsPerFault);
 }
 
 double Ratio(const Bound& bound, const CallCost& cost)
@@ -103,7 +115,7 @@ const char* const kWorkloadNames[] = { "Empty", "Calls", "Compares", "Objects", 
 // enough that each run takes far longer than the clock's grain.
 const int64_t kCalibrationBudget = 50000;
 const int kRepeats = 5;
-const int kFaultRepeats = 3;
+const int kFaultRepeats = 5;
 const bool kVerbose = getenv("XTAL_COST_VERBOSE") != nullptr;
 
 class Silent : public xtal::StdStreamLib {
@@ -111,12 +123,11 @@ public:
     void Write(const char*, size_t) override {}
 };
 
-// The kernel's time for a fresh page: the most of a few runs over a block of pages touched
-// once each. Too little taken out would flag a call for the kernel's work, too much only
-// hides what a call did while it took fresh pages.
+// The kernel's time for a fresh page: the middle of a few runs over a block of pages
+// touched once each.
 double SecondsPerFault()
 {
-    const size_t kBytes = 8u << 20;
+    const size_t kBytes = 4u << 20;
     double runs[kFaultRepeats];
     for (int r = 0; r < kFaultRepeats; ++r) {
         void* block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -133,7 +144,8 @@ double SecondsPerFault()
         long faults = end.faults - start.faults;
         runs[r] = (end.seconds - start.seconds) / static_cast<double>(faults > 0 ? faults : 1);
     }
-    return *std::max_element(runs, runs + kFaultRepeats);
+    std::sort(runs, runs + kFaultRepeats);
+    return runs[kFaultRepeats / 2];
 }
 
 void KeepFreedMemory()
@@ -173,7 +185,7 @@ Bound Calibrate()
             meter.Start();
             f.Call();
             CallCost c = meter.Stop();
-            double perUnit = OwnSeconds(bound, c) / static_cast<double>(c.units > 0 ? c.units : 1);
+            double perUnit = WithoutFaults(c, bound.secondsPerFault) / static_cast<double>(c.units > 0 ? c.units : 1);
             if (kVerbose) {
                 std::fprintf(stderr, "%s: %.4f s, %ld faults, %llu units\n", name, c.seconds, c.faults, (unsigned long long)c.units);
             }

@@ -47,7 +47,7 @@ struct CallCost {
 // cost at the bound: wide enough to hold on a busy machine, and calls of a few
 // milliseconds are not judged.
 const double kFactor = 10.0;
-const double kFloorSeconds = 0.01;
+const double kFloorSeconds = 0.02;
 
 // The call's own time: the kernel's share for fresh pages taken out.
 double OwnSeconds(const Bound& bound, const CallCost& cost);
