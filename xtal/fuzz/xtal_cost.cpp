@@ -52,22 +52,10 @@ CallCost Meter::Stop() const
     return c;
 }
 
-namespace {
-
-double WithoutFaults(const CallCost& cost, double secondsPerFault)
-{
-    double own = cost.seconds - static_cast<double>(cost.faults) * secondsPerFault;
-    return own > 0 ? own : 0;
-}
-
-} // namespace
-
-// A fresh page's cost varies far more than a call's own work: a judged call has twice the
-// measured cost taken out for each. Too little would flag a call for the kernel's work, too
-// much only hides what a call did while it took fresh pages.
 double OwnSeconds(const Bound& bound, const CallCost& cost)
 {
-    return WithoutFaults(cost, 2 * bound.secondsPerFault);
+    double own = cost.seconds - static_cast<double>(cost.faults) * bound.secondsPerFault;
+    return own > 0 ? own : 0;
 }
 
 double Ratio(const Bound& bound, const CallCost& cost)
@@ -185,7 +173,7 @@ Bound Calibrate()
             meter.Start();
             f.Call();
             CallCost c = meter.Stop();
-            double perUnit = WithoutFaults(c, bound.secondsPerFault) / static_cast<double>(c.units > 0 ? c.units : 1);
+            double perUnit = OwnSeconds(bound, c) / static_cast<double>(c.units > 0 ? c.units : 1);
             if (kVerbose) {
                 std::fprintf(stderr, "%s: %.4f s, %ld faults, %llu units\n", name, c.seconds, c.faults, (unsigned long long)c.units);
             }
