@@ -1,8 +1,8 @@
 // libFuzzer target: compiles arbitrary source, runs its top level and calls each of its
 // functions under a tight instruction budget and memory limit in the harshest collection
 // mode (a value the runtime holds unrooted is freed while in use), then again under the
-// limits the game sets, on a thread with the stack a game thread may have, both with a tenth
-// of the game's budget, each call judged by the cost oracle, and with the whole of it. Any crash,
+// limits the game sets, on a thread with the stack a game thread may have, both with 3 % of
+// the game's budget, each call judged by the cost oracle, and with the whole of it. Any crash,
 // sanitizer finding, leak, input that runs past libFuzzer's timeout or call whose processor
 // time is far above what its charges pay for is a fault; script errors are expected and
 // ignored.

@@ -31,9 +31,9 @@ void RunInput(const std::string& source, const char* file, const RunOptions& opt
 void RunOnGameStack(const std::string& source, const char* file, int64_t budget, size_t maxCalls,
     const CallJudge& judge);
 
-// The budget of the run the cost oracle judges: a tenth of the game's, so that a call ten
-// times over what it paid for ends within seconds under the sanitizers, not after the
-// fuzzer's timeout.
-const int64_t kJudgedBudget = 100000;
+// The budget of the run the cost oracle judges: 3 % of the game's, so that a call ten or a
+// hundred times over what it paid for ends within a second or two under the sanitizers, on
+// a loaded machine too, not after the fuzzer's timeout (which counts the wall clock).
+const int64_t kJudgedBudget = 30000;
 
 } // namespace xtalfuzz
