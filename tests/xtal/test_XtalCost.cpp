@@ -170,14 +170,16 @@ TEST(XtalCost, EveryCallOfTheCasesStressAndSeedsIsPaidForItsTime)
         // Every function each script defines, judged as the fuzz target judges its inputs.
         xtalfuzz::RunOnGameStack(script.second, "case.xtal", xtalfuzz::kJudgedBudget, 0, [&](const std::string& what, const xtalcost::CallCost& c) {
             std::string call = script.first + ", " + what;
-            EXPECT_FALSE(xtalcost::Flagged(bound, c)) << xtalcost::Describe(bound, c, call);
-            if (xtalcost::Ratio(bound, c) > worst) {
+            bool flagged = xtalcost::Flagged(bound, c);
+            EXPECT_FALSE(flagged) << xtalcost::Describe(bound, c, call);
+            // the margin the rest keep
+            if (!flagged && xtalcost::Ratio(bound, c) > worst) {
                 worst = xtalcost::Ratio(bound, c);
                 worstCall = call;
             }
         });
     }
-    std::printf("nearest the bound: %s, %.2f of the factor %.0f\n", worstCall.c_str(), worst / xtalcost::kFactor,
+    std::printf("nearest the bound unflagged: %s, %.2f of the factor %.0f\n", worstCall.c_str(), worst / xtalcost::kFactor,
         xtalcost::kFactor);
 }
 
