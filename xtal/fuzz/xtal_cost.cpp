@@ -104,7 +104,9 @@ const char* const kWorkloadNames[] = { "Empty", "Calls", "Compares", "Objects", 
 const int64_t kCalibrationBudget = 50000;
 const int kRepeats = 5;
 const int kFaultRepeats = 5;
-const bool kVerbose = getenv("XTAL_COST_VERBOSE") != nullptr;
+// XTAL_COST_VERBOSE set: each calibrating run on standard error (the fuzz target adds each
+// judged call).
+const bool kVerbose = std::getenv("XTAL_COST_VERBOSE") != nullptr;
 
 class Silent : public xtal::StdStreamLib {
 public:
@@ -175,7 +177,8 @@ Bound Calibrate()
             CallCost c = meter.Stop();
             double perUnit = OwnSeconds(bound, c) / static_cast<double>(c.units > 0 ? c.units : 1);
             if (kVerbose) {
-                std::fprintf(stderr, "%s: %.4f s, %ld faults, %llu units\n", name, c.seconds, c.faults, (unsigned long long)c.units);
+                std::fprintf(stderr, "%s: %.4f s, %ld faults, %llu units\n", name, c.seconds, c.faults,
+                    static_cast<unsigned long long>(c.units));
             }
             runs[r] = perUnit;
         }
