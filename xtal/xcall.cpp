@@ -255,11 +255,26 @@ std::string ProtoName(const ProtoObj* p)
     return p->name ? std::string(p->name->data, p->name->length) : std::string("function");
 }
 
+namespace {
+
+// The registers a call clears for nothing more than its step; past them each is charged.
+const int kRegistersOfAStep = 32;
+
+XTAL_COLD void ChargeRegisters(VM& vm, int count)
+{
+    ChargeWork(vm, static_cast<uint64_t>(count) * sizeof(Value) * kUnitsPerByte);
+}
+
+} // namespace
+
 // Checks the count and fills the parameters that were not given.
 void PrepareArgs(VM& vm, ProtoObj* p, Value* args, int nargs)
 {
     CheckRoom(vm, p, args);
     int np = p->nparams;
+    if (p->maxRegs - nargs > kRegistersOfAStep) {
+        ChargeRegisters(vm, p->maxRegs - nargs);
+    }
     if (p->variadic) {
         // The last parameter takes the arguments after the others as Arguments.
         int fixed = np - 1;
@@ -314,6 +329,10 @@ XTAL_COLD void ArrangeNamed(VM& vm, ProtoObj* p, Value* args, int npos, int nnam
     if (npos > fixed && !p->variadic) {
         RaiseArgCount(vm, ProtoName(p), p->nrequired, np, npos + nnamed);
     }
+    // Each name is looked for among every parameter's, like a probe of a map, and every
+    // register is written: all charged before the work.
+    ChargeWork(vm, static_cast<uint64_t>(nnamed) * static_cast<uint64_t>(fixed) * kUnitsPerProbe);
+    ChargeRegisters(vm, p->maxRegs + nnamed);
     // Their registers are overwritten below, before the rest-array is grown.
     std::vector<Value> named(args + npos, args + npos + nnamed);
     for (const Value& v : named) {
@@ -401,6 +420,8 @@ XTAL_COLD int SpreadArgs(VM& vm, Value* base, int npos, std::vector<StringObj*>&
     if (base + npos + count + named + 1 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
     }
+    // each value copied, and each name with its own
+    ChargeRegisters(vm, static_cast<int>(count + named * 2));
     Value* out = base + npos;
     for (size_t i = 0; i < count; ++i) {
         out[i] = items[i];

@@ -24,6 +24,17 @@ void ClearSaved(VM& vm, FiberObj* f)
     ShrinkObject(vm, f, had);
 }
 
+// A switch moves the fiber's registers, frames and handlers one by one: charged before
+// it, by their bytes, so that a fiber suspended deep with many locals costs what it moves.
+// The few of a shallow fiber go with the switch's own step. A yield charges every handler
+// set, the fiber's and those of the frames below it: more than it moves, never less.
+const size_t kMovedWithTheStep = 32;
+
+XTAL_COLD void ChargeMoved(VM& vm, size_t regs, size_t frames, size_t handlers)
+{
+    ChargeWork(vm, (regs * sizeof(Value) + frames * sizeof(SavedFrame) + handlers * sizeof(SavedHandler)) * kUnitsPerByte);
+}
+
 void Start(VM& vm, FiberObj* f)
 {
     f->resumer = vm.fiber;
@@ -67,6 +78,9 @@ bool ResumeFiber(VM& vm, FiberObj* f, Value* slot, int nargs, uint32_t flags)
     if (vm.nframes + static_cast<int>(f->frames.size()) > kMaxFrames || base + nregs + 1 > vm.stackEnd) {
         Raise(vm, vm.runtimeErrorClass, MSG_CALL_DEPTH);
     }
+    if (nregs + f->frames.size() > kMovedWithTheStep) {
+        ChargeMoved(vm, nregs, f->frames.size(), f->handlers.size());
+    }
     for (size_t i = 0; i < nregs; ++i) {
         base[i] = f->regs[i];
     }
@@ -109,6 +123,11 @@ bool YieldFiber(VM& vm, const Value& v, int resumeReg)
     const Frame& top = vm.frames[vm.nframes - 1];
     Value* base = vm.frames[f->bottom].base;
     Value* end = top.base + top.cl->proto->maxRegs;
+    size_t nregs = static_cast<size_t>(end - base);
+    size_t nframes = static_cast<size_t>(vm.nframes - f->bottom);
+    if (nregs + nframes > kMovedWithTheStep) {
+        ChargeMoved(vm, nregs, nframes, vm.handlers.size());
+    }
     size_t had = SavedBytes(f);
     f->regs.assign(base, end);
     f->frames.clear();

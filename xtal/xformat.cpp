@@ -49,6 +49,17 @@ size_t FindByte(const char* text, size_t from, size_t size, char c)
     return found ? static_cast<size_t>(static_cast<const char*>(found) - text) : size;
 }
 
+// The C library works out every digit a Float's conversion asks for, shown or not (%.999g
+// of 1 computes 999 and prints one), each a pass of its own loop over a number as long as
+// the Float's magnitude: each digit of the precision, and of the largest magnitude, a step.
+const uint64_t kFloatMagnitudeDigits = 48;
+
+void ChargeFloatDigits(VM& vm, int precision)
+{
+    uint64_t digits = static_cast<uint64_t>(precision < 0 ? 6 : precision) + kFloatMagnitudeDigits;
+    ChargeWork(vm, digits * kUnitsPerStepOfLoop);
+}
+
 // One conversion, as long as its width and precision make it.
 template <typename T>
 void Append(VM& vm, std::string& out, const char* piece, T value)
@@ -126,10 +137,13 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
             piece += fmt[j++];
             ++digits;
         }
+        int precision = -1;
         if (j < size && fmt[j] == '.') {
             piece += fmt[j++];
             digits = 0;
+            precision = 0;
             while (j < size && fmt[j] >= '0' && fmt[j] <= '9' && digits < 3) {
+                precision = precision * 10 + (fmt[j] - '0');
                 piece += fmt[j++];
                 ++digits;
             }
@@ -153,6 +167,7 @@ std::string Format(VM& vm, const Value& fmtValue, const Value* args, int count, 
             break;
         case 'f': case 'e': case 'E': case 'g': case 'G':
             piece += kind;
+            ChargeFloatDigits(vm, precision);
             Append(vm, out, piece.c_str(), static_cast<double>(ToFloat(vm, *arg, "format")));
             break;
         default: {

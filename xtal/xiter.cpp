@@ -225,7 +225,10 @@ int IterStepToRegisters(VM& vm, IterObj* it, Value* out, int n)
     case IK_MAP_KEYS:
     case IK_MAP_VALUES: {
         MapObj* m = it->source.MapPtr();
+        // Erased entries stay until they outnumber the live ones: each one stepped over is
+        // charged as a slot looked at, so a walk costs what it visits.
         while (static_cast<size_t>(it->pos) < m->entries.size() && m->entries[static_cast<size_t>(it->pos)].key.tag == T_EMPTY) {
+            ChargeWork(vm, kUnitsPerProbe);
             ++it->pos;
         }
         if (static_cast<size_t>(it->pos) >= m->entries.size()) {
@@ -552,6 +555,7 @@ Value ItJoin(CallArgs& c)
         if (c.args[0].tag != T_STRING) {
             Raise(c.vm, c.vm.typeErrorClass, MSG_BAD_CONVERSION, TypeName(c.vm, c.args[0]), "String");
         }
+        ChargeWork(c.vm, c.args[0].Str()->length * kUnitsPerByte);
         sep.assign(c.args[0].Str()->data, c.args[0].Str()->length);
     }
     Walk w(c);
@@ -564,6 +568,8 @@ Value ItJoin(CallArgs& c)
             break;
         }
         if (!first) {
+            // the separator is text appended like any other
+            ChargeText(c.vm, s.size() + sep.size(), sep.size());
             s += sep;
         }
         first = false;

@@ -106,6 +106,7 @@ std::string ToStrDepth(VM& vm, Value v, int depth)
             PinScope pass(vm);
             MapEntry e = v.MapPtr()->entries[i];
             if (e.key.tag == T_EMPTY) {
+                ChargeWork(vm, kUnitsPerProbe);   // an erased entry stepped over
                 continue;
             }
             if (!first) {

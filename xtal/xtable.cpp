@@ -100,6 +100,9 @@ void RebuildMapIndex(VM& vm, MapObj* m, size_t room)
     while (cap < room * 2 + 2) {
         cap *= 2;
     }
+    // Each live entry's probe is charged as it is taken; each erased one that the
+    // compaction drops, and each slot of the new index, here.
+    ChargeWork(vm, (m->entries.size() - m->live) * kUnitsPerProbe + cap * sizeof(int32_t) * kUnitsPerByte);
     std::vector<int32_t> index(cap, -1);
     int32_t at = 0;
     for (const MapEntry& e : m->entries) {

@@ -331,7 +331,7 @@ XTAL_NOINLINE Value GetIndex(VM& vm, const Value& obj, const Value& key)
         ArgsObj* a = obj.Argv();
         if (key.tag == T_STRING) {
             for (size_t i = 0; i < a->names.size(); ++i) {
-                ChargeWork(vm, kUnitsPerProbe);
+                ChargeWork(vm, kUnitsPerProbe);   // each name looked at
                 if (KeyEquals(vm, Value::Object(T_STRING, a->names[i]), key)) {
                     return a->named[i];
                 }
