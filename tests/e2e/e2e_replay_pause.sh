@@ -12,13 +12,17 @@ set_ini NODAMAGE 1
 TITLE_LOADED='pushanykey.png]の読込に成功しました'
 STAGE_LOADED='Xファイル[item.x]の読込に成功しました。'
 
-# The recording: a few seconds of the stage, then Esc.
+# The recording: the stage until the C runtime has written the file's first block of frames,
+# then Esc.
 start_game
 skip_opening 1 || fail "the opening did not lead to the title"
 title_choose 0 || fail "the title's menu never showed"
-wait_log "$STAGE_LOADED" 60
+wait_log "$STAGE_LOADED"
 wait_bright "$GAME/game.png" 630 40 50 12 30 || fail "no HUD while the game runs"
-sleep 5
+for ((i = 0; i < 1200 && $(replay_frames) == 0; i++)); do
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended in the stage"
+  sleep 0.1
+done
 press Escape
 wait_exit 30
 frames=$(replay_frames)
@@ -30,11 +34,13 @@ head -c 8000000 /dev/zero >> "$(ls "$GAME"/replay/*.rep)"
 start_game
 skip_opening 1 || fail "the opening did not lead to the title"
 title_choose 1 || fail "the title's menu never showed for the replay"
-wait_log "$STAGE_LOADED" 60
+wait_log "$STAGE_LOADED"
 wait_bright "$GAME/replay.png" 630 40 50 12 30 || fail "no HUD while the replay plays"
-sleep 3
+# The play field moves as the playback runs; then the pause key.
+wait_screen "$GAME/replaying.png" 120 differs "$GAME/replay.png" 500x600+100+0 5000 ||
+  fail "the playback's play field did not move"
 press F1
-wait_log "$TITLE_LOADED" 20 2
+wait_log "$TITLE_LOADED" 120 2
 wait_screen "$GAME/title_after.png" 20 title_or_menu || fail "the title never showed after the replay"
 [ "$(ls "$GAME"/replay/*.rep | wc -l)" = 1 ] || fail "the replay wrote a replay file"
 press Escape
