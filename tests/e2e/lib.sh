@@ -325,12 +325,14 @@ leave_title() {
   wait_screen "$1" 20 main_row 0
 }
 
-# skip_opening COUNT: the shot key in the opening until the title has loaded its pictures
-# for the COUNT-th time. A press is repeated only when the title has not come for a while,
-# so that none reaches the title's first page.
+# skip_opening COUNT: once the opening shows, the shot key until the title has loaded its
+# pictures for the COUNT-th time. A press is repeated only while the title has not come and
+# the opening still shows, so that none reaches the title's first page.
 skip_opening() {
   local i
   for ((i = 0; i < 5; i++)); do
+    log_has 'pushanykey.png]の読込に成功しました' "$1" && return 0
+    wait_screen "$GAME/opening.png" 120 is_opening || { log_has 'pushanykey.png]の読込に成功しました' "$1"; return; }
     press z
     until_log 'pushanykey.png]の読込に成功しました' 10 "$1" && return 0
   done
