@@ -145,16 +145,6 @@ press() {
   sleep 0.25
 }
 
-# tap KEY: a press short enough to be over before a loaded scene's first frame (a live key
-# ends a playback); it can fall between two frames, so callers tap again while it did not
-# count.
-tap() {
-  xdotool windowfocus --sync "$WID" 2>/dev/null || true
-  xdotool keydown "$1"
-  sleep 0.03
-  xdotool keyup "$1"
-}
-
 # hold KEY... / release KEY...: keys held down across the checks between them.
 hold() {
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
@@ -164,22 +154,43 @@ release() {
   xdotool keyup "$@"
 }
 
+# menu_text FILE OUT: the white text of the test terminal's chosen item among its first two and
+# the start scene's name, without the grey of the others or the lattice behind them.
+menu_text() {
+  convert "$1" -crop 400x60+95+95 +repage -depth 8 rgb:- |
+    /usr/bin/python3 "$e2e_dir/pixels.py" --mask 400 '(r > 0.5) & (abs(g - r) < 0.15) & (abs(b - r) < 0.15)' |
+    convert pgm:- "$2"
+}
+# terminal_key KEY: a key on the terminal's menu, pressed again only while the screen shows
+# that it did not count: the cursor or the start scene it moves is drawn anew.
+terminal_key() {
+  local i
+  wait_screen "$GAME/menu_key.png" 30 drawn || fail "no frame of the terminal"
+  menu_text "$GAME/menu_key.png" "$GAME/menu_before.png"
+  menu_moved() { menu_text "$1" "$GAME/menu_after.png" && differs "$GAME/menu_before.png" 400x60+0+0 30 "$GAME/menu_after.png"; }
+  for ((i = 0; i < 3; i++)); do
+    press "$1"
+    wait_screen "$GAME/menu_key.png" 10 menu_moved && return 0
+  done
+  fail "the terminal's menu did not take $1"
+}
+
 # terminal_start SCENE [COUNT]: on the menu of the COUNTth test terminal, the start scene set
 # SCENE steps to the right of the logo (2 the title, 3 the stage, 4 the replay, 5 the
-# trial-end card) and started with the shot key, tapped again only while the log shows that
-# the tap did not count. Waits for the switch, and for a scene loaded behind the loading
-# screen (the stage and the replay) until its load has ended.
+# trial-end card) and started with the shot key, held until the log shows the switch: a
+# frame has read it then, however slow the frames, and it is up again long before a loaded
+# scene's first frame (a live key ends a playback). Waits for a scene loaded behind the
+# loading screen (the stage and the replay) until its load has ended.
 terminal_start() {
   local scene=$1 count=${2:-1} i
   wait_terminal_menu "$count"
-  press Down
-  for ((i = 0; i < scene; i++)); do press Right; done
-  press Up
-  for ((i = 0; i < 10; i++)); do
-    tap z
-    until_log "遷移先シーンID設定：$scene" 2 "$count" && break
-  done
-  wait_log "遷移先シーンID設定：$scene" 10 "$count"
+  terminal_key Down
+  for ((i = 0; i < scene; i++)); do terminal_key Right; done
+  terminal_key Up
+  hold z
+  until_log "遷移先シーンID設定：$scene" 60 "$count"
+  release z
+  wait_log "遷移先シーンID設定：$scene" 1 "$count"
   case $scene in
   3 | 4)
     wait_log "動的ローディング開始" 120 "$count"
