@@ -19,24 +19,17 @@ TABLE
 echo "0,0.3,-0.3,-1,0.9,0.9,0.9,-0.5,0.4,-1,0.4,0.4,0.5" > "$GAME/data/light01.txt"
 
 start_game
-wait_terminal_menu
-press Down
-for i in 1 2 3; do press Right; done
-press Up
-press z
-wait_log "ローディングクラス破棄" 60
+terminal_start 3
 
 # Bullets come out from about frame 45; the boss, mid enemy and turret keep firing. How
 # soon depends on how fast the machine loads, so the screen is watched until both show.
 # Bullets: strongly coloured pixels (the bullet sheet's rows) inside the play field.
 # Enemies: lit grey hull pixels of the models.
 hull_pixels() {
-  convert "$1" -crop 490x560+105+20 +repage \
-    -fx '(max(r,max(g,b)) - min(r,min(g,b))) < 0.15 && r > 0.25 && r < 0.95 ? 1 : 0' \
-    -format '%[fx:int(mean*w*h)]' info:
+  pixels "$1" 490x560+105+20 '(hi - lo < 0.15) & (r > 0.25) & (r < 0.95)'
 }
 has_enemies() { [ "$(field_bullets "$1")" -ge 150 ] && [ "$(hull_pixels "$1")" -ge 300 ]; }
-if ! wait_screen "$GAME/enemies.png" 40 has_enemies; then
+if ! wait_screen "$GAME/enemies.png" 120 has_enemies; then
   drawn "$GAME/enemies.png" || fail "the stage frame was not drawn"
   fail "no bullets or enemies on screen ($(field_bullets "$GAME/enemies.png") saturated," \
     "$(hull_pixels "$GAME/enemies.png") hull pixels)"

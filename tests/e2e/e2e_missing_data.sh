@@ -46,20 +46,9 @@ title_runs() {
   [ "$(max_level "$1.a.png" 620 40 170 400)" -lt 100 ] &&
     [ "$(compare -metric AE "$1.a.png" "$1.b.png" null: 2>&1)" != 0 ]
 }
-# replay_from_terminal COUNT: the start scene set to the replay (4) and started from the
-# COUNTth terminal.
-replay_from_terminal() {
-  wait_terminal_menu "$1"
-  press Down
-  for i in 1 2 3 4; do press Right; done
-  press Up
-  press z
-  wait_log "遷移先シーンID設定：4" 30 "$1"
-}
-
 start_game
 wait_log 'Err :スクリプトリスト[script01.txt]が開けません。ErrorCode[00110006]'
-replay_from_terminal 1
+terminal_start 4 1
 wait_log "$STAGE_MUSIC"
 wait_log 'Err :リプレイファイル[.\replay\VRKT_20240101000000.rep]に再生できるフレームがありません。ErrorCode[FFFFFFF0]'
 wait_log "即時シーン遷移：4→2"
@@ -70,21 +59,19 @@ wait_screen "$GAME/title.png" 30 title_runs || fail "the title never ran after t
 rm "$GAME/replay/VRKT_20240101000000.rep"
 mkdir "$GAME/replay/VRKT_20240101000000.rep"
 press F8
-replay_from_terminal 2
+terminal_start 4 2
 wait_log 'Err :リプレイファイル[.\replay\VRKT_20240101000000.rep]を開けません。ErrorCode[FFFFFFF0]'
-wait_log "即時シーン遷移：4→2" 60 2
+wait_log "即時シーン遷移：4→2" 120 2
 wait_screen "$GAME/title_again.png" 30 title_runs || fail "the title never ran after the folder"
 
-# Each attempt logged once: two stages and two titles asked for their tunes.
-sleep 3
-kill -0 "$GAME_PID" 2>/dev/null || fail "the program ended by itself"
+# The game still answers: F8 leads to the terminal once more. Each attempt logged once, after
+# all those frames: two stages and two titles asked for their tunes.
+press F8
+wait_terminal_menu 3
 [ "$(log_text | grep -cF -- "$STAGE_MUSIC")" = 2 ] || fail "the stage's tune not logged once for each stage"
 [ "$(log_text | grep -cF -- "$TITLE_MUSIC")" = 2 ] || fail "the title's tune not logged once for each title"
 [ "$(log_text | grep -cF -- 'Err :スクリプトリスト[')" = 1 ] || fail "the script list logged more than once"
 [ "$(log_text | grep -cF -- 'Err :リプレイファイル[')" = 2 ] || fail "a replay logged more than once"
-# And the game still answers: F8 leads to the terminal once more.
-press F8
-wait_terminal_menu 3
 press Escape
 wait_exit 30
 rm -f "$HOME/out.raw"

@@ -28,7 +28,7 @@ printf '%s\r\n' '; my settings' 'DEBUG=1' 'WIDTH=800' 'HEIGHT=600' '' '# tuned f
   MUSIC=3 SE=5 COLOR=2 NODAMAGE=1 '[notes]' 'author=me' > "$GAME/VRKT.ini"
 cp "$GAME/VRKT.ini" "$GAME/player.ini"
 start_game
-wait_log "を解析出来ません。。6行目:# tuned for pad" 30
+wait_log "を解析出来ません。。6行目:# tuned for pad"
 wait_log "Err :アイテム[NAMEENTRY]は15バイトを超えています。"
 wait_terminal_menu
 shot "$GAME/terminal.png"

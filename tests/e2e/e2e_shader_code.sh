@@ -12,20 +12,6 @@
 source "$(dirname "$0")/lib.sh"
 crafted=$2
 
-# play_field_moves: screenshots of the stage until two a while apart differ in the play
-# field, as its background and the camera move.
-play_field_moves() {
-  local i changed
-  shot "$GAME/field1.png"
-  for ((i = 0; i < 40; i++)); do
-    sleep 0.5
-    shot "$GAME/field2.png"
-    changed=$(compare -metric AE -fuzz 10% -crop 500x600+100+0 "$GAME/field1.png" "$GAME/field2.png" null: 2>&1)
-    [ "${changed%% *}" -ge 5000 ] 2>/dev/null && return 0
-  done
-  return 1
-}
-
 check() { # case, why, [stage]
   [ -f "$crafted/$1.fx" ] || fail "no crafted effect $crafted/$1.fx"
   setup_game "$GAME_SOURCE" "shader_code_$1"
@@ -34,23 +20,19 @@ check() { # case, why, [stage]
   cp "$crafted/$1.fx" "$GAME/fx/model.fx"
   start_game
   wait_log "シェーダーファイルの中身が正しくありません。[.\\model.fx][$2]"
-  wait_log "シェーダーファイルの読み込みに失敗しました。[.\\model.fx]" 30 2
+  wait_log "シェーダーファイルの読み込みに失敗しました。[.\\model.fx]" 120 2
   wait_terminal_menu
   for f in normalmap_model.fx normalmap_bg.fx; do
     log_text | grep -qF "シェーダーファイルの読み込みに成功しました。[.\\$f]" || fail "$f was not loaded"
   done
   ! log_text | grep -qF "シェーダーファイルの読み込みに成功しました。[.\\model.fx]" || fail "model.fx was logged as loaded"
   if [ "${3:-}" = stage ]; then
-    # The terminal's start scene, three steps right of the logo, is the stage.
-    press Down
-    for i in 1 2 3; do press Right; done
-    press Up
-    press z
-    wait_log "動的ローディング開始"
-    wait_log "ローディングクラス破棄" 60
+    terminal_start 3
     log_text | grep -qF "シェーダーファイルの読み込みに成功しました。[.\\1boss3.fx]" || fail "1boss3.fx was not loaded"
     wait_bright "$GAME/stage.png" 630 40 50 12 || fail "no HUD on screen"
-    play_field_moves || fail "the stage's play field did not move"
+    # The background and the camera move the play field.
+    wait_screen "$GAME/field.png" 120 differs "$GAME/stage.png" 500x600+100+0 5000 ||
+      fail "the stage's play field did not move"
   fi
   press Escape
   wait_exit 30

@@ -13,7 +13,7 @@ start_game
 for f in normalmap_model.fx model.fx normalmap_bg.fx; do
   wait_log "シェーダーファイルの読み込みに失敗しました。[.\\$f]"
 done
-wait_log "シェーダーファイルの読み込みに失敗しました。[.\\model.fx]" 30 2
+wait_log "シェーダーファイルの読み込みに失敗しました。[.\\model.fx]" 120 2
 wait_screen "$GAME/opening.png" 90 is_opening || fail "the opening's lattice never showed"
 press z
 wait_screen "$GAME/title.png" 30 is_title || fail "the title never showed"

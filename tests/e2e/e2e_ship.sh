@@ -8,16 +8,9 @@ setup_game "$1" ship
 set_ini DEBUG 1
 set_ini NODAMAGE 1
 start_game
-wait_terminal_menu
-
-# Start scene 3, the recorded game, from the terminal: the start scene is the second item.
-press Down
-for i in 1 2 3; do press Right; done
-press Up
-press z
-wait_log "遷移先シーンID設定：3"
-wait_log "Xファイル[leona.x]の読込に成功しました。" 60
-wait_log "ローディングクラス破棄" 120
+# The start scene 3, the recorded game.
+terminal_start 3
+log_has "Xファイル[leona.x]の読込に成功しました。" || fail "the ship's model was not loaded"
 
 # lit FILE X Y W H LEVEL: pixels of a region brighter than LEVEL percent.
 lit() {
@@ -25,66 +18,49 @@ lit() {
 }
 # The play field on the screen, above the debug lines at its foot.
 field() { lit "$1" 100 40 500 480 10; }
-
-# The ship shows once the fade-in has passed.
-for ((i = 0; i < 40; i++)); do
-  shot "$GAME/start.png"
-  drawn "$GAME/start.png" && [ "$(field "$GAME/start.png")" -ge 200 ] && break
-  sleep 0.25
-done
-drawn "$GAME/start.png" || fail "the stage was not drawn"
-[ "$(field "$GAME/start.png")" -ge 200 ] || fail "no ship on the screen"
-sleep 0.5
-shot "$GAME/start.png"
-
-# Left: the picture of the field and the white text of the position line change.
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-xdotool keydown Left
-sleep 1.5
-xdotool keyup Left
-sleep 0.3
-shot "$GAME/left.png"
-changed() { # FILE FILE GEOMETRY: pixels of a region that differ between two pictures
-  convert "$1" -crop "$3" +repage "$GAME/a.png"
-  convert "$2" -crop "$3" +repage "$GAME/b.png"
-  compare -metric AE -fuzz 10% "$GAME/a.png" "$GAME/b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
-}
-[ "$(changed "$GAME/start.png" "$GAME/left.png" 500x480+100+40)" -ge 200 ] || fail "the ship did not move"
-text() { convert "$1" -crop 388x50+12+550 +repage -colorspace Gray -threshold 50% "$2"; }
-text "$GAME/start.png" "$GAME/line0.png"
-text "$GAME/left.png" "$GAME/line1.png"
-[ "$(changed "$GAME/line0.png" "$GAME/line1.png" 388x50+0+0)" -gt 0 ] || fail "the position line did not change"
-
-# Z: shots while the key is held. The background moves under them, so the DEBUG count of
-# live shots ("Shot:  0/600") tells, and the frame must show the field.
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-xdotool keydown z
-sleep 0.6
-shot "$GAME/shots.png"
-xdotool keyup z
+has_field() { [ "$(field "$1")" -ge 200 ]; }
+# The DEBUG count of live shots ("Shot:  0/600").
 count() { convert "$1" -crop 300x25+500+525 +repage -colorspace Gray -threshold 50% "$2"; }
-count "$GAME/left.png" "$GAME/count0.png"
-count "$GAME/shots.png" "$GAME/count1.png"
-[ "$(changed "$GAME/count0.png" "$GAME/count1.png" 300x25+0+0)" -gt 0 ] || fail "no live shots while Z was held"
-drawn "$GAME/shots.png" || fail "the frame with shots was not drawn"
 
-# Locks, lasers and the score, where the stage places enemies.
+# The ship shows once the fade-in has passed, and the HUD is lit.
+wait_screen "$GAME/start.png" 60 has_field || fail "no ship on the screen"
+wait_bright "$GAME/start.png" 630 40 50 12 60 || fail "no HUD on screen"
+shows_position "$GAME/start.png" || fail "no position line in the stage"
+position_line "$GAME/start.png" "$GAME/line0.png"
+count "$GAME/start.png" "$GAME/count0.png"
+
+# Left, held until the white text of the position line changes; the picture of the field
+# changes with it.
+hold Left
+wait_screen "$GAME/left.png" 60 moved_from "$GAME/line0.png"
+release Left
+moved_from "$GAME/line0.png" "$GAME/left.png" || fail "the position line did not change while Left was held"
+[ "$(changed "$GAME/start.png" "$GAME/left.png" 500x480+100+40)" -ge 200 ] || fail "the ship did not move"
+
+# Z: shots while the key is held. The background moves under them, so the count of live
+# shots tells, and the frame must show the field.
+shooting() { count "$1" "$GAME/count1.png" && differs "$GAME/count0.png" 300x25+0+0 1 "$GAME/count1.png"; }
+hold z
+wait_screen "$GAME/shots.png" 60 shooting
+release z
+shooting "$GAME/shots.png" || fail "no live shots while Z was held"
+has_field "$GAME/shots.png" || fail "the frame with shots shows no field"
+
+# Locks, lasers and the score, where the stage places enemies: the laser key held until the
+# red lock-on sight shows, then released until the score's digits, which turn white as it
+# grows, rise. Enemies come and go, so each is tried again a few times.
 if grep -q '[0-9]' "$GAME/data/placement01.txt" 2>/dev/null && [ -s "$GAME/data/enemy01.txt" ]; then
-  # The lock-on sight is red; the score's digits turn white as it grows.
-  red() { convert "$1" -crop 500x480+100+40 +repage -fx 'r>0.8 && g<0.45 && b<0.4 ? 1 : 0' -format '%[fx:int(mean*w*h)]' info:; }
+  red() { pixels "$1" 500x480+100+40 '(r > 0.8) & (g < 0.45) & (b < 0.4)'; }
   white() { convert "$1" -crop 160x18+625+56 +repage -colorspace Gray -threshold 90% -format '%[fx:int(mean*w*h)]' info:; }
+  is_locked() { [ "$(red "$1")" -ge 20 ]; }
   score0=$(white "$GAME/shots.png")
+  scored_more() { [ "$(white "$1")" -gt "$score0" ]; }
   locked=0 scored=0
-  for ((i = 0; i < 20 && (locked == 0 || scored == 0); i++)); do
-    xdotool windowfocus --sync "$WID" 2>/dev/null || true
-    xdotool keydown x
-    sleep 1.2
-    shot "$GAME/lock.png"
-    xdotool keyup x
-    [ "$(red "$GAME/lock.png")" -ge 20 ] && { locked=1; cp "$GAME/lock.png" "$GAME/locked.png"; }
-    sleep 0.6
-    shot "$GAME/score.png"
-    [ "$(white "$GAME/score.png")" -gt "$score0" ] && scored=1
+  for ((i = 0; i < 5 && scored == 0; i++)); do
+    hold x
+    wait_screen "$GAME/lock.png" 60 is_locked && { locked=1; cp "$GAME/lock.png" "$GAME/locked.png"; }
+    release x
+    [ $locked = 1 ] && wait_screen "$GAME/score.png" 30 scored_more && scored=1
   done
   [ $locked = 1 ] || fail "the laser key never locked on to an enemy"
   [ $scored = 1 ] || fail "the score on the HUD never rose"

@@ -6,34 +6,8 @@ source "$(dirname "$0")/lib.sh"
 setup_game "$1" stage
 set_ini DEBUG 1
 
-# tap KEY: a press short enough to be over before the stage has loaded, so that the
-# stage's first frames see no live key (a live key ends a playback).
-tap() {
-  xdotool windowfocus --sync "$WID" 2>/dev/null || true
-  xdotool keydown "$1"
-  sleep 0.03
-  xdotool keyup "$1"
-}
-
-# start_scene STEPS: from the terminal's first item, the start scene STEPS to the right.
-start_scene() {
-  local i
-  wait_terminal_menu
-  press Down
-  for ((i = 0; i < $1; i++)); do press Right; done
-  press Up
-  # A tap this short can fall between two frames: tap again until the load starts.
-  for ((i = 0; i < 5; i++)); do
-    tap z
-    sleep 1
-    log_text | grep -qF "動的ローディング開始" && break
-  done
-  wait_log "動的ローディング開始" 5
-  wait_log "ローディングクラス破棄" 60
-}
-
 start_game
-start_scene 3
+terminal_start 3
 wait_bright "$GAME/stage.png" 630 40 50 12 || fail "no HUD on screen"
 drawn "$GAME/stage.png" || fail "the stage frame was not drawn"
 # The HUD: the lock and sword gauges lit, the blue edge of the panel, and no play field
@@ -44,21 +18,28 @@ drawn "$GAME/stage.png" || fail "the stage frame was not drawn"
 [ "$(convert "$GAME/stage.png" -crop 1x1+601+300 +repage -format '%[fx:int(255*b)]' info:)" -ge 150 ] ||
   fail "no blue edge between the play field and the HUD"
 
-# Held keys: the direction and shot bits go into the recording.
-xdotool windowfocus --sync "$WID" 2>/dev/null || true
-xdotool keydown Left
-sleep 0.6
-xdotool keydown z
-sleep 0.6
-xdotool keyup z
-xdotool keyup Left
-sleep 0.3
+shows_position "$GAME/stage.png" || fail "no position line in the stage"
+position_line "$GAME/stage.png" "$GAME/start_line.png"
 
-# The stage script's pause menu over the play field, and back to the game.
+# Held keys: the direction and shot bits go into the recording. Left is held until the
+# position line shows the ship moved, then the shot with it until the DEBUG count of live
+# shots ("Shot:  0/600") changes.
+shots() { convert "$1" -crop 300x25+500+525 +repage -colorspace Gray -threshold 50% "$2"; }
+shooting() { shots "$1" "$GAME/shots1.png" && differs "$GAME/shots0.png" 300x25+0+0 1 "$GAME/shots1.png"; }
+hold Left
+wait_screen "$GAME/left.png" 60 moved_from "$GAME/start_line.png" || fail "the position line did not change while Left was held"
+shots "$GAME/left.png" "$GAME/shots0.png"
+hold z
+wait_screen "$GAME/shooting.png" 60 shooting || fail "no live shots while Z was held"
+release z Left
+
+# The stage script's pause menu over the play field, and back to the game, whose frame is
+# drawn again without it.
 press F1
-wait_bright "$GAME/pause.png" 290 215 120 30 10 || fail "no pause menu"
+wait_bright "$GAME/pause.png" 290 215 120 30 60 || fail "no pause menu"
 press F1
-sleep 0.5
+no_pause() { [ "$(max_level "$1" 290 215 120 30)" -lt 200 ]; }
+wait_screen "$GAME/resumed.png" 60 no_pause || fail "the pause menu stayed"
 press Escape
 wait_exit 30
 
@@ -71,18 +52,16 @@ grep -qw 00000004 <<<"$words" || fail "the held Left is not in the replay"
 grep -qw 00000014 <<<"$words" || fail "Left with the shot is not in the replay"
 frames=$(((size - 4) / 8))
 
-# Playback: it runs through the recorded frames, then the title is asked for.
+# Playback: it runs through the recorded frames, then the title is asked for. A playback
+# ended by a live key asks for the title at once, before the ship has moved; this one moves
+# the ship from where the recording started, as the recorded Left did.
 start_game
-start_scene 4
-began=$(date +%s%N)
-wait_bright "$GAME/replay.png" 630 40 50 12 10 || fail "no HUD while the replay plays"
-wait_log "遷移先シーンID設定：2" 120
-took=$((($(date +%s%N) - began) / 1000000))
-wait_log "即時シーン遷移：4→2" 30
-# A playback ended by a live key asks for the title at once; this one played its frames.
-[ "$took" -gt 1000 ] || fail "playback of $frames frames ended after $took ms"
+terminal_start 4
+wait_screen "$GAME/replay_moved.png" 120 moved_from "$GAME/start_line.png" || fail "the playback did not move the ship as the recording did"
+wait_log "遷移先シーンID設定：2" 240
+wait_log "即時シーン遷移：4→2"
 [ "$(ls "$GAME"/replay/*.rep | wc -l)" = 1 ] || fail "playback wrote a replay file"
 press Escape
 wait_exit 30
-echo "replay of $frames frames played back in $took ms"
+echo "replay of $frames frames played back"
 echo "PASS"

@@ -23,7 +23,7 @@ for ((i = 0; i < 300; i++)); do
   sleep 0.1
 done
 [ "$seen" = 1 ] || fail "the logo never showed"
-wait_log 'Info:画像ファイル[.\graphics_org\title.png]の読込に成功しました。' 60
+wait_log 'Info:画像ファイル[.\graphics_org\title.png]の読込に成功しました。'
 
 press Escape
 wait_exit 30

@@ -34,13 +34,7 @@ wait_exit 30
 setup_game "$1" title_start
 set_ini DEBUG 1
 start_game
-wait_terminal_menu
-# The terminal's start scene, two steps right of the logo, is the title.
-press Down
-press Right
-press Right
-press Up
-press z
+terminal_start 2
 wait_log "即時シーン遷移：256→2"
 wait_screen "$GAME/debug_title.png" 30 is_title || fail "the title never showed"
 # With DEBUG=1 the page's cursor is drawn near the top left.

@@ -285,16 +285,19 @@ TEST_F(BgmPlayer, ALastStepWithNothingToQueueStillEndsThePass)
     EXPECT_LE(frames, kTuneFrames + 2048) << frames;
 }
 
-TEST_F(BgmPlayer, StopWhilePlayingReturnsPromptly)
+TEST_F(BgmPlayer, StopWhilePlayingEndsThePassesAtOnce)
 {
     CMirqBgmPlayer player;
     ASSERT_TRUE(player.Play(Fixture("tone_stereo_low.ogg").c_str()));
     ASSERT_TRUE(player.SetLoopCount(256));
     ASSERT_TRUE(player.Resume());
     ASSERT_TRUE(WaitForSound(kTuneFrames / 4));
-    DWORD start = GetTickCount();
+    size_t before = SoundingFrames();
+    // A Stop that waited for the worker's passes would not return before the test's timeout.
     EXPECT_TRUE(player.Stop());
-    // Generous: the worker sleeps 32 ms between steps and gives up a wait within 100 ms.
-    EXPECT_LT(GetTickCount() - start, 2000u);
     EXPECT_EQ(player.GetState(), MirqBgmStopped);
+    // However long Stop took, only what was queued when it was called can have played: the
+    // buffers, and the one the worker may have been filling. The 256 passes did not.
+    size_t after = SoundingFrames();
+    EXPECT_LE(after, before + (MIRQ_BGM_BUFFER_COUNT + 1) * MIRQ_BGM_BUFFER_BYTES / 4) << before << " " << after;
 }

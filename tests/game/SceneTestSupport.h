@@ -7,10 +7,42 @@
 #include "VRKTSceneBase.h"
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace zvgame {
+
+// The processor time of the whole process, its threads together, in milliseconds. A wait
+// that must end a hang bounds this rather than the clock, which a loaded machine stretches
+// while the work stays the same.
+inline uint64_t ProcessCpuMilliseconds()
+{
+    FILETIME created, exited, kernel, user;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+        return 0;
+    }
+    auto ms = [](const FILETIME& t) {
+        return ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 10000;
+    };
+    return ms(kernel) + ms(user);
+}
+
+// Sleeps until done() holds, or the process has spent cpuMilliseconds more of processor
+// time; tells whether done() held. A wait blocked with nothing running is left to the test's
+// timeout.
+template <typename Done>
+bool WaitWithinCpu(Done done, uint64_t cpuMilliseconds)
+{
+    const uint64_t start = ProcessCpuMilliseconds();
+    while (!done()) {
+        if (ProcessCpuMilliseconds() - start > cpuMilliseconds) {
+            return done();
+        }
+        Sleep(1);
+    }
+    return true;
+}
 
 struct Journal {
     std::vector<std::string> events;

@@ -19,17 +19,11 @@ using zvgame::CTestApp;
 
 namespace {
 
-// A loader that never ends fails the test here instead of holding it until its timeout.
-bool WaitForLoadFinished(const CVRKT& app, DWORD milliseconds)
+// A loader that spins without ending fails the test here instead of holding it until its
+// timeout. The loads of these scenes take a few milliseconds of processor time.
+bool WaitForLoadFinished(const CVRKT& app)
 {
-    DWORD start = GetTickCount();
-    while (!app.IsLoadFinished()) {
-        if (GetTickCount() - start > milliseconds) {
-            return false;
-        }
-        Sleep(1);
-    }
-    return true;
+    return zvgame::WaitWithinCpu([&] { return app.IsLoadFinished(); }, 10000);
 }
 
 class SceneSwitch : public ::testing::Test {
@@ -125,7 +119,7 @@ TEST_F(SceneSwitch, ThreadedLoadRunsTheLoadingScreenUntilTheLoaderEnds)
     app.Render();
     EXPECT_TRUE(app.IsLoading());  // the load has not finished
     CRecordingScene::holdLoad = false;
-    ASSERT_TRUE(WaitForLoadFinished(app, 10000));
+    ASSERT_TRUE(WaitForLoadFinished(app));
     app.Render();  // ends the load: loading screen gone, 120-frame fade-in
     EXPECT_FALSE(app.IsLoading());
     EXPECT_EQ(app.GetLoadingScreen(), nullptr);
@@ -164,7 +158,7 @@ TEST_F(SceneSwitch, DebugLinesOfTheSwitch)
     app.Update();
     app.SetNextScene(3);
     app.Update();
-    bool finished = WaitForLoadFinished(app, 10000);
+    bool finished = WaitForLoadFinished(app);
     app.Render();
     MirqLogOpen("", 0);
     ASSERT_TRUE(finished);
@@ -305,10 +299,7 @@ bool AnotherThreadTakesTheLock(CVRKT& app)
         locked = true;
         app.Unlock();
     });
-    for (int i = 0; i < 2000 && !locked.load(); ++i) {
-        Sleep(1);
-    }
-    if (!locked.load()) {
+    if (!zvgame::WaitWithinCpu([&] { return locked.load(); }, 10000)) {
         other.detach();
         return false;
     }
@@ -339,8 +330,8 @@ TEST(SceneLoaderLock, LoaderBatchesAndLoadingFramesTakeTurns)
     app.ReplaceLoadingScreen(new CProbeLoading(&app, &app.probe));
     app.probe.start = true;
     // The Render after the loader has ended ends the load.
-    DWORD start = GetTickCount();
-    while (app.IsLoading() && GetTickCount() - start < 10000) {
+    const uint64_t start = zvgame::ProcessCpuMilliseconds();
+    while (app.IsLoading() && zvgame::ProcessCpuMilliseconds() - start < 60000) {
         app.Update();
         app.Render();
     }
@@ -360,12 +351,12 @@ TEST_F(SceneSwitch, AnExceptionInALoadingFrameLeavesTheLockFree)
     ASSERT_TRUE(app.IsLoading());
     app.ReplaceLoadingScreen(new CThrowingLoading(&app));
     EXPECT_THROW(app.Update(), std::runtime_error);
+    // The frame left every level of the lock it took on this thread; one it kept would hold
+    // the loader for ever, so it is let go before the loader is.
+    EXPECT_EQ(CVRKT::GetLockDepth(), 0);
+    app.UnlockTo(0);
     CRecordingScene::holdLoad = false;  // the loader now takes the lock
-    bool finished = WaitForLoadFinished(app, 2000);
-    if (!finished) {
-        app.Unlock();  // the frame kept the lock: let the loader end so that the test can
-    }
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(WaitForLoadFinished(app));
 }
 
 TEST(SceneLoaderLock, AnExceptionInALoadIsLoggedFreesTheLockAndEndsTheLoad)
@@ -377,7 +368,7 @@ TEST(SceneLoaderLock, AnExceptionInALoadIsLoggedFreesTheLockAndEndsTheLoad)
     app.SetNextScene(VRKTSceneStageRecord);
     app.Update();
     ASSERT_TRUE(app.IsLoading());
-    ASSERT_TRUE(WaitForLoadFinished(app, 2000));
+    ASSERT_TRUE(WaitForLoadFinished(app));
     // Another thread takes the lock at once: the loader left every level of it.
     ASSERT_TRUE(AnotherThreadTakesTheLock(app)) << "the loader kept the lock";
     // The switch goes on as after a load that failed: the scene runs with what it has.
