@@ -113,7 +113,14 @@ Timed RunOnce(const std::string& name, const std::string& source)
         }
         xtal::Handle f;
         double start = ThreadSeconds();
+        // A top level before F() builds data as large as the memory limit allows, which a
+        // script gathers over the calls of many frames (as the tests' Harness::LoadLarge);
+        // a top level that is itself the timed call runs under the game's budget.
+        if (source.find("fun F(") != std::string::npos) {
+            rt.SetInstructionBudget(xtalfuzz::kGameInstructionBudget * 64);
+        }
         rt.Call(m);
+        rt.SetInstructionBudget(xtalfuzz::kGameInstructionBudget);
         if (errors.empty()) {
             f = m.Member("F");
             start = ThreadSeconds();

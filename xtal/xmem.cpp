@@ -35,7 +35,7 @@ void AccountAtLimit(VM& vm, size_t size)
 
 void ChargeMemory(VM& vm, size_t bytes)
 {
-    Account(vm, bytes, 0);
+    Account(vm, bytes, 0, bytes);
 }
 
 void ChargeText(VM& vm, size_t total, size_t appended)
@@ -46,12 +46,12 @@ void ChargeText(VM& vm, size_t total, size_t appended)
             RaiseFatal(vm, MSG_OUT_OF_MEMORY);
         }
     }
-    ChargeWork(vm, appended * kUnitsPerTextByte);
+    ChargeWork(vm, appended * kUnitsPerTextByte + (total >= kFreshBlockBytes ? appended * kUnitsPerFreshByte : 0));
 }
 
 void GrowObject(VM& vm, Obj* o, size_t bytes)
 {
-    Account(vm, bytes, 0);
+    Account(vm, bytes, 0, o->bytes + bytes);
     o->bytes += static_cast<uint32_t>(bytes);
     vm.bytes += bytes;
 }

@@ -196,6 +196,19 @@ const uint64_t kUnitsPerProbe = 64;        // a slot of a map's index or a class
 const int64_t kStepsPerUnwind = 200;       // an error caught after unwinding C++ frames
 const int64_t kStepsPerCallback = 16;      // entering the interpreter from the library
 
+// A block of kFreshBlockBytes or more is new memory from the system: the C library maps it
+// anew and gives it back when it is freed, so each of its pages is handed out and zeroed
+// again, which costs far more than a copy of it (on a virtual machine tens of times more).
+// Its bytes cost kUnitsPerFreshByte besides what their work costs.
+const size_t kFreshBlockBytes = 128 * 1024;
+const uint64_t kUnitsPerFreshByte = 32;
+
+// What n bytes new in a block that now holds block bytes cost as memory.
+inline uint64_t UnitsOfNewBytes(size_t block, size_t n)
+{
+    return block >= kFreshBlockBytes ? n * (kUnitsPerByte + kUnitsPerFreshByte) : n * kUnitsPerByte;
+}
+
 // Every instruction is paid for before it runs, an eighth of a step each: a frame pays for
 // its function's whole code when it is pushed, and a back jump for the code it jumps back
 // over, which is the next pass of its loop. Without a back jump no instruction of a frame
@@ -292,21 +305,22 @@ inline void CollectHarshest(VM& vm)
 void AccountAtLimit(VM& vm, size_t size);
 
 // Every allocation is charged by its size, small ones included: a loop that makes many
-// small objects or copies a growing string costs what it does. Before the limit is given
-// as out of memory, the garbage goes. Inline: every object made passes it.
-inline void Account(VM& vm, size_t size, uint64_t units)
+// small objects or copies a growing string costs what it does; size bytes new in a block
+// that then holds block bytes (a large one is fresh memory). Before the limit is given as
+// out of memory, the garbage goes. Inline: every object made passes it.
+inline void Account(VM& vm, size_t size, uint64_t units, size_t block)
 {
     bool atLimit = vm.memoryLimit && size > vm.memoryLimit - std::min(vm.bytes, vm.memoryLimit);
     if (!vm.shuttingDown && (atLimit || vm.collectHarshest || (vm.collectAtLimitAlways && vm.allocSerial % 4 == 0))) {
         AccountAtLimit(vm, size);
     }
-    ChargeWork(vm, units + size * kUnitsPerByte);
+    ChargeWork(vm, units + UnitsOfNewBytes(block, size));
 }
 
 // A new object's block, zeroed, on the heap's list and pinned.
 inline void* AllocObject(VM& vm, Tag type, size_t size)
 {
-    Account(vm, size, kUnitsPerObject);
+    Account(vm, size, kUnitsPerObject, size);
     void* mem = std::calloc(1, size);
     if (!mem) {
         RaiseFatal(vm, MSG_OUT_OF_MEMORY);

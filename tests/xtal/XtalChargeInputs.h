@@ -254,7 +254,7 @@ inline std::vector<Shape> Shapes()
             "t: Text(1 << 16);\nfun F(){\n  while(true){ t.split(\"\"); }\n}\n", 3, budget },
         { "an uncaught array that shares its parts", "fun F(){\n  a: [1];\n  28.times{ a = [a, a]; }\n  throw a;\n}\n", 4,
             "uncaught" },
-        { "an uncaught array that holds a long text", "t: Text(16 << 20);\nfun F(){\n  throw [t];\n}\n", 3,
+        { "an uncaught array that holds a long text", "t: Text(1 << 20);\nfun F(){\n  throw [t];\n}\n", 3,
             "uncaught [0123456789abcdef" },
         // Code that neither calls nor jumps back between its charges: each instruction is
         // paid all the same, and out of budget names the loop's own line.

@@ -65,6 +65,20 @@ struct Harness {
         return m;
     }
 
+    // Runs a top level that builds data as large as the memory limit allows, which one call
+    // cannot make (each block past kFreshBlockBytes costs its fresh pages): a script gathers
+    // such data over the calls of many frames, so this one has the budget of as many. The
+    // module's own calls then run under the game's budget, which the runtime must have.
+    xtal::Handle LoadLarge(const std::string& source, const char* name)
+    {
+        rt.SetInstructionBudget(CMirqScript::kInstructionBudget * kGatheringCalls);
+        xtal::Handle m = Load(source, name);
+        rt.SetInstructionBudget(CMirqScript::kInstructionBudget);
+        return m;
+    }
+
+    static const int64_t kGatheringCalls = 64;
+
     xtal::WinThreadLib thread;
     xtal::WinFilesystemLib filesystem;
     CaptureStream out;

@@ -83,7 +83,7 @@ TEST_P(XtalChargesOf, EndsItsCallOnItsLargestInput)
     OnThread(kThreadStack, [&] {
         GameHarness g;
         g.out.keep = false;
-        xtal::Handle m = g.Load(source, "charges.xtal");
+        xtal::Handle m = g.LoadLarge(source, "charges.xtal");
         ASSERT_TRUE(m && g.errors.empty()) << name << ": " << (g.errors.empty() ? "no module" : g.errors[0].message);
         double start = xtaltest::ThreadCpuSeconds();
         m.Member("F").Call();
@@ -108,7 +108,10 @@ TEST_P(XtalChargesShape, EndsItsCallAtItsLine)
     OnThread(kThreadStack, [&] {
         GameHarness g;
         g.out.keep = false;
-        xtal::Handle m = g.Load(xtalcharges::Prelude() + s.source, "shape.xtal");
+        // A shape whose top level is itself the endless call runs it under the game's budget.
+        const std::string source = xtalcharges::Prelude() + s.source;
+        const bool topLevel = s.source.find("fun F(") == std::string::npos;
+        xtal::Handle m = topLevel ? g.Load(source, "shape.xtal") : g.LoadLarge(source, "shape.xtal");
         ASSERT_TRUE(m) << s.name << ": " << (g.errors.empty() ? "no module" : g.errors[0].message);
         double start = xtaltest::ThreadCpuSeconds();
         if (g.errors.empty()) {

@@ -90,6 +90,17 @@ std::vector<Shape> Shapes()
         "fun F(){\n"
         "  while(true){ t(...a); }\n"
         "}\n", 5, 5 });
+    // Each block past kFreshBlockBytes is memory the system hands out anew, page by page.
+    s.push_back({ "arrays of a megabyte made in a loop",
+        "fun F(){\n"
+        "  while(true){ a: Array(65536); }\n"
+        "}\n", 2, 2 });
+    s.push_back({ "texts of two megabytes made in a loop",
+        "t: \"abcdefgh\";\n"
+        "17.times{ t = t ~ t; }\n"
+        "fun F(){\n"
+        "  while(true){ a: t ~ t; }\n"
+        "}\n", 4, 4 });
     return s;
 }
 
@@ -99,7 +110,7 @@ TEST(XtalCost, UnpaidShapesEndTheirCallAtTheirLine)
         OnThread(kThreadStack, [&] {
             GameHarness g;
             g.out.keep = false;
-            xtal::Handle m = g.Load(s.source, "shape.xtal");
+            xtal::Handle m = g.LoadLarge(s.source, "shape.xtal");
             ASSERT_TRUE(m && g.errors.empty()) << s.name << ": " << (g.errors.empty() ? "no module" : g.errors[0].message);
             auto start = std::chrono::steady_clock::now();
             m.Member("F").Call();

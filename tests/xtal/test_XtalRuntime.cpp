@@ -339,7 +339,8 @@ TEST(XtalRuntime, MemoryLimitStopsARunawayAllocation)
 }
 
 // Scripts of a few lines that once froze the game: each ends its call with an error at
-// its line, and the next call runs normally.
+// its line, and the next call runs normally. Long texts are made at the top level, as a
+// script gathers them over frames.
 TEST(XtalRuntime, HostileScriptsEndWithinTheGameBudget)
 {
     GameHarness h;
@@ -360,12 +361,12 @@ TEST(XtalRuntime, HostileScriptsEndWithinTheGameBudget)
         { "range to array", "fun F(){ while(true){ x: (0..60000)[]; } }", "instruction budget" },
         { "array ==", "fun F(){ a: Array(100000); b: Array(100000); while(true){ c: a == b; } }", "instruction budget" },
         { "in", "fun F(){ a: Array(100000); while(true){ c: 1 in a; } }", "instruction budget" },
-        { "length", "fun F(){ s: Text(16 << 20); while(true){ n: s.length; } }", "instruction budget" },
-        { "string ==", "fun F(){ s: \"y\" ~ Text(8 << 20); t: \"y\" ~ Text(8 << 20); while(true){ c: s == t; } }", "instruction budget" },
-        { "string <", "fun F(){ s: \"y\" ~ Text(8 << 20); t: \"y\" ~ Text(8 << 20); while(true){ c: s < t; } }", "instruction budget" },
-        { "map by text key", "fun F(){ s: \"y\" ~ Text(8 << 20); t: \"y\" ~ Text(8 << 20); m: [s: 1]; while(true){ c: m[t]; } }", "instruction budget" },
-        { "in a text range", "fun F(){ s: \"y\" ~ Text(8 << 20); t: \"y\" ~ Text(8 << 20); r: s..t; while(true){ c: s in r; } }", "instruction budget" },
-        { "computed name", "fun F(){ s: \"y\" ~ Text(8 << 20); o: [1]; while(true){ c: o.?(s); } }", "instruction budget" },
+        { "length", "s: Text(16 << 20); fun F(){ while(true){ n: s.length; } }", "instruction budget" },
+        { "string ==", "s: \"y\" ~ Text(8 << 20); t: \"y\" ~ Text(8 << 20); fun F(){ while(true){ c: s == t; } }", "instruction budget" },
+        { "string <", "s: \"y\" ~ Text(8 << 20); t: \"y\" ~ Text(8 << 20); fun F(){ while(true){ c: s < t; } }", "instruction budget" },
+        { "map by text key", "s: \"y\" ~ Text(8 << 20); t: \"y\" ~ Text(8 << 20); m: [s: 1]; fun F(){ while(true){ c: m[t]; } }", "instruction budget" },
+        { "in a text range", "s: \"y\" ~ Text(8 << 20); t: \"y\" ~ Text(8 << 20); r: s..t; fun F(){ while(true){ c: s in r; } }", "instruction budget" },
+        { "computed name", "s: \"y\" ~ Text(8 << 20); o: [1]; fun F(){ while(true){ c: o.?(s); } }", "instruction budget" },
         { "push_front", "fun F(){ a: Array(100000); while(true){ a.push_front(1); a.pop_front(); } }", "instruction budget" },
         { "shared parts", "fun F(){ a: [1]; b: [1]; 31.times{ a = [a, a]; b = [b, b]; } return a == b; }", "instruction budget" },
         { "throw", "fun F(){ while(true){ try{ throw \"x\"; } catch(e){} } }", "instruction budget" },
@@ -374,7 +375,7 @@ TEST(XtalRuntime, HostileScriptsEndWithinTheGameBudget)
     };
     for (const Shape& shape : shapes) {
         size_t before = h.errors.size();
-        xtal::Handle m = h.Load(std::string(big) + shape.source + "\nfun Ok(){ return Array(1000).size; }", "hostile.xtal");
+        xtal::Handle m = h.LoadLarge(std::string(big) + shape.source + "\nfun Ok(){ return Array(1000).size; }", "hostile.xtal");
         double start = xtaltest::ThreadCpuSeconds();
         EXPECT_TRUE(m.Member("F").Call().IsNull()) << shape.name;
         EXPECT_LT(xtaltest::ThreadCpuSeconds() - start, xtaltest::kCallCpuCapSeconds) << shape.name;
@@ -554,19 +555,22 @@ TEST(XtalRuntime, MemoryRecoversWithoutAHandMadeCollection)
 {
     GameHarness h;
     xtal::Handle m = h.Load(
-        "keep: null;\n"
+        "keep: [];\n"
         "fun Grow(){ a: []; while(true){ a.push_back(Array(10000)); } }\n"
         "fun Little(){ return Array(2000).size; }\n"
-        "fun Fill(){ keep = []; for(i: 0; i < 450; ++i){ keep.push_back(Array(10000)); } }\n"
-        "fun Churn(){ for(i: 0; i < 100; ++i){ g: Array(10000); } return 1; }\n"
+        "fun Fill(){ for(i: 0; i < 30; ++i){ keep.push_back(Array(10000)); } }\n"
+        "fun Churn(){ for(i: 0; i < 20; ++i){ g: Array(10000); } return 1; }\n"
         );
     EXPECT_TRUE(m.Member("Grow").Call().IsNull());
     ASSERT_EQ(h.errors.size(), 1u);
     for (int frame = 0; frame < 20; ++frame) {
         EXPECT_EQ(m.Member("Little").Call().ToInt(), 2000) << "frame " << frame;
     }
-    // 70 MB alive, and garbage made on every frame.
-    m.Member("Fill").Call();
+    // 70 MB alive, gathered over frames (no call makes more than a few MB of large blocks
+    // within its budget), and garbage made on every frame.
+    for (int frame = 0; frame < 15; ++frame) {
+        m.Member("Fill").Call();
+    }
     for (int frame = 0; frame < 10; ++frame) {
         EXPECT_EQ(m.Member("Churn").Call().ToInt(), 1) << "frame " << frame;
     }
@@ -575,10 +579,10 @@ TEST(XtalRuntime, MemoryRecoversWithoutAHandMadeCollection)
     // safe points goes before a large allocation gives out of memory.
     Harness small;
     small.rt.SetInstructionBudget(CMirqScript::kInstructionBudget);
-    small.rt.SetMemoryLimit(8 << 20);
+    small.rt.SetMemoryLimit(2 << 20);
     xtal::Handle b = small.Load(
         "fun Throws(){ s: \"x\"; 10.times{ s ~= s; } for(i: 0; i < 30000; ++i){ try{ throw s; } catch(e){} } return 1; }\n"
-        "fun Between(){ for(i: 0; i < 10; ++i){ x: Array(300000); x = null; y: Array(300000); y = null; } return 1; }");
+        "fun Between(){ for(i: 0; i < 2; ++i){ x: Array(75000); x = null; y: Array(75000); y = null; } return 1; }");
     EXPECT_EQ(b.Member("Throws").Call().ToInt(), 1);
     EXPECT_EQ(b.Member("Between").Call().ToInt(), 1);
     EXPECT_TRUE(small.errors.empty()) << small.errors[0].message;
