@@ -44,6 +44,13 @@ start_xvfb() {
 }
 
 wineserver_started=0
+wine_unmanaged_line='"Managed"="N"'
+# start_wine [unmanaged]: the prefix at WINEPREFIX, made once, and its persistent server.
+# With "unmanaged" the prefix's windows are left to no window manager: on Xvfb there is
+# none, and hiding a managed window (every test window as its process ends) waits two
+# seconds for the manager's answer. An unmanaged window is the whole window, its frame
+# drawn by Wine, so the tests that screenshot the game's client area (tests/e2e) keep
+# windows managed.
 start_wine() {
   mkdir -p "$WINEPREFIX"
   if [ ! -f "$WINEPREFIX/.ready" ]; then
@@ -51,6 +58,15 @@ start_wine() {
     # out. Under a persistent server a fresh prefix stays half set up, and every program
     # start then takes seconds.
     wineboot -i >/dev/null 2>&1 </dev/null && wineserver -w && touch "$WINEPREFIX/.ready"
+  fi
+  local key='HKCU\Software\Wine\X11 Driver' unmanaged=0
+  grep -qx "$wine_unmanaged_line" "$WINEPREFIX/user.reg" 2>/dev/null && unmanaged=1
+  if [ "${1:-}" = unmanaged ] && [ $unmanaged = 0 ]; then
+    wine reg add "$key" /v Managed /d N /f >/dev/null 2>&1 </dev/null
+    timeout 60 wineserver -w
+  elif [ "${1:-}" != unmanaged ] && [ $unmanaged = 1 ]; then
+    wine reg delete "$key" /v Managed /f >/dev/null 2>&1 </dev/null
+    timeout 60 wineserver -w
   fi
   # Persistent: every Wine start after this one takes a fraction of a second.
   wineserver -p >/dev/null 2>&1 </dev/null

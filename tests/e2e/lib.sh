@@ -26,6 +26,9 @@ copy_prefix() { # from, to
     cp -p --remove-destination "$1/${f#"$2"/}" "$f" || return 1
   done < <(find "$2" -type f -regextype posix-extended \
     ! -iregex '.*\.(dll|exe|drv|sys|ocx|acm|cpl|tlb|ds|com|ax|nls|msstyles)' -print0)
+  # The game's windows managed, as a player's are (start_wine): the prepared prefix leaves
+  # the tests' windows unmanaged.
+  sed -i "/^$wine_unmanaged_line\$/d" "$2/user.reg"
 }
 
 end_session() {
