@@ -47,20 +47,36 @@ shooting "$GAME/shots.png" || fail "no live shots while Z was held"
 has_field "$GAME/shots.png" || fail "the frame with shots shows no field"
 
 # Locks, lasers and the score, where the stage places enemies: the laser key held until the
-# red lock-on sight shows, then released until the score's digits, which turn white as it
-# grows, rise. Enemies come and go, so each is tried again a few times.
+# red lock-on sight shows and the DEBUG count of locks ("LaserLock =   0") has changed (red
+# alone is not a lock: an enemy's model can be red), then released, which fires the lasers.
+# A kill scores only by an enemy's life, and a laser's kill that times the bullets and items
+# taken, none yet, so the shot is held after each release until the score's digits change,
+# with the stage still on the screen. A digit turns white as the score grows; the DEBUG
+# camera lines over the score are grey. Short rounds go on until the score rises or their
+# time is out, as enemies come and go.
 if grep -q '[0-9]' "$GAME/data/placement01.txt" 2>/dev/null && [ -s "$GAME/data/enemy01.txt" ]; then
   red() { pixels "$1" 500x480+100+40 '(r > 0.8) & (g < 0.45) & (b < 0.4)'; }
-  white() { convert "$1" -crop 160x18+625+56 +repage -colorspace Gray -threshold 90% -format '%[fx:int(mean*w*h)]' info:; }
-  is_locked() { [ "$(red "$1")" -ge 20 ]; }
-  score0=$(white "$GAME/shots.png")
-  scored_more() { [ "$(white "$1")" -gt "$score0" ]; }
-  locked=0 scored=0
-  for ((i = 0; i < 5 && scored == 0; i++)); do
+  locks() { convert "$1" -crop 140x16+660+144 +repage -colorspace Gray -threshold 50% "$2"; }
+  score() {
+    convert "$1" -crop 170x22+622+52 +repage -depth 8 rgb:- |
+      /usr/bin/python3 "$e2e_dir/pixels.py" --mask 170 'lo > 0.78' | convert pgm:- "$2"
+  }
+  locks "$GAME/shots.png" "$GAME/locks0.png"
+  score "$GAME/shots.png" "$GAME/score0.png"
+  is_locked() {
+    [ "$(red "$1")" -ge 20 ] && locks "$1" "$GAME/locks1.png" && differs "$GAME/locks0.png" 140x16+0+0 1 "$GAME/locks1.png"
+  }
+  scored_more() {
+    shows_position "$1" && score "$1" "$GAME/score1.png" && differs "$GAME/score0.png" 170x22+0+0 5 "$GAME/score1.png"
+  }
+  locked=0 scored=0 end=$((SECONDS + 240))
+  while ((scored == 0 && SECONDS < end)); do
     hold x
-    wait_screen "$GAME/lock.png" 60 is_locked && { locked=1; cp "$GAME/lock.png" "$GAME/locked.png"; }
+    wait_screen "$GAME/lock.png" 20 is_locked && { locked=1; cp "$GAME/lock.png" "$GAME/locked.png"; }
     release x
-    [ $locked = 1 ] && wait_screen "$GAME/score.png" 30 scored_more && scored=1
+    hold z
+    [ $locked = 1 ] && wait_screen "$GAME/score.png" 8 scored_more && scored=1
+    release z
   done
   [ $locked = 1 ] || fail "the laser key never locked on to an enemy"
   [ $scored = 1 ] || fail "the score on the HUD never rose"
