@@ -116,6 +116,7 @@ TEST(MirqEffectFiles, EffectNumbersCountLoadedFilesFromZero)
     EXPECT_EQ(data.GetTable(-1), nullptr);
     EXPECT_EQ(zvtest::ReadFile(dir + "/fx.log", false),
               "Info:[2]個のエフェクトデータを読み込みました。\n"
+              "Err :データファイル[none.txt]が開けません。ErrorCode[00120001]\n"
               "Info:[3]個のエフェクトデータを読み込みました。\n"
               "Info:[2]個のエフェクトデータを読み込みました。\n"
               "Info:[3]個のエフェクトファイルを読み込みました。\n");
