@@ -64,7 +64,7 @@ int CVRKTTitle::Init()
     m_inputSword = s.Sword;
     m_inputPause = s.Pause;
     m_scriptData = new CVRKTScriptData(m_app);
-    m_scriptData->SetModuleSlot(m_app->GetScript() ? m_app->GetScript()->FindScript("script_title") : -1);
+    m_scriptData->SetModuleSlot(VRKTFindSceneModule(m_app, "script_title", "Update", "タイトル"));
     VRKTCallScript(m_app, m_scriptData->GetModuleSlot(), "Initialize");
     return 0;
 }

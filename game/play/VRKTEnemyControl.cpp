@@ -40,6 +40,7 @@ CVRKTEnemyControl::~CVRKTEnemyControl()
 
 int CVRKTEnemyControl::Release()
 {
+    m_reportedModules.clear();
     delete[] m_enemies;
     m_enemies = nullptr;
     delete[] m_sortedDistances;
