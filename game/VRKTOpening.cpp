@@ -65,9 +65,7 @@ int CVRKTOpening::Init()
     m_fog = new CMirqFog(m_app->GetGraphic());
     m_scriptData = new CVRKTScriptData(m_app);
     m_scriptData->SetModuleSlot(VRKTFindSceneModule(m_app, "script_op00", "OpeningUpdate", "オープニング"));
-    if (m_app->GetSprite()) {
-        m_app->GetSprite()->ReadGraphicEx(VRKTSlotTitleLogo, ".\\graphics_org\\title.png");
-    }
+    m_app->ReadPicture(VRKTSlotTitleLogo, VRKTSlotOwnerOpening);
     return 0;
 }
 

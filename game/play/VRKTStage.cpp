@@ -123,17 +123,12 @@ int CVRKTStage::Init()
 int CVRKTStage::Load()
 {
     CMirqGraphic* graphic = m_app->GetGraphic();
-    CMirqSprite* sprite = m_app->GetSprite();
 
     {
         CVRKTLockScope lock(m_app);
-        if (sprite) {
-            sprite->ReadGraphicEx(VRKTSlotFrameLeft, "graphics_org/ui_frame_l.png");
-            sprite->ReadGraphicEx(VRKTSlotFrameRight, "graphics_org/ui_frame_r.png");
-            sprite->ReadGraphicEx(VRKTSlotGauges, "graphics_org/ui_bar_weapon.png");
-            sprite->ReadGraphicEx(VRKTSlotRing, "graphics_org/ring_tex.png");
-            sprite->ReadGraphicEx(VRKTSlotLifeIcon, "graphics_org/ui_icon_life.png");
-            sprite->ReadGraphicEx(VRKTSlotContinue, "graphics_org/menu_continue.png");
+        for (int32_t slot : { VRKTSlotFrameLeft, VRKTSlotFrameRight, VRKTSlotGauges, VRKTSlotRing, VRKTSlotLifeIcon,
+                              VRKTSlotContinue }) {
+            m_app->ReadPicture(slot, VRKTSlotOwnerStage);
         }
     }
 
