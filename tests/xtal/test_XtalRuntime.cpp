@@ -136,6 +136,8 @@ TEST(XtalRuntime, TopLevelRunsOnTheCallAndItsFunctionsAreMembers)
 TEST(XtalRuntime, AModuleCountsTheMembersItsTopLevelAndTheHostDefined)
 {
     Harness h;
+    // Every allocation collects first: the module is held by its handle alone.
+    xtal::CollectHarshest(*xtal::GetVM(h.rt));
     xtal::Handle comment = h.Load("// only a comment: the top of a file cut short\n");
     ASSERT_TRUE(comment);
     EXPECT_EQ(h.rt.MemberCount(comment), 0);
