@@ -1,5 +1,6 @@
 #include "MirqLog.h"
 #include "MirqScript.h"
+#include "support/LoggedTest.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -20,21 +21,7 @@ private:
     std::filesystem::path m_saved;
 };
 
-class MirqScriptTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = zvtest::FreshDir();
-        m_log = m_dir + "/test.log";
-        MirqLogOpen(m_log.c_str(), 0);
-    }
-    void TearDown() override { MirqLogOpen("", 0); }
-
-    std::string Log() { return zvtest::ReadFile(m_log, false); }
-
-    std::string m_dir;
-    std::string m_log;
-};
+using MirqScriptTest = zvtest::LoggedTest;
 
 std::string Fixtures()
 {

@@ -2,6 +2,7 @@
 // cannot be used named once in the log with the file.
 #include "MirqLog.h"
 #include "MirqTextFile.h"
+#include "support/LoggedTest.h"
 #include "support/TestSupport.h"
 
 #include <string>
@@ -9,21 +10,9 @@
 
 namespace {
 
-class MirqTextFileTest : public ::testing::Test {
+class MirqTextFileTest : public zvtest::LoggedTest {
 protected:
-    void SetUp() override
-    {
-        m_dir = zvtest::FreshDir();
-        m_log = m_dir + "/test.log";
-        MirqLogOpen(m_log.c_str(), 0);
-    }
-    void TearDown() override { MirqLogOpen("", 0); }
-
-    std::string Log() { return zvtest::ReadFile(m_log, false); }
     std::string Path(const char* name) { return m_dir + "/" + name; }
-
-    std::string m_dir;
-    std::string m_log;
 };
 
 const char* const kCut = "Warn:データファイル[%s]は行の途中で終わっています。WarningCode[00120051]";
