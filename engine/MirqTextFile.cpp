@@ -52,6 +52,7 @@ bool CMirqTextFile::Open(const char* path)
         LogCode(m_codes.openFailed, path);
         return false;
     }
+    m_cut = EndsCut(path);
     m_pending = true;
     return true;
 }
@@ -79,6 +80,23 @@ void CMirqTextFile::Report()
     if (m_cut) {
         LogCode(m_codes.cut, GetPath());
     }
+}
+
+// The file's last byte, read as it is (no text-mode translation, whatever the reads make of
+// it): a file that does not end in a line end was cut, however far the loader reads.
+bool CMirqTextFile::EndsCut(const char* path)
+{
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) {
+        return false;
+    }
+    bool cut = false;
+    if (std::fseek(f, -1, SEEK_END) == 0) {
+        int c = std::fgetc(f);
+        cut = c != EOF && c != '\n';
+    }
+    std::fclose(f);
+    return cut;
 }
 
 int CMirqTextFile::CountLines()
@@ -110,12 +128,6 @@ const char* CMirqTextFile::NextLine()
     ++m_pass;
     if (m_pass > m_lines) {
         m_lines = m_pass;
-    }
-    size_t n = std::strlen(m_line.data());
-    // A line without its end is the file's last one only when the file ends there: a longer
-    // line goes on in the next piece.
-    if ((n == 0 || m_line[n - 1] != '\n') && std::feof(m_file)) {
-        m_cut = true;
     }
     return m_line.data();
 }

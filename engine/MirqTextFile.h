@@ -54,6 +54,7 @@ private:
     CMirqTextFile& operator=(const CMirqTextFile&) = delete;
 
     void Report();
+    static bool EndsCut(const char* path);
 
     const MirqTextFileCodes m_codes;
     std::FILE* m_file;
@@ -62,7 +63,7 @@ private:
     int m_lines;     // lines seen in the longest pass so far
     int m_pass;      // lines read since the last rewind
     int m_skipped;
-    bool m_cut;
+    bool m_cut;      // the file does not end in a line end
     bool m_nothingUsed;
     bool m_pending;  // opened, not yet reported
 };

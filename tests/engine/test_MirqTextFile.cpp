@@ -41,7 +41,7 @@ void ReadAsALoader(CMirqTextFile& file)
 
 struct ReportCase {
     const char* name;
-    const char* bytes;
+    std::string bytes;
     std::vector<const char*> lines;  // the formats logged, in order
 };
 
@@ -93,6 +93,9 @@ TEST_F(MirqTextFileTest, WhatCannotBeUsedIsReportedOnceWhenTheFileCloses)
         { "cut to a few bytes", "x,1", { kNoLine, kCut } },
         { "cut and a line skipped", "x\nb,1", { kSkipped, kCut } },
         { "blank lines are lines", "\n\n", {} },
+        // A read that fills the buffer stops short of the end it has not seen yet.
+        { "cut where a read fills the buffer", std::string(MIRQ_TEXT_LINE - 1, 'a'), { kCut } },
+        { "a line end alone in the read after a full one", std::string(MIRQ_TEXT_LINE - 1, 'a') + "\n", {} },
     };
     for (const ReportCase& c : cases) {
         std::string path = Path("case.txt");
