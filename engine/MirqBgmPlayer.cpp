@@ -53,7 +53,7 @@ bool CMirqBgmPlayer::Play(const char* file)
     }
     // A file that fails here leaves nothing of its decoder behind.
     if (!m_decoder.Open(file)) {
-        LogFailedFile(file);
+        LogFailedFile(MIRQ_CODE_MUSIC_READ_FAILED, file);
         return false;
     }
 
@@ -76,20 +76,25 @@ bool CMirqBgmPlayer::Play(const char* file)
         header.lpData = new char[MIRQ_BGM_BUFFER_BYTES];
         header.dwBufferLength = MIRQ_BGM_BUFFER_BYTES;
     }
-    m_failedFile.clear();
+    // A cut tune plays as far as it goes.
+    if (m_decoder.IsWhole()) {
+        m_failedFile.clear();
+    } else {
+        LogFailedFile(MIRQ_CODE_MUSIC_CUT, file);
+    }
     return true;
 }
 
 // Callers ask again every time a scene or a script wants the tune, some of them every
 // frame: one line for each run of failures of the same file.
-void CMirqBgmPlayer::LogFailedFile(const char* file)
+void CMirqBgmPlayer::LogFailedFile(int32_t code, const char* file)
 {
     std::string name = file ? file : "";
     if (!m_failedFile.empty() && name == m_failedFile) {
         return;
     }
     m_failedFile = name;
-    MirqLogCode(MIRQ_CODE_MUSIC_READ_FAILED, "CMirqBgmPlayer::Play", file);
+    MirqLogCode(code, "CMirqBgmPlayer::Play", file);
 }
 
 bool CMirqBgmPlayer::Stop()

@@ -44,7 +44,7 @@ private:
     CMirqBgmPlayer& operator=(const CMirqBgmPlayer&) = delete;
 
     void WaitForPlayedOut();
-    void LogFailedFile(const char* file);
+    void LogFailedFile(int32_t code, const char* file);
 
     CMirqOggDecoder m_decoder;
     HWAVEOUT m_waveOut;
@@ -56,6 +56,7 @@ private:
     std::atomic<int32_t> m_state;
     std::atomic<int32_t> m_loopCount;
     std::atomic<float> m_volume;
-    // The file of the last Play that failed: asked again at once, it is not logged again.
+    // The file of the last Play that failed or was cut: asked again at once, it is not logged
+    // again.
     std::string m_failedFile;
 };

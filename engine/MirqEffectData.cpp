@@ -3,6 +3,8 @@
 #include "MirqLog.h"
 #include "MirqPi.h"
 #include "MirqRandom.h"
+#include "MirqTextCopy.h"
+#include "MirqTextFile.h"
 
 #include <cmath>
 #include <cstddef>
@@ -247,21 +249,24 @@ const MirqEmitterTable* CMirqEffectData::GetTable(int effect) const
 void CMirqEffectData::Load(const char* listName)
 {
     Clear();
-    FILE* file = listName ? std::fopen(listName, "rt") : nullptr;
-    if (!file) {
+    CMirqTextFile file(LIST_LINE_MAX);
+    if (!file.Open(listName)) {
         return;
     }
-    char line[LIST_LINE_MAX];
     int32_t names = 0;
-    while (std::fgets(line, sizeof(line), file) && !FirstFieldEmpty(this, line)) {
+    while (const char* line = file.NextLine()) {
+        if (FirstFieldEmpty(this, line)) {
+            break;
+        }
         ++names;
     }
-    std::rewind(file);
+    file.Rewind();
     if (names > 0) {
         m_tables = new (std::nothrow) MirqEmitterTable[names];
         m_tableCount = m_tables ? names : 0;
     }
-    for (int32_t i = 0; i < m_tableCount && std::fgets(line, sizeof(line), file); ++i) {
+    const char* line;
+    for (int32_t i = 0; i < m_tableCount && (line = file.NextLine()); ++i) {
         char name[LIST_LINE_MAX];
         ReadString(line, name, sizeof(name));
         // A missing or empty file leaves its number to the next file.
@@ -272,7 +277,9 @@ void CMirqEffectData::Load(const char* listName)
     char message[128];
     std::snprintf(message, sizeof(message), "Info:[%d]個のエフェクトファイルを読み込みました。", m_effectCount);
     MirqLogWrite(message);
-    std::fclose(file);
+    if (m_effectCount == 0) {
+        file.NothingUsed();
+    }
 }
 
 int CMirqEffectData::ParseEffectFile(int effect, const char* fileName)
@@ -280,16 +287,15 @@ int CMirqEffectData::ParseEffectFile(int effect, const char* fileName)
     if (!fileName || effect < 0 || effect >= m_tableCount) {
         return 0;
     }
-    FILE* file = std::fopen(fileName, "rt");
-    if (!file) {
+    // One buffer for the whole file: lines go up to 4095 characters.
+    CMirqTextFile file(EFFECT_LINE_MAX);
+    if (!file.Open(fileName)) {
         return 0;
     }
-    // One buffer for the whole file: lines go up to 4095 characters.
-    std::vector<char> line(EFFECT_LINE_MAX);
     int32_t emitters = 0;
     bool inRun = true;
-    while (std::fgets(line.data(), EFFECT_LINE_MAX, file)) {
-        if (inRun && FirstFieldEmpty(this, line.data())) {
+    while (const char* line = file.NextLine()) {
+        if (inRun && FirstFieldEmpty(this, line)) {
             inRun = false;
         }
         if (inRun) {
@@ -298,12 +304,12 @@ int CMirqEffectData::ParseEffectFile(int effect, const char* fileName)
     }
     MirqEmitterTable& table = m_tables[effect];
     table.SetCount(emitters);
-    std::rewind(file);
+    file.Rewind();
     int lines = 0;
-    while (std::fgets(line.data(), EFFECT_LINE_MAX, file)) {
+    while (const char* line = file.NextLine()) {
         if (lines < table.GetCount()) {
             MirqEmitterRecord record;
-            ParseEmitterLine(line.data(), &record);
+            ParseEmitterLine(line, &record);
             table.SetRecord(lines, &record);
         }
         ++lines;
@@ -311,7 +317,6 @@ int CMirqEffectData::ParseEffectFile(int effect, const char* fileName)
     char message[128];
     std::snprintf(message, sizeof(message), "Info:[%d]個のエフェクトデータを読み込みました。", lines);
     MirqLogWrite(message);
-    std::fclose(file);
     return lines;
 }
 
@@ -374,36 +379,34 @@ void MirqCutLineEnd(char* line)
 
 bool MirqReadEffectControl(const char* fileName, std::string* textureList, std::string* effectList)
 {
-    FILE* file = fileName ? std::fopen(fileName, "rt") : nullptr;
-    if (!file) {
+    CMirqTextFile file(CONTROL_LINE_MAX);
+    if (!file.Open(fileName)) {
         return false;
     }
     std::string* names[2] = { textureList, effectList };
     for (std::string* name : names) {
         char line[CONTROL_LINE_MAX];
-        if (!std::fgets(line, sizeof(line), file)) {
-            line[0] = '\0';
-        }
+        const char* read = file.NextLine();
+        MirqCopyBounded(line, sizeof(line), read ? read : "");
         MirqCutLineEnd(line);
         name->assign(line);
     }
-    std::fclose(file);
     return true;
 }
 
 bool MirqReadTextureList(const char* fileName, std::vector<std::string>* names)
 {
     names->clear();
-    FILE* file = fileName ? std::fopen(fileName, "rt") : nullptr;
-    if (!file) {
+    CMirqTextFile file(LIST_LINE_MAX);
+    if (!file.Open(fileName)) {
         return false;
     }
-    char line[LIST_LINE_MAX];
-    while (std::fgets(line, sizeof(line), file)) {
+    while (const char* read = file.NextLine()) {
+        char line[LIST_LINE_MAX];
+        MirqCopyBounded(line, sizeof(line), read);
         MirqCutLineEnd(line);
         names->push_back(line);
     }
-    std::fclose(file);
     return true;
 }
 

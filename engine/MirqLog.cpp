@@ -128,6 +128,12 @@ const MirqErrorEntry MirqErrorTable[] = {
     { MIRQ_CODE_BONE_FRAME_MISSING, 1, 5, "Err :ボーン[%s]と同じ名前のフレームがありません。" },
     { MIRQ_CODE_SCRIPT_LIST_MISSING, 1, 5, "Err :スクリプトリスト[%s]が開けません。" },
     { MIRQ_CODE_SCRIPT_LIST_EMPTY, 1, 5, "Err :スクリプトリスト[%s]にスクリプト名がありません。" },
+    { MIRQ_CODE_MUSIC_CUT, 1, 5, "Err :曲ファイル[%s]が途中で切れています。" },
+    { MIRQ_CODE_SCRIPT_EMPTY, 1, 5, "Err :スクリプトファイル[%s]には何も定義されていません。" },
+    { MIRQ_CODE_DATA_OPEN_FAILED, 1, 5, "Err :データファイル[%s]が開けません。" },
+    { MIRQ_CODE_DATA_NO_LINE, 1, 5, "Err :データファイル[%s]に使える行がありません。" },
+    { MIRQ_CODE_DATA_LINE_SKIPPED, 2, 5, "Warn:データファイル[%s]に使えない行があり、飛ばしました。" },
+    { MIRQ_CODE_DATA_CUT, 2, 5, "Warn:データファイル[%s]は行の途中で終わっています。" },
     { MIRQ_CODE_MESSAGE, 1, 5, "Err :%s" },
     { -1, 1, 0, "存在しないエラーコードです。\nライブラリの開発元に連絡して下さい。" },
 };

@@ -13,6 +13,7 @@ enum MirqErrorModule : uint16_t {
     MirqErrorModuleBgm = 0x000B,
     MirqErrorModuleFrame = 0x0010,
     MirqErrorModuleShader = 0x0011,
+    MirqErrorModuleData = 0x0012,  // the data files read by lines (CMirqTextFile)
     MirqErrorModuleGeneric = 0xFFFF,
 };
 

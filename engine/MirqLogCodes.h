@@ -149,5 +149,15 @@ const int32_t MIRQ_CODE_BONE_FRAME_MISSING = 0x0004000B;
 const int32_t MIRQ_CODE_SCRIPT_LIST_MISSING = 0x00110006;
 const int32_t MIRQ_CODE_SCRIPT_LIST_EMPTY = 0x00110007;
 
+// Files that cannot be used, named beyond the codes above: a tune cut short, a script that
+// defines nothing, and the data files the loaders read by lines (CMirqTextFile): one that
+// does not open, one with no line to use, lines skipped, and a last line without its end.
+const int32_t MIRQ_CODE_MUSIC_CUT = 0x000B0002;
+const int32_t MIRQ_CODE_SCRIPT_EMPTY = 0x00110008;
+const int32_t MIRQ_CODE_DATA_OPEN_FAILED = 0x00120001;
+const int32_t MIRQ_CODE_DATA_NO_LINE = 0x00120002;
+const int32_t MIRQ_CODE_DATA_LINE_SKIPPED = 0x00120050;
+const int32_t MIRQ_CODE_DATA_CUT = 0x00120051;
+
 // Any text of the caller's, given as the argument.
 const int32_t MIRQ_CODE_MESSAGE = -16;  // 0xFFFFFFF0

@@ -16,12 +16,52 @@ int ClampSample(float value)
     return static_cast<int>(value);
 }
 
+// The longest an Ogg page can be: its header, 255 lacing values and 255 segments of 255 bytes.
+const long kMaxPageBytes = 27 + 255 + 255 * 255;
+
+// Whether the last whole page of the file ends the stream. A file cut short ends without that
+// page, and its tune would stop where the cut is and never start again. Reads only the last
+// page's length of the file, and leaves the read position where it was.
+bool EndsWithLastPage(FILE* file)
+{
+    long at = std::ftell(file);
+    if (at < 0 || std::fseek(file, 0, SEEK_END) != 0) {
+        return false;
+    }
+    long size = std::ftell(file);
+    bool last = false;
+    if (size >= 0 && std::fseek(file, size > kMaxPageBytes ? size - kMaxPageBytes : 0, SEEK_SET) == 0) {
+        ogg_sync_state sync;
+        ogg_sync_init(&sync);
+        for (;;) {
+            char* space = ogg_sync_buffer(&sync, MIRQ_OGG_READ_BYTES);
+            size_t bytes = space ? std::fread(space, 1, MIRQ_OGG_READ_BYTES, file) : 0;
+            ogg_sync_wrote(&sync, static_cast<long>(bytes));
+            ogg_page page;
+            int found;
+            // A page whose check sum fails is skipped, so bytes that only look like a page
+            // start are never taken for one.
+            while ((found = ogg_sync_pageout(&sync, &page)) != 0) {
+                if (found > 0) {
+                    last = ogg_page_eos(&page) != 0;
+                }
+            }
+            if (bytes == 0) {
+                break;
+            }
+        }
+        ogg_sync_clear(&sync);
+    }
+    std::fseek(file, at, SEEK_SET);
+    return last;
+}
+
 } // namespace
 
 CMirqOggDecoder::CMirqOggDecoder()
     : m_file(nullptr), m_dsp(), m_block(), m_sync(), m_page(), m_stream(), m_packet(), m_info(),
       m_comment(), m_convert(), m_syncReady(false), m_streamReady(false), m_infoReady(false),
-      m_ready(false), m_lastPageIn(false)
+      m_ready(false), m_lastPageIn(false), m_whole(false)
 {
 }
 
@@ -90,6 +130,7 @@ bool CMirqOggDecoder::Open(const char* file)
     }
     vorbis_block_init(&m_dsp, &m_block);
     m_ready = true;
+    m_whole = EndsWithLastPage(m_file);
     return true;
 }
 
@@ -114,6 +155,7 @@ void CMirqOggDecoder::Close()
     m_ready = false;
     m_infoReady = false;
     m_lastPageIn = false;
+    m_whole = false;
     m_info = vorbis_info();
     if (m_file) {
         std::fclose(m_file);

@@ -28,6 +28,8 @@ public:
     void Close();
     bool IsOpen() const { return m_file != nullptr; }
     bool IsReady() const { return m_ready; }
+    // Whether the open file ends with the stream's last page; a cut file does not.
+    bool IsWhole() const { return m_whole; }
     int GetChannels() const { return m_info.channels; }
     long GetRate() const { return m_info.rate; }
 
@@ -60,4 +62,5 @@ private:
     bool m_infoReady;
     bool m_ready;
     bool m_lastPageIn;
+    bool m_whole;
 };

@@ -2,6 +2,8 @@
 #include "MirqLog.h"
 #include "MirqLogCodes.h"
 #include "MirqPi.h"
+#include "MirqTextCopy.h"
+#include "MirqTextFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,21 +12,29 @@
 
 namespace {
 
-const int kLineBuffer = 1024;
+// The list is reported with the script list's own messages.
+const MirqTextFileCodes kListCodes = {
+    MIRQ_CODE_SCRIPT_LIST_MISSING,
+    MIRQ_CODE_SCRIPT_LIST_EMPTY,
+    0,
+    MIRQ_CODE_DATA_CUT,
+};
 
-// One read of at most 1023 characters, as a text-mode read gives it (no carriage return
-// before the newline).
-bool ReadLine(FILE* fp, char* buffer)
+// One read of at most 1023 characters without its line end, as a text-mode read gives it
+// (no carriage return before the newline); an empty name when the file has no more lines.
+void ReadName(CMirqTextFile& file, char* buffer, size_t size)
 {
-    if (!std::fgets(buffer, kLineBuffer, fp)) {
-        return false;
-    }
+    const char* line = file.NextLine();
+    MirqCopyBounded(buffer, size, line ? line : "");
     size_t n = std::strlen(buffer);
     if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
         buffer[n - 2] = '\n';
         buffer[n - 1] = '\0';
     }
-    return true;
+    char* newline = std::strchr(buffer, '\n');
+    if (newline) {
+        *newline = '\0';
+    }
 }
 
 } // namespace
@@ -100,37 +110,22 @@ void CMirqScript::ForgetErrors()
 
 int CMirqScript::LoadScriptList(const char* path)
 {
-    const char* context = "CMirqScript::LoadScriptList";
     Clear();
-    FILE* fp = path ? std::fopen(path, "r") : nullptr;
-    if (!fp) {
-        MirqLogCode(MIRQ_CODE_SCRIPT_LIST_MISSING, context, path);
+    CMirqTextFile list(MIRQ_TEXT_LINE, kListCodes);
+    if (!list.Open(path)) {
         return -1;
     }
-    char buffer[kLineBuffer];
-    int lines = 0;
-    while (ReadLine(fp, buffer)) {
-        ++lines;
-    }
+    int lines = list.CountLines();
     if (lines == 0) {
-        std::fclose(fp);
-        MirqLogCode(MIRQ_CODE_SCRIPT_LIST_EMPTY, context, path);
         return -2;
     }
-    std::fseek(fp, 0, SEEK_SET);
     Initialize(lines);
+    char buffer[MIRQ_TEXT_LINE];
     for (int i = 0; i < lines; ++i) {
-        if (!ReadLine(fp, buffer)) {
-            buffer[0] = '\0';
-        }
-        char* newline = std::strchr(buffer, '\n');
-        if (newline) {
-            *newline = '\0';
-        }
+        ReadName(list, buffer, sizeof(buffer));
         CompileScript(i, buffer);
         m_nameMap->Add(buffer, new int32_t(i));
     }
-    std::fclose(fp);
     m_slotCount = lines;
     return 0;
 }
@@ -183,10 +178,15 @@ bool CMirqScript::CompileScript(int slot, const char* name)
     std::string path(name, std::strcspn(name, "\n"));
     path += ".xtal";
     m_slots[slot] = m_runtime->CompileFile(path.c_str());
-    if (m_slots[slot]) {
-        m_runtime->Call(m_slots[slot]);
-    } else {
+    if (!m_slots[slot]) {
         MirqLogCode(MIRQ_CODE_SCRIPT_LOAD_FAILED, "CMirqScript::CompileScript", path.c_str());
+        return true;
+    }
+    m_runtime->Call(m_slots[slot]);
+    // A file cut to its opening comment compiles: it is named all the same, since the game
+    // finds nothing in it.
+    if (m_runtime->MemberCount(m_slots[slot]) == 0) {
+        MirqLogCode(MIRQ_CODE_SCRIPT_EMPTY, "CMirqScript::CompileScript", path.c_str());
     }
     return true;
 }
@@ -195,6 +195,17 @@ int CMirqScript::FindScript(const char* name)
 {
     void* value = m_nameMap->Find(name);
     return value ? *static_cast<int32_t*>(value) : -1;
+}
+
+const char* CMirqScript::GetName(int slot)
+{
+    for (CMirqList* node = m_nameMap; node; node = node->GetNext()) {
+        const int32_t* value = static_cast<const int32_t*>(node->GetValue());
+        if (value && *value == slot) {
+            return node->GetName();
+        }
+    }
+    return nullptr;
 }
 
 xtal::Handle CMirqScript::GetScript(int slot)

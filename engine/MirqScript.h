@@ -25,6 +25,8 @@ public:
     bool Initialize(int count);
     bool CompileScript(int slot, const char* name);
     int FindScript(const char* name);
+    // The name the list gives the slot (the first line of that name), or null.
+    const char* GetName(int slot);
     xtal::Handle GetScript(int slot);
     int GetCount();
     void Clear();

@@ -149,7 +149,7 @@ bool CVRKT::Init(bool fullScreen)
         MirqLogCode(MIRQ_CODE_FONT_CREATE_FAILED, nullptr, nullptr);
         return false;
     }
-    m_sprite->ReadGraphicEx(VRKTSlotFont, ".\\graphics_org\\letter.png");
+    ReadPicture(VRKTSlotFont, VRKTSlotOwnerApplication);
 
     m_light = new CMirqLight(m_graphic);
     m_light->Create(2);
@@ -211,7 +211,7 @@ bool CVRKT::Init(bool fullScreen)
     m_mainScript = new CVRKTMainScript(this);
     m_mainScript->SetModuleSlot(m_script ? m_script->FindScript("script_sys") : -1);
 
-    m_sprite->ReadGraphicEx(VRKTSlotWhite, ".\\graphics_org\\white.png");
+    ReadPicture(VRKTSlotWhite, VRKTSlotOwnerApplication);
 
     m_loadingScreen = nullptr;
     SetLoading(false);

@@ -134,6 +134,9 @@ public:
     int CallReloadScripts();
     static VRKTShaderKind GetShaderKind(const char* name);
     CMirqShaderCore* FindShader(const char* name);
+    // Loads the picture that the slot table (VRKTSpriteSlots.h) gives the owner for the slot;
+    // 1 when it loaded, 0 without a sprite or such a row, or when it did not (the sprite logs why).
+    int ReadPicture(int32_t slot, VRKTSlotOwner owner);
     void LoadScripts();
 
     // What the fade and flash show this frame.

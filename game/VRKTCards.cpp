@@ -16,16 +16,14 @@ void VRKTCardLook(int32_t t, uint32_t* alpha, float* scale)
     }
 }
 
-CVRKTCard::CVRKTCard(CVRKT* app, const char* picture, int32_t successor)
-    : CVRKTSceneBase(app, 0), m_picture(picture), m_successor(successor)
+CVRKTCard::CVRKTCard(CVRKT* app, VRKTSlotOwner card, int32_t successor)
+    : CVRKTSceneBase(app, 0), m_card(card), m_successor(successor)
 {
 }
 
 int CVRKTCard::Init()
 {
-    if (m_app->GetSprite()) {
-        m_app->GetSprite()->ReadGraphicEx(VRKTSlotCard, m_picture);
-    }
+    m_app->ReadPicture(VRKTSlotCard, m_card);
     return 0;
 }
 
@@ -51,10 +49,10 @@ int CVRKTCard::Render()
     return 0;
 }
 
-CVRKTGameOver::CVRKTGameOver(CVRKT* app) : CVRKTCard(app, ".\\graphics_org\\gameover.png", VRKTSceneLogo)
+CVRKTGameOver::CVRKTGameOver(CVRKT* app) : CVRKTCard(app, VRKTSlotOwnerGameOver, VRKTSceneLogo)
 {
 }
 
-CVRKTTrialEnd::CVRKTTrialEnd(CVRKT* app) : CVRKTCard(app, ".\\graphics_org\\end_c78.png", VRKTSceneTitle)
+CVRKTTrialEnd::CVRKTTrialEnd(CVRKT* app) : CVRKTCard(app, VRKTSlotOwnerTrialEnd, VRKTSceneTitle)
 {
 }

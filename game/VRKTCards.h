@@ -7,14 +7,14 @@ void VRKTCardLook(int32_t timer, uint32_t* alpha, float* scale);
 
 class CVRKTCard : public CVRKTSceneBase {
 public:
-    CVRKTCard(CVRKT* app, const char* picture, int32_t successor);
+    CVRKTCard(CVRKT* app, VRKTSlotOwner card, int32_t successor);
 
     int Init() override;
     int Update() override;
     int Render() override;
 
 private:
-    const char* m_picture;
+    VRKTSlotOwner m_card;  // whose picture of the card slot it shows
     int32_t m_successor;
 };
 

@@ -6,8 +6,8 @@
 
 int CVRKTCircleLogo::Load()
 {
-    LoadTexture(VRKTSlotLogo, "./graphics_org/intro_logo1.png");
-    LoadTexture(VRKTSlotLogoText, "./graphics_org/intro_logo2.png");
+    LoadPicture(VRKTSlotLogo, VRKTSlotOwnerLogo);
+    LoadPicture(VRKTSlotLogoText, VRKTSlotOwnerLogo);
     return 0;
 }
 

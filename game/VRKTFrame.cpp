@@ -128,6 +128,15 @@ CMirqShaderCore* CVRKT::FindShader(const char* name)
     return static_cast<CMirqShaderCore*>(m_shaderList->Find(name));
 }
 
+int CVRKT::ReadPicture(int32_t slot, VRKTSlotOwner owner)
+{
+    std::string path = VRKTSlotPicturePath(slot, owner);
+    if (!m_sprite || path.empty()) {
+        return 0;
+    }
+    return m_sprite->ReadGraphicEx(slot, path.c_str()) == 1 ? 1 : 0;
+}
+
 void CVRKT::EndDelayedSwitch()
 {
     if (m_settings.Debug == 1) {

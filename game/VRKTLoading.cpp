@@ -20,9 +20,7 @@ void VRKTLoadingHaloScale(int32_t timer, float* scaleX, float* scaleY)
 
 int CVRKTLoading::Init()
 {
-    if (m_app->GetSprite()) {
-        m_app->GetSprite()->ReadGraphicEx(VRKTSlotLoading, ".\\graphics_org\\nowloading.png");
-    }
+    m_app->ReadPicture(VRKTSlotLoading, VRKTSlotOwnerLoading);
     Timer = 0;
     Sequence = 0;
     return 0;

@@ -64,10 +64,8 @@ int CVRKTOpening::Init()
     m_lattice = VRKTMakeLattice(m_app->GetGraphic(), VRKTOpeningVertices(kPoints, kSpacing));
     m_fog = new CMirqFog(m_app->GetGraphic());
     m_scriptData = new CVRKTScriptData(m_app);
-    m_scriptData->SetModuleSlot(m_app->GetScript() ? m_app->GetScript()->FindScript("script_op00") : -1);
-    if (m_app->GetSprite()) {
-        m_app->GetSprite()->ReadGraphicEx(VRKTSlotTitleLogo, ".\\graphics_org\\title.png");
-    }
+    m_scriptData->SetModuleSlot(VRKTFindSceneModule(m_app, "script_op00", "OpeningUpdate", "オープニング"));
+    m_app->ReadPicture(VRKTSlotTitleLogo, VRKTSlotOwnerOpening);
     return 0;
 }
 

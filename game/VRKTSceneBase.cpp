@@ -36,14 +36,14 @@ void CVRKTSceneBase::SetSceneID(int32_t) {}
 void CVRKTSceneBase::SetTimer(int32_t timer) { Timer = timer; }
 void CVRKTSceneBase::SetSequence(int32_t sequence) { Sequence = sequence; }
 
-void CVRKTSceneBase::LoadTexture(int slot, const char* file)
+void CVRKTSceneBase::LoadPicture(int32_t slot, VRKTSlotOwner owner)
 {
-    if (!m_app || !m_app->GetSprite()) {
+    if (!m_app) {
         return;
     }
     // Scenes may load on the loader thread: the lock keeps the device to one thread.
     CVRKTLockScope lock(m_app);
-    m_app->GetSprite()->ReadGraphicEx(slot, file);
+    m_app->ReadPicture(slot, owner);
 }
 
 void VRKTRunPass(std::initializer_list<CVRKTSceneBase*> parts, int (CVRKTSceneBase::*pass)())

@@ -4,6 +4,8 @@
 // given shape; it stands because an owner drives its parts through the same steps as the
 // application drives the scene (VRKTRunPass).
 #pragma once
+#include "VRKTSpriteSlots.h"
+
 #include <d3dx9.h>
 #include <cstdint>
 #include <initializer_list>
@@ -58,7 +60,7 @@ void VRKTRunPass(std::initializer_list<CVRKTSceneBase*> parts, int (CVRKTSceneBa
 //            Init asked for it. Then the main thread holds the lock through each frame's
 //            update and render, the scene's own steps are not called until the load ends,
 //            and every device or engine call made here takes the lock (CVRKTLockScope), as
-//            LoadTexture does.
+//            LoadPicture does.
 //            An exception from a load, threaded or not, is logged and the scene runs with
 //            what it made. It must not switch scenes.
 //   Release  before the switch deletes the scene (not at exit, where it is deleted alone):
@@ -109,7 +111,8 @@ public:
     virtual void SetTimer(int32_t timer);
     virtual void SetSequence(int32_t sequence);
 
-    void LoadTexture(int slot, const char* file);
+    // The picture the slot table gives the owner for the slot (CVRKT::ReadPicture), under the lock.
+    void LoadPicture(int32_t slot, VRKTSlotOwner owner);
     static void MakeWorldMatrix(D3DXMATRIX* out, const D3DXVECTOR3* position, const D3DXVECTOR3* scale,
                                 const D3DXVECTOR3* rotation);
     float* ProjectToScreen(float* out, const D3DXVECTOR3* point, const D3DXMATRIX* view);

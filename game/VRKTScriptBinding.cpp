@@ -1,5 +1,7 @@
 #include "VRKTScriptBinding.h"
 
+#include "MirqLog.h"
+#include "MirqLogCodes.h"
 #include "MirqScript.h"
 #include "VRKT.h"
 #include "VRKTMainScript.h"
@@ -292,4 +294,47 @@ void VRKTCallScript(CVRKT* app, int32_t slot, const char* function)
     if (!fn.IsNull()) {
         RuntimeOf(app)->Call(fn);
     }
+}
+
+VRKTModuleState VRKTCheckModule(CVRKT* app, const char* module, const char* function)
+{
+    CMirqScript* script = app ? app->GetScript() : nullptr;
+    int32_t slot = script && module ? script->FindScript(module) : -1;
+    if (slot < 0) {
+        return VRKTModuleNotListed;
+    }
+    if (!script->GetScript(slot)) {
+        return VRKTModuleNotLoaded;
+    }
+    return FindFunction(app, slot, function).IsNull() ? VRKTModuleNoFunction : VRKTModuleRuns;
+}
+
+void VRKTLogModule(VRKTModuleState state, const std::string& namer, const char* module, const char* function)
+{
+    std::string why;
+    switch (state) {
+    case VRKTModuleRuns:
+        return;
+    case VRKTModuleNotListed:
+        why = "はスクリプトリストにありません。";
+        break;
+    case VRKTModuleNotLoaded:
+        why = "は読み込まれていません。";
+        break;
+    case VRKTModuleNoFunction:
+        why = std::string("に関数[") + (function ? function : "") + "]がありません。";
+        break;
+    }
+    std::string text = namer + "のスクリプト[" + (module ? module : "") + "]" + why;
+    MirqLogCode(MIRQ_CODE_MESSAGE, "VRKTLogModule", text.c_str());
+}
+
+int32_t VRKTFindSceneModule(CVRKT* app, const char* module, const char* function, const char* scene)
+{
+    CMirqScript* script = app ? app->GetScript() : nullptr;
+    if (!script) {
+        return -1;
+    }
+    VRKTLogModule(VRKTCheckModule(app, module, function), scene, module, function);
+    return script->FindScript(module);
 }

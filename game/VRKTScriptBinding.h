@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <new>
+#include <string>
 
 class CVRKT;
 class CVRKTScriptData;
@@ -46,3 +47,19 @@ void VRKTCallScript(CVRKT* app, CVRKTScriptData* record, const char* function);
 void VRKTCallScript(CVRKT* app, int32_t slot, const char* function, const xtal::ClassSymbol& symbol, void* record);
 // Calls the function of a module with no argument ("Initialize").
 void VRKTCallScript(CVRKT* app, int32_t slot, const char* function);
+
+// Whether the function of a named module can run, and if not, why: the script list does not
+// name the module, its file did not load, or it has no such function.
+enum VRKTModuleState {
+    VRKTModuleRuns,
+    VRKTModuleNotListed,
+    VRKTModuleNotLoaded,
+    VRKTModuleNoFunction,
+};
+VRKTModuleState VRKTCheckModule(CVRKT* app, const char* module, const char* function);
+// Logs why a module cannot run, with who named it ("タイトル", "[.\data\placement01.txt]の3行目"):
+// "Err :<namer>のスクリプト[<module>]はスクリプトリストにありません。" and the like.
+void VRKTLogModule(VRKTModuleState state, const std::string& namer, const char* module, const char* function);
+// The slot of the module a scene calls; when the function it calls every frame cannot run,
+// the log says why, naming the module and the scene. -1 when the list does not name it.
+int32_t VRKTFindSceneModule(CVRKT* app, const char* module, const char* function, const char* scene);

@@ -13,30 +13,6 @@
 
 namespace {
 
-struct TitlePicture {
-    VRKTSpriteSlot slot;
-    const char* file;
-};
-
-// In the order they load; the script draws them by their numbers.
-const TitlePicture kPictures[] = {
-    { VRKTSlotTitleLogo, ".\\graphics_org\\title.png" },
-    { VRKTSlotMenuFigure, ".\\graphics_org\\gmenu_bg_leona.png" },
-    { VRKTSlotMenuBack, ".\\graphics_org\\gmenu_bg.png" },
-    { VRKTSlotTitleLight, ".\\graphics_org\\light.png" },
-    { VRKTSlotTitleDetail, ".\\graphics_org\\title_detail.png" },
-    { VRKTSlotMenuButtonOff, ".\\graphics_org\\gmenu_btn_off.png" },
-    { VRKTSlotMenuButtonOn, ".\\graphics_org\\gmenu_btn_on.png" },
-    { VRKTSlotMenuScanline, ".\\graphics_org\\gmenu_scanline.png" },
-    { VRKTSlotPushAnyKey, ".\\graphics_org\\pushanykey.png" },
-    { VRKTSlotCopyright, ".\\graphics_org\\copyright.png" },
-    { VRKTSlotMenuHeader, ".\\graphics_org\\gmenu_header_bg.png" },
-    { VRKTSlotConfigOff, ".\\graphics_org\\menu_config_off.png" },
-    { VRKTSlotConfigOn, ".\\graphics_org\\menu_config_on.png" },
-    { VRKTSlotConfigDetailOff, ".\\graphics_org\\menu_config_detail_off.png" },
-    { VRKTSlotConfigDetailOn, ".\\graphics_org\\menu_config_detail_on.png" },
-};
-
 const int kBottomEffect = 15;
 
 bool IsPage(int32_t page)
@@ -64,7 +40,7 @@ int CVRKTTitle::Init()
     m_inputSword = s.Sword;
     m_inputPause = s.Pause;
     m_scriptData = new CVRKTScriptData(m_app);
-    m_scriptData->SetModuleSlot(m_app->GetScript() ? m_app->GetScript()->FindScript("script_title") : -1);
+    m_scriptData->SetModuleSlot(VRKTFindSceneModule(m_app, "script_title", "Update", "タイトル"));
     VRKTCallScript(m_app, m_scriptData->GetModuleSlot(), "Initialize");
     return 0;
 }
@@ -73,8 +49,11 @@ int CVRKTTitle::Load()
 {
     {
         CVRKTLockScope lock(m_app);
-        for (const TitlePicture& p : kPictures) {
-            LoadTexture(p.slot, p.file);
+        // The title's rows of the slot table; its script draws them by their numbers.
+        for (const VRKTSlotUse& use : VRKTSpriteSlotTable) {
+            if (use.owner == VRKTSlotOwnerTitle) {
+                LoadPicture(use.slot, VRKTSlotOwnerTitle);
+            }
         }
     }
     {

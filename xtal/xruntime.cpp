@@ -558,6 +558,21 @@ Handle Runtime::Member(const Handle& target, const char* name)
     return HostAccess::Make(m_vm, *m);
 }
 
+int Runtime::MemberCount(const Handle& module)
+{
+    const Value& m = ValueOf(module);
+    if (m.tag != T_MODULE) {
+        return 0;
+    }
+    // A name the compiler placed holds nothing until its definition runs. Outside every call:
+    // nothing to charge, and a module's names are as many as its source made.
+    int count = 0;
+    for (const Value& v : m.Mod()->members.values) {
+        count += v.tag != T_EMPTY ? 1 : 0;
+    }
+    return count;
+}
+
 // ======================================================================================
 // Values to and from the host
 // ======================================================================================

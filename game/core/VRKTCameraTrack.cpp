@@ -3,8 +3,6 @@
 #include "MirqFieldParser.h"
 #include "VRKTTableFile.h"
 
-#include <cstdio>
-
 namespace {
 
 const int kKeyFields = 10;
@@ -56,25 +54,21 @@ bool VRKTReadCameraKey(const char* line, const float* scale, VRKTCameraKey* key)
 
 bool VRKTReadCameraTrack(const char* file, const float* scale, VRKTCameraKey** keys, int32_t* count)
 {
-    std::FILE* f = file ? std::fopen(file, "r") : nullptr;
-    if (!f) {
+    CMirqTextFile f(VRKT_CAMERA_LINE);
+    if (!f.Open(file)) {
         return false;
     }
-    char line[VRKT_CAMERA_LINE];
-    int lines = 0;
-    while (std::fgets(line, sizeof(line), f)) {
-        ++lines;
-    }
+    int lines = f.CountLines();
     *keys = lines > 0 ? new VRKTCameraKey[lines]() : nullptr;
-    std::rewind(f);
     // A line that does not read gives its key to the next line.
     int filled = 0;
-    while (filled < lines && std::fgets(line, sizeof(line), f)) {
-        if (VRKTReadCameraKey(line, scale, &(*keys)[filled])) {
+    while (const char* line = f.NextLine()) {
+        if (filled < lines && VRKTReadCameraKey(line, scale, &(*keys)[filled])) {
             ++filled;
+        } else {
+            f.SkipLine();
         }
     }
-    std::fclose(f);
     // Only the keys read: a zeroed one would give the camera no view (fov 0, eye on the
     // look-at point, no up).
     *count = filled;

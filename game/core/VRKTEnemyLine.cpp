@@ -23,7 +23,7 @@ bool ReadField(const char** p, char delimiter, char* out)
 
 } // namespace
 
-void VRKTParseEnemyLine(const char* line, VRKTEnemyLine* out)
+bool VRKTParseEnemyLine(const char* line, VRKTEnemyLine* out)
 {
     std::memset(out, 0, sizeof(*out));
     const char* p = line;
@@ -36,7 +36,5 @@ void VRKTParseEnemyLine(const char* line, VRKTEnemyLine* out)
     }
     out->count = count;
     p = VRKTSkipSeparator(p);
-    if (ReadField(&p, ',', out->model) && ReadField(&p, ',', out->shader)) {
-        ReadField(&p, '\n', out->texture);
-    }
+    return ReadField(&p, ',', out->model) && ReadField(&p, ',', out->shader) && ReadField(&p, '\n', out->texture);
 }

@@ -12,5 +12,6 @@ struct VRKTEnemyLine {
     char shader[VRKT_ENEMY_TEXT];
     char texture[VRKT_ENEMY_TEXT];
 };
-// A field that would be empty or lacks its delimiter ends the line; the count stands.
-void VRKTParseEnemyLine(const char* line, VRKTEnemyLine* out);
+// A field that would be empty or lacks its delimiter ends the line; the count stands. True
+// when the line gave every field.
+bool VRKTParseEnemyLine(const char* line, VRKTEnemyLine* out);

@@ -37,8 +37,8 @@ CVRKTLightTrack::~CVRKTLightTrack()
 
 int CVRKTLightTrack::Load(const char* path)
 {
-    CVRKTTableFile file(path);
-    if (!file.IsOpen()) {
+    CMirqTextFile file(VRKT_TABLE_LINE);
+    if (!file.Open(path)) {
         return -1;
     }
     delete[] m_keys;
@@ -52,7 +52,11 @@ int CVRKTLightTrack::Load(const char* path)
     m_lineCount = lines;
     const char* line;
     for (int i = 0; i < lines && (line = file.NextLine()); ++i) {
-        m_keyCount += ParseLine(m_keyCount, line);
+        if (ParseLine(m_keyCount, line)) {
+            ++m_keyCount;
+        } else {
+            file.SkipLine();
+        }
     }
     return 0;
 }

@@ -28,8 +28,8 @@ void CVRKTPlacementTable::Clear()
 
 int CVRKTPlacementTable::Load(const char* path)
 {
-    CVRKTTableFile file(path);
-    if (!file.IsOpen()) {
+    CMirqTextFile file(VRKT_TABLE_LINE);
+    if (!file.Open(path)) {
         return -1;
     }
     Clear();
@@ -41,7 +41,11 @@ int CVRKTPlacementTable::Load(const char* path)
     m_lineCount = lines;
     const char* line;
     for (int i = 0; i < lines && (line = file.NextLine()); ++i) {
-        m_recordCount += ParseLine(m_recordCount, line);
+        if (ParseLine(m_recordCount, line)) {
+            m_records[m_recordCount++].line = i + 1;
+        } else {
+            file.SkipLine();
+        }
     }
     m_counters = new int8_t[VRKT_PLACEMENT_GROUPS];
     std::memset(m_counters, -1, VRKT_PLACEMENT_GROUPS);

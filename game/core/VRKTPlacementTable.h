@@ -19,6 +19,7 @@ struct VRKTPlacementRecord {
     int32_t group;      // -1 for none
     int32_t parentIndex;
     uint8_t childFlag;
+    int32_t line;       // the table's line from 1; 0 for a spawn by an enemy's command
 };
 
 const int VRKT_PLACEMENT_GROUPS = 64;

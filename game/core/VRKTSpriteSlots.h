@@ -7,6 +7,7 @@
 // of their own, whose slots their effect list numbers.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // Slots the application's sprite has (CMirqSprite::InitTextre), and the quads it stages in
 // one frame.
@@ -59,7 +60,8 @@ enum VRKTSlotOwner {
     VRKTSlotOwnerLogo,         // the scenes, each while it is current
     VRKTSlotOwnerOpening,
     VRKTSlotOwnerTitle,
-    VRKTSlotOwnerCard,         // the game-over and trial-end cards
+    VRKTSlotOwnerGameOver,     // the game-over card
+    VRKTSlotOwnerTrialEnd,     // the trial-end card
     VRKTSlotOwnerStage,        // the stage and its objects
 };
 
@@ -102,7 +104,8 @@ inline constexpr VRKTSlotUse VRKTSpriteSlotTable[] = {
     { VRKTSlotGauges, "ui_bar_weapon.png", VRKTSlotOwnerStage, nullptr },      // VRKTStage.cpp; the HUD
     { VRKTSlotLifeIcon, "ui_icon_life.png", VRKTSlotOwnerStage, nullptr },     // VRKTStage.cpp; the HUD
     // VRKTCards.cpp: the card's own picture, one card at a time.
-    { VRKTSlotCard, "gameover.png, end_c78.png", VRKTSlotOwnerCard, nullptr },
+    { VRKTSlotCard, "gameover.png", VRKTSlotOwnerGameOver, nullptr },
+    { VRKTSlotCard, "end_c78.png", VRKTSlotOwnerTrialEnd, nullptr },
     { VRKTSlotLogoText, "intro_logo2.png", VRKTSlotOwnerLogo, nullptr },       // VRKTCircleLogo.cpp
     { VRKTSlotPushAnyKey, "pushanykey.png", VRKTSlotOwnerTitle, "script_title" },
     { VRKTSlotCopyright, "copyright.png", VRKTSlotOwnerTitle, "script_title" },
@@ -116,3 +119,11 @@ inline constexpr VRKTSlotUse VRKTSpriteSlotTable[] = {
     { VRKTSlotWhite, "white.png", VRKTSlotOwnerApplication, "script_stage01" },
     { VRKTSlotEnemyShotErase, "enemyshot_erase.png", VRKTSlotOwnerStage, nullptr },  // VRKTEnemyShotControl.cpp
 };
+
+// The one folder the table's pictures are read from, as every load spells it.
+const char* const VRKT_PICTURE_FOLDER = ".\\graphics_org\\";
+
+// The row of the slot for its owner, or null when the owner loads nothing into it.
+const VRKTSlotUse* VRKTFindSlotUse(int32_t slot, VRKTSlotOwner owner);
+// The file the owner loads into the slot: the folder and the row's picture; empty without a row.
+std::string VRKTSlotPicturePath(int32_t slot, VRKTSlotOwner owner);

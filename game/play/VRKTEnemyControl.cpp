@@ -40,6 +40,7 @@ CVRKTEnemyControl::~CVRKTEnemyControl()
 
 int CVRKTEnemyControl::Release()
 {
+    m_reportedModules.clear();
     delete[] m_enemies;
     m_enemies = nullptr;
     delete[] m_sortedDistances;
@@ -52,9 +53,13 @@ int CVRKTEnemyControl::Release()
 
 int CVRKTEnemyControl::Load(const char* file)
 {
-    CVRKTTableFile table(file);
-    if (!table.IsOpen()) {
-        return -1;
+    // The stage loads on the loader thread: the list logs what it cannot use under the lock.
+    CMirqTextFile table(VRKT_TABLE_LINE);
+    {
+        CVRKTLockScope lock(m_app);
+        if (!table.Open(file)) {
+            return -1;
+        }
     }
     Release();
     VRKTEnemyLine parsed;
@@ -66,22 +71,26 @@ int CVRKTEnemyControl::Load(const char* file)
             total = VRKT_ENEMY_PLACES;
         }
     }
-    if (total == 0) {
-        return -2;
-    }
     table.Rewind();
-    m_enemies = new (std::nothrow) CVRKTEnemy[total];
-    m_sortedDistances = new (std::nothrow) float[total]();
-    m_sortedIndices = new (std::nothrow) int32_t[total]();
+    if (total > 0) {
+        m_enemies = new (std::nothrow) CVRKTEnemy[total];
+        m_sortedDistances = new (std::nothrow) float[total]();
+        m_sortedIndices = new (std::nothrow) int32_t[total]();
+    }
     if (!m_enemies || !m_sortedDistances || !m_sortedIndices) {
         Release();
+        CVRKTLockScope lock(m_app);
+        table.NothingUsed();
+        table.Close();
         return -2;
     }
     int32_t place = 0;
     for (int type = 0; const char* line = table.NextLine(); ++type) {
-        // The stage loads on the loader thread: one line's models at a time hold the device.
+        // One line's models at a time hold the device.
         CVRKTLockScope lock(m_app);
-        VRKTParseEnemyLine(line, &parsed);
+        if (!VRKTParseEnemyLine(line, &parsed)) {
+            table.SkipLine();
+        }
         CMirqDirectoryScope folder(".\\graphics_org");
         for (int32_t i = 0; i < parsed.count && place < total; ++i, ++place) {
             CVRKTEnemy& enemy = m_enemies[place];
@@ -90,6 +99,8 @@ int CVRKTEnemyControl::Load(const char* file)
         }
     }
     m_count = total;
+    CVRKTLockScope lock(m_app);
+    table.Close();
     return 0;
 }
 

@@ -3,13 +3,15 @@
 #pragma once
 #include "VRKTEnemyLine.h"
 #include "VRKTSceneBase.h"
+#include "VRKTScriptBinding.h"
 
 #include <cstdint>
+#include <set>
+#include <string>
 
 class CVRKTStage;
 class CVRKTEnemy;
 struct VRKTPlacementRecord;
-
 
 class CVRKTEnemyControl : public CVRKTSceneBase {
 public:
@@ -32,6 +34,11 @@ public:
 
     CVRKTEnemy* GetEnemy(int index);
     virtual int Spawn(const VRKTPlacementRecord* record);
+    // A module that an enemy would run but cannot (VRKTCheckModule) is logged once for the
+    // pool's stage, with who named it: namer() gives that part of the line, and is called
+    // only when there is something to log.
+    template <class Namer>
+    void CheckModule(const char* module, Namer namer);
     void KillChildren(int index);
     // The number of alive enemies, now listed nearest first.
     int SortByDistance(const float* point);
@@ -47,4 +54,14 @@ protected:
     int32_t m_count;
     float* m_sortedDistances;
     int32_t* m_sortedIndices;
+    std::set<std::string> m_reportedModules;
 };
+
+template <class Namer>
+void CVRKTEnemyControl::CheckModule(const char* module, Namer namer)
+{
+    VRKTModuleState state = VRKTCheckModule(m_app, module, "script");
+    if (state != VRKTModuleRuns && m_reportedModules.insert(module ? module : "").second) {
+        VRKTLogModule(state, namer(), module, "script");
+    }
+}

@@ -16,6 +16,7 @@
 #include "VRKTStage.h"
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -341,16 +342,31 @@ void CVRKTEnemyData::Conv3DTo2D()
 
 void CVRKTEnemyData::ScriptChange(const char* module)
 {
+    CheckModule(module, "ScriptChange");
     CMirqScript* script = m_app ? m_app->GetScript() : nullptr;
     m_moduleSlot = script ? script->FindScript(module) : -1;
 }
 
-void CVRKTEnemyData::Spawn(VRKTPlacementRecord* record, int32_t parentIndex, uint8_t childFlag)
+void CVRKTEnemyData::CheckModule(const char* module, const char* command)
 {
     CVRKTEnemyControl* pool = m_stage ? m_stage->GetEnemyControl() : nullptr;
     if (!pool) {
         return;
     }
+    pool->CheckModule(module, [this, command] {
+        CMirqScript* script = m_app ? m_app->GetScript() : nullptr;
+        const char* caller = script ? script->GetName(m_moduleSlot) : nullptr;
+        return std::string("[") + (caller ? caller : "") + "]の" + command;
+    });
+}
+
+void CVRKTEnemyData::Spawn(VRKTPlacementRecord* record, int32_t parentIndex, uint8_t childFlag, const char* command)
+{
+    CVRKTEnemyControl* pool = m_stage ? m_stage->GetEnemyControl() : nullptr;
+    if (!pool) {
+        return;
+    }
+    CheckModule(record->module, command);
     record->parentIndex = parentIndex;
     record->childFlag = childFlag;
     // Script spawns belong to no group: their deaths must not count off one nobody raised.
@@ -360,12 +376,12 @@ void CVRKTEnemyData::Spawn(VRKTPlacementRecord* record, int32_t parentIndex, uin
 
 void CVRKTEnemyData::RegistObject(VRKTPlacementRecord* record)
 {
-    Spawn(record, 0, 0);
+    Spawn(record, 0, 0, "RegistObject");
 }
 
 void CVRKTEnemyData::RegistChild(VRKTPlacementRecord* record)
 {
-    Spawn(record, m_index, 1);
+    Spawn(record, m_index, 1, "RegistChild");
 }
 
 void CVRKTEnemyData::DeleteChild()

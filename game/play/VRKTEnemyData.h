@@ -118,5 +118,7 @@ public:
 
 private:
     CVRKTEnemy* PoolEnemy(int32_t index) const;
-    void Spawn(VRKTPlacementRecord* record, int32_t parentIndex, uint8_t childFlag);
+    void Spawn(VRKTPlacementRecord* record, int32_t parentIndex, uint8_t childFlag, const char* command);
+    // A module this enemy's command names, and that no enemy could run, logged once a stage.
+    void CheckModule(const char* module, const char* command);
 };

@@ -28,9 +28,8 @@ int CVRKTEnemyLock::Init(int capacity, int lockFrames)
     Timer = 0;
     Sequence = 0;
     Release();
-    CMirqSprite* sprite = m_app ? m_app->GetSprite() : nullptr;
-    if (sprite) {
-        sprite->ReadGraphicEx(VRKTSlotLockOn, ".\\graphics_org\\lockon3.png");
+    if (m_app) {
+        m_app->ReadPicture(VRKTSlotLockOn, VRKTSlotOwnerStage);
     }
     if (capacity > 0) {
         m_markers = new (std::nothrow) VRKTLockMarker[capacity]();

@@ -71,10 +71,9 @@ CVRKTEnemyShotControl::~CVRKTEnemyShotControl()
 int CVRKTEnemyShotControl::Init()
 {
     Release();
-    CMirqSprite* sprite = m_app ? m_app->GetSprite() : nullptr;
-    if (sprite) {
-        sprite->ReadGraphicEx(VRKTSlotEnemyShots, ".\\graphics_org\\enemyshot_a.png");
-        sprite->ReadGraphicEx(VRKTSlotEnemyShotErase, ".\\graphics_org\\enemyshot_erase.png");
+    if (m_app) {
+        m_app->ReadPicture(VRKTSlotEnemyShots, VRKTSlotOwnerStage);
+        m_app->ReadPicture(VRKTSlotEnemyShotErase, VRKTSlotOwnerStage);
     }
     m_records = new (std::nothrow) VRKTEnemyShotRecord[m_count]();
     return 0;

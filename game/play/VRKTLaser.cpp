@@ -51,9 +51,8 @@ CVRKTLaser::~CVRKTLaser()
 int CVRKTLaser::Setup(int count, int trailLength)
 {
     Release();
-    CMirqSprite* sprite = m_app ? m_app->GetSprite() : nullptr;
-    if (sprite) {
-        sprite->ReadGraphicEx(VRKTSlotLaser, "graphics_org/laser_b2.png");
+    if (m_app) {
+        m_app->ReadPicture(VRKTSlotLaser, VRKTSlotOwnerStage);
     }
     if (count <= 0 || trailLength <= 0) {
         return 0;

@@ -66,10 +66,9 @@ int CVRKTMyShot::Setup(int capacity)
     Timer = 0;
     Sequence = 0;
     Release();
-    CMirqSprite* sprite = m_app ? m_app->GetSprite() : nullptr;
-    if (sprite) {
-        sprite->ReadGraphicEx(VRKTSlotShot, "graphics_org/shot01a.png");
-        sprite->ReadGraphicEx(VRKTSlotShotGlow, "graphics_org/shot01g.png");
+    if (m_app) {
+        m_app->ReadPicture(VRKTSlotShot, VRKTSlotOwnerStage);
+        m_app->ReadPicture(VRKTSlotShotGlow, VRKTSlotOwnerStage);
     }
     if (capacity > 0) {
         m_records = new (std::nothrow) VRKTShotRecord[capacity]();

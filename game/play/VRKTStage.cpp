@@ -26,11 +26,13 @@
 #include "VRKTShader1Boss.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
 const char* const kStageModule = "script_stage01";
 const char* const kStageMusic = ".\\bgm\\Phase1.ogg";
+const char* const kPlacementFile = ".\\data\\placement01.txt";
 const int kMusicLoops = 255;
 const D3DXVECTOR3 kEye(0.0f, 500.0f, 10.0f);
 const D3DXVECTOR3 kLookAt(0.0f, 0.0f, 0.0f);
@@ -110,8 +112,7 @@ int CVRKTStage::Init()
         m_app->GetEffect()->ClearAll();
     }
     m_scriptData = new CVRKTScriptData(m_app);
-    CMirqScript* script = m_app->GetScript();
-    m_scriptData->SetModuleSlot(script ? script->FindScript(kStageModule) : -1);
+    m_scriptData->SetModuleSlot(VRKTFindSceneModule(m_app, kStageModule, "Update", "ステージ"));
     VRKTCallScript(m_app, m_scriptData->GetModuleSlot(), "Initialize");
     ContinueFlag = false;
     ContinueSequence = 0;
@@ -122,17 +123,12 @@ int CVRKTStage::Init()
 int CVRKTStage::Load()
 {
     CMirqGraphic* graphic = m_app->GetGraphic();
-    CMirqSprite* sprite = m_app->GetSprite();
 
     {
         CVRKTLockScope lock(m_app);
-        if (sprite) {
-            sprite->ReadGraphicEx(VRKTSlotFrameLeft, "graphics_org/ui_frame_l.png");
-            sprite->ReadGraphicEx(VRKTSlotFrameRight, "graphics_org/ui_frame_r.png");
-            sprite->ReadGraphicEx(VRKTSlotGauges, "graphics_org/ui_bar_weapon.png");
-            sprite->ReadGraphicEx(VRKTSlotRing, "graphics_org/ring_tex.png");
-            sprite->ReadGraphicEx(VRKTSlotLifeIcon, "graphics_org/ui_icon_life.png");
-            sprite->ReadGraphicEx(VRKTSlotContinue, "graphics_org/menu_continue.png");
+        for (int32_t slot : { VRKTSlotFrameLeft, VRKTSlotFrameRight, VRKTSlotGauges, VRKTSlotRing, VRKTSlotLifeIcon,
+                              VRKTSlotContinue }) {
+            m_app->ReadPicture(slot, VRKTSlotOwnerStage);
         }
     }
 
@@ -179,7 +175,7 @@ int CVRKTStage::Load()
     {
         CVRKTLockScope lock(m_app);
         m_placementTable = new CVRKTPlacementTable();
-        m_placementTable->Load(".\\data\\placement01.txt");
+        m_placementTable->Load(kPlacementFile);
     }
 
     {
@@ -391,6 +387,9 @@ int CVRKTStage::Update()
     const VRKTPlacementRecord* due = m_placementTable ? m_placementTable->FindDue(Timer) : nullptr;
     if (due) {
         if (m_enemyControl) {
+            m_enemyControl->CheckModule(due->module, [due] {
+                return std::string("[") + kPlacementFile + "]の" + std::to_string(due->line) + "行目";
+            });
             m_enemyControl->Spawn(due);
         }
         // Raised even when the pool had no free place: the group's waiting records then
@@ -640,7 +639,7 @@ int CVRKTStage::RenderLayout()
 int CVRKTStage::OnScriptReload()
 {
     if (m_placementTable) {
-        m_placementTable->Load(".\\data\\placement01.txt");
+        m_placementTable->Load(kPlacementFile);
     }
     return 0;
 }

@@ -15,8 +15,9 @@
 
 namespace {
 
-// A replay that shows nothing is named in the log; the title follows as before.
-void LogUnplayable(const std::string& file, const char* reason)
+// A replay that cannot be made or shows nothing is named in the log; the game goes on as
+// before, unrecorded or at the title.
+void LogReplay(const std::string& file, const char* reason)
 {
     std::string text = "リプレイファイル[" + file + "]" + reason;
     MirqLogCode(MIRQ_CODE_MESSAGE, "CVRKTStage::ReplayStep", text.c_str());
@@ -49,7 +50,8 @@ int CVRKTStage::ReplayStep()
         VRKTReplayFileName(name, sizeof(name), *std::localtime(&now));
         ReplayFile = std::fopen(name, "wb");
         if (!ReplayFile) {
-            // No replay folder: the game goes on unrecorded.
+            // No replay folder, or a file in its place: the game goes on unrecorded.
+            LogReplay(name, "を作成できません。このゲームは記録されません。");
             ReplayMode = VRKTReplayNone;
             return 0;
         }
@@ -65,8 +67,9 @@ int CVRKTStage::ReplayStep()
         VRKTReplayWriteWord(ReplayFile, m_app->GetButtons());
         return 0;
     case VRKTReplayPlayRequested: {
+        const char* pattern = ".\\replay\\*.rep";
         CMirqFileList files;
-        files.Enumerate(".\\replay\\*.rep");
+        files.Enumerate(pattern);
         {
             // Comes back to exactly where it was, also when the folder is missing.
             CMirqDirectoryScope folder(".\\replay");
@@ -81,8 +84,10 @@ int CVRKTStage::ReplayStep()
             }
         }
         if (!ReplayFile) {
-            if (!starting.empty()) {
-                LogUnplayable(starting, "を開けません。");
+            if (starting.empty()) {
+                LogReplay(pattern, "がありません。");
+            } else {
+                LogReplay(starting, "を開けません。");
             }
             m_app->SetNextScene(VRKTSceneTitle);
             return 0;
@@ -110,7 +115,7 @@ int CVRKTStage::ReplayStep()
         m_app->SetButtons(current);
         if (!whole) {
             if (!starting.empty()) {
-                LogUnplayable(starting, "に再生できるフレームがありません。");
+                LogReplay(starting, "に再生できるフレームがありません。");
             }
             m_app->SetNextScene(VRKTSceneTitle);
         }

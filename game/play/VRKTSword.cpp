@@ -69,9 +69,8 @@ int CVRKTSword::Setup(int steps, int substeps)
         CMirqDirectoryScope folder(".\\graphics_org");
         loaded = folder.IsEntered() && m_model->LoadModelFile("ken01.x") == 1;
     }
-    CMirqSprite* sprite = m_swordApp ? m_swordApp->GetSprite() : nullptr;
-    if (sprite) {
-        sprite->ReadGraphicEx(VRKTSlotSwordTrace, "graphics_org/sword_trace.png");
+    if (m_swordApp) {
+        m_swordApp->ReadPicture(VRKTSlotSwordTrace, VRKTSlotOwnerStage);
     }
     if (m_ringSize > 0) {
         m_trace = new (std::nothrow) VRKTSwordTraceEntry[m_ringSize]();

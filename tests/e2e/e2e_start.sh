@@ -8,7 +8,7 @@ start_game
 wait_log "Info:フォント1を読み込みました。"
 wait_log "Info:フォント2を読み込みました。"
 wait_log 'Info:画像ファイル[.\graphics_org\letter.png]の読込に成功しました。'
-wait_log 'Info:画像ファイル[./graphics_org/intro_logo1.png]の読込に成功しました。'
+wait_log 'Info:画像ファイル[.\graphics_org\intro_logo1.png]の読込に成功しました。'
 
 # The logo fades in and stays; then the opening starts, which loads the title picture.
 seen=0

@@ -57,6 +57,11 @@ std::string MusicFailed(const std::string& file)
     return "Err :曲ファイル[" + file + "]が読み込めません。ErrorCode[000B0001]\n";
 }
 
+std::string MusicCut(const std::string& file)
+{
+    return "Err :曲ファイル[" + file + "]が途中で切れています。ErrorCode[000B0002]\n";
+}
+
 bool WaitForLoopCount(const CMirqBgmPlayer& player, int count)
 {
     for (int i = 0; i < 1200; ++i) {
@@ -224,6 +229,32 @@ TEST_F(BgmPlayer, AFileAskedForAgainAndAgainIsLoggedOnceUntilAnotherIsAsked)
     EXPECT_FALSE(player.Play(bad.c_str()));
     EXPECT_TRUE(player.Stop());
     EXPECT_EQ(zvtest::ReadFile(log, false), MusicFailed(bad) + MusicFailed(bad) + MusicFailed(missing) + MusicFailed(bad));
+    MirqLogOpen("", 0);
+}
+
+TEST_F(BgmPlayer, ATuneCutAfterItsHeadersPlaysAsFarAsItGoesAndIsLoggedOnce)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string log = dir + "/bgm.log";
+    MirqLogOpen(log.c_str(), 0);
+    // Without its last page, where the stream ends: near three seconds are left.
+    std::string whole = zvtest::ReadFile(Fixture("tone_stereo_low.ogg"));
+    std::string cut = dir + "/cut.ogg";
+    zvtest::WriteFile(cut, whole.substr(0, whole.rfind("OggS")));
+    CMirqBgmPlayer player;
+    for (int ask = 0; ask < 3; ++ask) {
+        ASSERT_TRUE(player.Play(cut.c_str()));
+    }
+    player.SetLoopCount(0);
+    player.Resume();
+    EXPECT_TRUE(WaitForSound(kTuneFrames / 8)) << "what there is of it plays";
+    EXPECT_TRUE(player.Stop());
+    EXPECT_EQ(zvtest::ReadFile(log, false), MusicCut(cut));
+    // A whole tune in between: the next ask is told again.
+    ASSERT_TRUE(player.Play(Fixture("tone_play.ogg").c_str()));
+    ASSERT_TRUE(player.Play(cut.c_str()));
+    EXPECT_TRUE(player.Stop());
+    EXPECT_EQ(zvtest::ReadFile(log, false), MusicCut(cut) + MusicCut(cut));
     MirqLogOpen("", 0);
 }
 

@@ -3,6 +3,7 @@
 #include "MirqLog.h"
 #include "support/TestSupport.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -116,6 +117,7 @@ TEST(MirqEffectFiles, EffectNumbersCountLoadedFilesFromZero)
     EXPECT_EQ(data.GetTable(-1), nullptr);
     EXPECT_EQ(zvtest::ReadFile(dir + "/fx.log", false),
               "Info:[2]個のエフェクトデータを読み込みました。\n"
+              "Err :データファイル[none.txt]が開けません。ErrorCode[00120001]\n"
               "Info:[3]個のエフェクトデータを読み込みました。\n"
               "Info:[2]個のエフェクトデータを読み込みました。\n"
               "Info:[3]個のエフェクトファイルを読み込みました。\n");
@@ -137,6 +139,51 @@ TEST(MirqEffectFiles, MissingListDefinesNothing)
     EXPECT_EQ(data.GetEffectCount(), 0);
     EXPECT_EQ(data.GetTable(0), nullptr);
     EXPECT_EQ(data.ParseEffectFile(0, nullptr), 0);
+}
+
+TEST(MirqEffectFiles, WhatTheListsAndFilesCannotUseIsNamedWithTheFile)
+{
+    std::string dir = zvtest::FreshDir();
+    std::string log = dir + "/fx.log";
+    struct Case {
+        const char* name;
+        const char* list;    // effects.txt
+        std::string whole;   // whole.txt, which the list may name
+        std::string logged;  // what the log says besides its counts
+    };
+    const Case cases[] = {
+        { "a file that does not open", "whole.txt,a\ngone.txt,b\n", "1,2\n",
+          "Err :データファイル[gone.txt]が開けません。ErrorCode[00120001]\n" },
+        { "a file cut inside its line", "whole.txt,a\n", "1,2,3",
+          "Warn:データファイル[whole.txt]は行の途中で終わっています。WarningCode[00120051]\n" },
+        { "a list of files that none open", "gone.txt,a\n", "1\n",
+          "Err :データファイル[gone.txt]が開けません。ErrorCode[00120001]\n"
+          "Err :データファイル[effects.txt]に使える行がありません。ErrorCode[00120002]\n" },
+        { "a list cut to a few bytes", "whole.t", "1\n",
+          "Err :データファイル[whole.t]が開けません。ErrorCode[00120001]\n"
+          "Err :データファイル[effects.txt]に使える行がありません。ErrorCode[00120002]\n"
+          "Warn:データファイル[effects.txt]は行の途中で終わっています。WarningCode[00120051]\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::WriteFile(dir + "/effects.txt", c.list, false);
+        zvtest::WriteFile(dir + "/whole.txt", c.whole, false);
+        std::remove(log.c_str());
+        MirqLogOpen(log.c_str(), 0);
+        CMirqEffectData data;
+        {
+            InFolder in(dir);
+            data.Load("effects.txt");
+        }
+        MirqLogOpen("", 0);
+        std::string text = zvtest::ReadFile(log, false), named;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            if (text.compare(at, 5, "Info:") != 0) {
+                named += text.substr(at, end + 1 - at);
+            }
+        }
+        EXPECT_EQ(named, c.logged) << text;
+    }
 }
 
 // Every line field lands in its place in the record.

@@ -43,6 +43,12 @@ const CodeCase kCases[] = {
     { 0x0004000B, "Arm", 0, false, "Err :ボーン[Arm]と同じ名前のフレームがありません。ErrorCode[0004000B]" },
     { 0x00110006, "script01.txt", 0, false, "Err :スクリプトリスト[script01.txt]が開けません。ErrorCode[00110006]" },
     { 0x00110007, "script01.txt", 0, false, "Err :スクリプトリスト[script01.txt]にスクリプト名がありません。ErrorCode[00110007]" },
+    { 0x000B0002, "bgm\\Phase1.ogg", 0, false, "Err :曲ファイル[bgm\\Phase1.ogg]が途中で切れています。ErrorCode[000B0002]" },
+    { 0x00110008, "enemy_dart.xtal", 0, false, "Err :スクリプトファイル[enemy_dart.xtal]には何も定義されていません。ErrorCode[00110008]" },
+    { 0x00120001, "a.txt", 0, false, "Err :データファイル[a.txt]が開けません。ErrorCode[00120001]" },
+    { 0x00120002, "a.txt", 0, false, "Err :データファイル[a.txt]に使える行がありません。ErrorCode[00120002]" },
+    { 0x00120050, "a.txt", 0, false, "Warn:データファイル[a.txt]に使えない行があり、飛ばしました。WarningCode[00120050]" },
+    { 0x00120051, "a.txt", 0, false, "Warn:データファイル[a.txt]は行の途中で終わっています。WarningCode[00120051]" },
     // unknown codes: three lines, lower-case hex
     { 0x00040006, nullptr, 0, false, "存在しないエラーコードです。\nライブラリの開発元に連絡して下さい。\nErrorCode[00040006]" },
     { 0xFFFFFFFF, nullptr, 0, false, "存在しないエラーコードです。\nライブラリの開発元に連絡して下さい。\nErrorCode[ffffffff]" },
@@ -58,14 +64,17 @@ std::string LogPath(const std::string& dir)
 
 TEST(MirqLog, TableHasEveryEntryInOrder)
 {
-    // The 116 coded entries, the four failed-load names added behind them, the generic code.
-    EXPECT_EQ(MirqErrorTableCount, 121);
+    // The 116 coded entries, the four failed-load names added behind them, the six files
+    // that cannot be used after those, the generic code.
+    EXPECT_EQ(MirqErrorTableCount, 127);
     EXPECT_EQ(MirqErrorTable[0].code, 0x00010001);
     EXPECT_EQ(MirqErrorTable[115].code, 0x00110005);
     EXPECT_EQ(MirqErrorTable[116].code, 0x0003000B);
     EXPECT_EQ(MirqErrorTable[119].code, 0x00110007);
-    EXPECT_EQ(MirqErrorTable[120].code, static_cast<int32_t>(0xFFFFFFF0));
-    EXPECT_EQ(MirqErrorTable[121].code, -1);
+    EXPECT_EQ(MirqErrorTable[120].code, 0x000B0002);
+    EXPECT_EQ(MirqErrorTable[125].code, 0x00120051);
+    EXPECT_EQ(MirqErrorTable[126].code, static_cast<int32_t>(0xFFFFFFF0));
+    EXPECT_EQ(MirqErrorTable[127].code, -1);
     std::set<int> kinds;
     for (int i = 0; i < MirqErrorTableCount; ++i) {
         kinds.insert(MirqErrorTable[i].argKind);

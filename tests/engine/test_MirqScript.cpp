@@ -1,5 +1,6 @@
 #include "MirqLog.h"
 #include "MirqScript.h"
+#include "support/LoggedTest.h"
 #include "support/TestSupport.h"
 
 #include <cmath>
@@ -20,21 +21,7 @@ private:
     std::filesystem::path m_saved;
 };
 
-class MirqScriptTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        m_dir = zvtest::FreshDir();
-        m_log = m_dir + "/test.log";
-        MirqLogOpen(m_log.c_str(), 0);
-    }
-    void TearDown() override { MirqLogOpen("", 0); }
-
-    std::string Log() { return zvtest::ReadFile(m_log, false); }
-
-    std::string m_dir;
-    std::string m_log;
-};
+using MirqScriptTest = zvtest::LoggedTest;
 
 std::string Fixtures()
 {
@@ -102,7 +89,8 @@ TEST_F(MirqScriptTest, LastLineWithoutNewlineStillYieldsItsModule)
     xtal::Handle beta = host.GetScript(1);
     ASSERT_TRUE(beta);
     EXPECT_EQ(beta.Member("Name").Call().ToBytes(), "beta");
-    EXPECT_EQ(Log(), "");
+    // Where a cut list would end: the list is named, every module loads.
+    EXPECT_EQ(Log(), "Warn:データファイル[nonewline.txt]は行の途中で終わっています。WarningCode[00120051]\n");
 }
 
 TEST_F(MirqScriptTest, AnEmptyLineTakesASlotWhoseCompileFailsAndIsLogged)
@@ -118,6 +106,19 @@ TEST_F(MirqScriptTest, AnEmptyLineTakesASlotWhoseCompileFailsAndIsLogged)
     EXPECT_EQ(host.FindScript(""), 1);
     std::string expected = MirqLogFormatCode(0x00110005, "CMirqScript::CompileScript", ".xtal");
     EXPECT_NE(Log().find(expected + "\n"), std::string::npos) << Log();
+}
+
+TEST_F(MirqScriptTest, AModuleCutToItsCommentLoadsAndIsLoggedAsDefiningNothing)
+{
+    zvtest::WriteFile(m_dir + "/list.txt", "cut\nbeta\n", false);
+    zvtest::WriteFile(m_dir + "/cut.xtal", "// The enemy of", false);
+    std::filesystem::copy_file(Fixtures() + "/beta.xtal", m_dir + "/beta.xtal");
+    CMirqScript host;
+    ScriptFolder folder(m_dir);
+    ASSERT_EQ(host.LoadScriptList("list.txt"), 0);
+    EXPECT_TRUE(host.GetScript(host.FindScript("cut"))) << "it compiled";
+    EXPECT_TRUE(host.GetScript(host.FindScript("beta")));
+    EXPECT_EQ(Log(), "Err :スクリプトファイル[cut.xtal]には何も定義されていません。ErrorCode[00110008]\n");
 }
 
 TEST_F(MirqScriptTest, DuplicateNamesFindTheFirstSlot)
@@ -176,11 +177,13 @@ TEST_F(MirqScriptTest, MissingAndEmptyLists)
     EXPECT_EQ(host.LoadScriptList("absent.txt"), -1);
     EXPECT_EQ(host.FindScript("alpha"), -1);
     EXPECT_FALSE(host.GetScript(0)) << "the slots were emptied";
-    // Each failed list is logged with the path it was given; the good one logs nothing.
+    // Each failed list is logged with the path it was given; the good one only as ending
+    // inside its last line.
     EXPECT_EQ(Log(),
               "Err :スクリプトリスト[absent.txt]が開けません。ErrorCode[00110006]\n"
               "Err :スクリプトリスト[empty.txt]にスクリプト名がありません。ErrorCode[00110007]\n"
               "Err :スクリプトリスト[(null)]が開けません。ErrorCode[00110006]\n"
+              "Warn:データファイル[nonewline.txt]は行の途中で終わっています。WarningCode[00120051]\n"
               "Err :スクリプトリスト[absent.txt]が開けません。ErrorCode[00110006]\n");
 }
 

@@ -214,3 +214,47 @@ TEST(MirqOggDecoder, FilesThatAreNotVorbisOpenNothing)
     EXPECT_EQ(std::remove(notVorbis.c_str()), 0);
     EXPECT_EQ(std::remove(cut.c_str()), 0);
 }
+
+TEST(MirqOggDecoder, AFileCutAfterItsHeadersOpensAndIsToldFromAWholeOne)
+{
+    std::string dir = zvtest::FreshDir();
+    for (const FileCase& c : kFiles) {
+        SCOPED_TRACE(c.name);
+        std::string whole = zvtest::ReadFile(Fixture(c.name));
+        {
+            CMirqOggDecoder decoder;
+            ASSERT_TRUE(decoder.Open(Fixture(c.name).c_str()));
+            EXPECT_TRUE(decoder.IsWhole());
+            // The look at the end leaves the reading where the headers ended.
+            EXPECT_TRUE(DecodePass(decoder, MIRQ_BGM_BUFFER_BYTES).ended);
+        }
+        size_t lastPage = whole.rfind("OggS");
+        ASSERT_NE(lastPage, std::string::npos);
+        ASSERT_GT(lastPage, 0u);
+        // Inside the last page, one byte short, and exactly before the last page: the
+        // headers stand whole in front of it.
+        for (size_t size : { (lastPage + whole.size()) / 2, whole.size() - 1, lastPage }) {
+            SCOPED_TRACE(size);
+            std::string path = dir + "/cut.ogg";
+            zvtest::WriteFile(path, whole.substr(0, size));
+            CMirqOggDecoder decoder;
+            ASSERT_TRUE(decoder.Open(path.c_str())) << "its headers are whole";
+            EXPECT_FALSE(decoder.IsWhole());
+            // It plays as far as it goes and never reaches the stream's end.
+            uint32_t filled = 0;
+            std::vector<uint8_t> buffer(MIRQ_BGM_BUFFER_BYTES);
+            std::atomic<float> volume(1.0f);
+            int result = MirqOggDecodeNeedData;
+            for (int step = 0; step < 1000 && result != MirqOggDecodeEndOfStream; ++step) {
+                filled = 0;
+                result = decoder.Decode(buffer.data(), MIRQ_BGM_BUFFER_BYTES, &filled, volume);
+                if (result != MirqOggDecodeFull) {
+                    decoder.Feed();
+                }
+            }
+            EXPECT_NE(result, MirqOggDecodeEndOfStream);
+            decoder.Close();
+            EXPECT_FALSE(decoder.IsWhole());
+        }
+    }
+}

@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzFile file(data, size);
-    CVRKTTableFile table(file.Path());
+    CMirqTextFile table(VRKT_TABLE_LINE);
+    table.Open(file.Path());
     int64_t total = 0;
     while (const char* line = table.NextLine()) {
         VRKTEnemyLine parsed;

@@ -1,7 +1,9 @@
-// libFuzzer target: the light track's loader, then its blend at, between and around the
-// frames of its keys.
+// libFuzzer target: the light track's loader, what it logs of the file (TableReport), then
+// its blend at, between and around the frames of its keys.
 #include "FuzzFile.h"
+#include "TableReport.h"
 #include "VRKTLightTrack.h"
+#include "VRKTTableFile.h"
 
 #include <climits>
 
@@ -9,8 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzFile file(data, size);
     CVRKTLightTrack track;
-    if (track.Load(file.Path()) != 0) {
-        return 0;
+    {
+        TableReport report;
+        if (track.Load(file.Path()) != 0) {
+            return 0;
+        }
+        report.Check(data, size, file.Path(), TableReport::Reads(data, size, VRKT_TABLE_LINE), track.GetKeyCount());
     }
     VRKTLightKey key;
     const int32_t edges[] = { INT_MIN, -1, 0, 1, 600, INT_MAX };

@@ -1,14 +1,22 @@
-// libFuzzer target: the placement table's loader, then the stage's use of it: the records
-// due at their frames and the group counters of their groups.
+// libFuzzer target: the placement table's loader, what it logs of the file (TableReport),
+// then the stage's use of it: the records due at their frames and the group counters of
+// their groups.
 #include "FuzzFile.h"
+#include "TableReport.h"
 #include "VRKTPlacementTable.h"
+#include "VRKTTableFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzFile file(data, size);
     CVRKTPlacementTable table;
-    if (table.Load(file.Path()) != 0) {
-        return 0;
+    {
+        TableReport report;
+        if (table.Load(file.Path()) != 0) {
+            return 0;
+        }
+        report.Check(data, size, file.Path(), TableReport::Reads(data, size, VRKT_TABLE_LINE),
+                     table.GetRecordCount());
     }
     for (int i = 0; i < table.GetRecordCount(); ++i) {
         const VRKTPlacementRecord* r = table.GetRecord(i);

@@ -176,6 +176,26 @@ TEST(XtalRuntime, TopLevelRunsOnTheCallAndItsFunctionsAreMembers)
     EXPECT_TRUE(h.errors.empty());
 }
 
+TEST(XtalRuntime, AModuleCountsTheMembersItsTopLevelAndTheHostDefined)
+{
+    Harness h;
+    // Every allocation collects first: the module is held by its handle alone.
+    xtal::CollectHarshest(*xtal::GetVM(h.rt));
+    xtal::Handle comment = h.Load("// only a comment: the top of a file cut short\n");
+    ASSERT_TRUE(comment);
+    EXPECT_EQ(h.rt.MemberCount(comment), 0);
+    xtal::Handle m = h.rt.CompileSource("x: 5; fun Update(d){ return d; }", "m.xtal");
+    ASSERT_TRUE(m);
+    EXPECT_EQ(h.rt.MemberCount(m), 0) << "nothing defined before the top level ran";
+    h.rt.Call(m);
+    EXPECT_EQ(h.rt.MemberCount(m), 2);
+    EXPECT_TRUE(h.rt.Define(m, "HostName", h.rt.Int(1)));
+    EXPECT_EQ(h.rt.MemberCount(m), 3);
+    EXPECT_EQ(h.rt.MemberCount(m.Member("Update")), 0) << "a function is no module";
+    EXPECT_EQ(h.rt.MemberCount(xtal::Handle()), 0);
+    EXPECT_TRUE(h.errors.empty());
+}
+
 TEST(XtalRuntime, ANameDefinedAfterTheTopLevelIsSeenByFunctionsOnly)
 {
     Harness h;

@@ -259,6 +259,9 @@ public:
     Handle Call(const Handle& f, const Handle* args, int count);
     // The member of a module, namespace, class or instance; undefined when absent.
     Handle Member(const Handle& target, const char* name);
+    // The members a module holds, once its top level has run (the host's definitions count
+    // too); 0 for any other value.
+    int MemberCount(const Handle& module);
 
     int32_t ToInt(const Handle& v);
     float ToFloat(const Handle& v);

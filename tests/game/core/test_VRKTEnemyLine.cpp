@@ -13,25 +13,26 @@ TEST(EnemyList, LinesGiveCountModelShaderAndTexture)
         const char* model;
         const char* shader;
         const char* texture;
+        bool whole;  // every field read: the pool logs the others as skipped
     };
     const Case cases[] = {
-        { "2,a.x,MODEL,a.png\n", 2, "a.x", "MODEL", "a.png" },
-        { "3,b.x,BOSS,b.png", 3, "b.x", "BOSS", "" },       // no newline: no texture
-        { "2,,MODEL,c.png\n", 2, "", "", "" },              // an empty field ends the line
-        { "2,a.x,,c.png\n", 2, "a.x", "", "" },
-        { "7\n", 7, "", "", "" },                           // digits only
-        { "12", 12, "", "", "" },
-        { ",a.x,MODEL,a.png\n", 0, "a.x", "MODEL", "a.png" },
-        { "x,a.x,MODEL,a.png\n", 0, "", "", "" },           // 'x' is the separator
-        { "4;a.x,BG_MAP,a.png\n", 4, "a.x", "BG_MAP", "a.png" },
-        { "-3,a.x,MODEL,a.png\n", 0, "3", "a.x", "MODEL,a.png" },  // no sign: "-" separates
-        { "0012,a.x,MODEL,a.png\n", 12, "a.x", "MODEL", "a.png" },
-        { "99999999999999999999,a.x,MODEL,a.png\n", VRKT_ENEMY_PLACES, "a.x", "MODEL", "a.png" },
-        { "", 0, "", "", "" },
+        { "2,a.x,MODEL,a.png\n", 2, "a.x", "MODEL", "a.png", true },
+        { "3,b.x,BOSS,b.png", 3, "b.x", "BOSS", "", false },       // no newline: no texture
+        { "2,,MODEL,c.png\n", 2, "", "", "", false },              // an empty field ends the line
+        { "2,a.x,,c.png\n", 2, "a.x", "", "", false },
+        { "7\n", 7, "", "", "", false },                           // digits only
+        { "12", 12, "", "", "", false },
+        { ",a.x,MODEL,a.png\n", 0, "a.x", "MODEL", "a.png", true },
+        { "x,a.x,MODEL,a.png\n", 0, "", "", "", false },           // 'x' is the separator
+        { "4;a.x,BG_MAP,a.png\n", 4, "a.x", "BG_MAP", "a.png", true },
+        { "-3,a.x,MODEL,a.png\n", 0, "3", "a.x", "MODEL,a.png", true },  // no sign: "-" separates
+        { "0012,a.x,MODEL,a.png\n", 12, "a.x", "MODEL", "a.png", true },
+        { "99999999999999999999,a.x,MODEL,a.png\n", VRKT_ENEMY_PLACES, "a.x", "MODEL", "a.png", true },
+        { "", 0, "", "", "", false },
     };
     for (const Case& c : cases) {
         VRKTEnemyLine line;
-        VRKTParseEnemyLine(c.line, &line);
+        EXPECT_EQ(VRKTParseEnemyLine(c.line, &line), c.whole) << c.line;
         EXPECT_EQ(line.count, c.count) << c.line;
         EXPECT_STREQ(line.model, c.model) << c.line;
         EXPECT_STREQ(line.shader, c.shader) << c.line;

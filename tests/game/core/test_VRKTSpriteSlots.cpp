@@ -106,22 +106,39 @@ TEST(VRKTSpriteSlots, NoSlotIsHeldByTwoOwnersAtOnce)
     }
 }
 
-TEST(VRKTSpriteSlots, TheOneSharedSlotIsTheTitleLogo)
+TEST(VRKTSpriteSlots, TheSharedSlotsAreTheTitleLogoAndTheCard)
 {
     // The opening shows the title logo, and so does the title after it: both load title.png
-    // into the same slot, so that either scene draws it whichever came first. Any other slot
+    // into the same slot, so that either scene draws it whichever came first. The two cards
+    // each load their own picture into the card's slot, one card at a time. Any other slot
     // with two owners is to be added here only with its reason.
     std::vector<std::pair<int, int>> shared;
     for (const VRKTSlotUse& a : VRKTSpriteSlotTable) {
         for (const VRKTSlotUse& b : VRKTSpriteSlotTable) {
             if (&a < &b && a.slot == b.slot) {
                 shared.emplace_back(a.owner, b.owner);
-                EXPECT_EQ(a.slot, VRKTSlotTitleLogo);
-                EXPECT_STREQ(a.picture, b.picture);
+                if (a.slot == VRKTSlotTitleLogo) {
+                    EXPECT_STREQ(a.picture, b.picture);
+                } else {
+                    EXPECT_EQ(a.slot, VRKTSlotCard);
+                }
             }
         }
     }
-    EXPECT_EQ(shared, (std::vector<std::pair<int, int>>{ { VRKTSlotOwnerOpening, VRKTSlotOwnerTitle } }));
+    EXPECT_EQ(shared, (std::vector<std::pair<int, int>>{ { VRKTSlotOwnerOpening, VRKTSlotOwnerTitle },
+                                                         { VRKTSlotOwnerGameOver, VRKTSlotOwnerTrialEnd } }));
+}
+
+TEST(VRKTSpriteSlots, EachLoadFindsItsOnePictureInTheOneFolder)
+{
+    for (const VRKTSlotUse& use : VRKTSpriteSlotTable) {
+        EXPECT_EQ(VRKTFindSlotUse(use.slot, use.owner), &use) << use.picture << ": one row a slot and owner";
+        EXPECT_EQ(VRKTSlotPicturePath(use.slot, use.owner), std::string(".\\graphics_org\\") + use.picture);
+        EXPECT_EQ(std::string(use.picture).find_first_of(",/\\ "), std::string::npos) << use.picture << ": one file";
+    }
+    EXPECT_EQ(VRKTFindSlotUse(VRKTSlotLaser, VRKTSlotOwnerTitle), nullptr);
+    EXPECT_EQ(VRKTSlotPicturePath(VRKTSlotLaser, VRKTSlotOwnerTitle), "");
+    EXPECT_EQ(VRKTSlotPicturePath(20, VRKTSlotOwnerStage), "") << "a free slot";
 }
 
 TEST(VRKTSpriteSlots, EveryNumberAScriptDrawsIsLoadedForItAndNamesIt)

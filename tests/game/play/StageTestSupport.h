@@ -209,7 +209,8 @@ protected:
         std::filesystem::current_path(dir);
         std::filesystem::create_directories("data");
         zvtest::WriteFile("data/script01.txt", "script_stage01\n", false);
-        zvtest::WriteFile("data/placement01.txt", "", false);
+        // One record that never falls due: an empty table is named in the log.
+        zvtest::WriteFile("data/placement01.txt", "-1,999999,0,none,1,1,0,0,0,1,1,1,0,0,0,-1\n", false);
     }
     void TearDown() override
     {

@@ -7,6 +7,7 @@
 
 #include "MirqLight.h"
 #include "MirqList.h"
+#include "MirqLog.h"
 #include "MirqRandom.h"
 #include "MirqScript.h"
 #include "MirqShader.h"
@@ -74,7 +75,8 @@ protected:
     void SetUp() override
     {
         std::string pod = zvtest::ReadFile(zvtest::DataPath("../../assets/data/enemy_pod.xtal"), false);
-        zvgame::ScriptApp(g_app, { { "probe", kProbe }, { "wave", kWave }, { "enemy_pod", pod } });
+        zvgame::ScriptApp(g_app, { { "probe", kProbe }, { "wave", kWave }, { "enemy_pod", pod },
+                                   { "mute", "fun Other(){ }\n" }, { "broken", "fun script(e){\n" } });
         std::filesystem::create_directories("graphics_org");
         zvtest::WriteFile("graphics_org/box.x", zvenemy::BoxModel());
         zvtest::WriteFile("enemies.txt", "3,box.x,MODEL,none.png\n1,box.x,MODEL,none.png\n");
@@ -418,6 +420,39 @@ TEST_F(Enemies, ScriptSpawnsBelongToNoGroup)
     // A place free for the spawn's type is taken; none free, nothing happens.
     parent->GetRecord()->RegistObject(&object);
     EXPECT_FALSE(pool->GetEnemy(3)->IsActive()) << "type 1's place is not type 0's";
+}
+
+TEST_F(Enemies, AModuleAnEnemyCannotRunIsLoggedOnceWithTheCommandThatNamesIt)
+{
+    CVRKTEnemy* parent = Spawn(100.0f, 100.0f);
+    ASSERT_NE(parent, nullptr);
+    VRKTPlacementRecord nowhere = zvenemy::SpawnRecord(0, "nowhere", 150.0f, 130.0f, 0.7f);
+    VRKTPlacementRecord mute = zvenemy::SpawnRecord(0, "mute", 150.0f, 130.0f, 0.7f);
+    VRKTPlacementRecord broken = zvenemy::SpawnRecord(0, "broken", 150.0f, 130.0f, 0.7f);
+    VRKTPlacementRecord probe = zvenemy::SpawnRecord(0, "probe", 150.0f, 130.0f, 0.7f);
+    std::string log = zvtest::FreshDir() + "/enemy.log";
+    MirqLogOpen(log.c_str(), 0);
+    parent->GetRecord()->RegistObject(&nowhere);
+    parent->GetRecord()->RegistChild(&nowhere);
+    parent->GetRecord()->RegistChild(&mute);
+    parent->GetRecord()->RegistObject(&probe);
+    parent->GetRecord()->RegistObject(&broken);
+    parent->GetRecord()->ScriptChange("elsewhere");
+    parent->GetRecord()->ScriptChange("mute");
+    pool->Update();
+    MirqLogOpen("", 0);
+    EXPECT_EQ(zvtest::ReadFile(log, false),
+              "Err :[probe]のRegistObjectのスクリプト[nowhere]はスクリプトリストにありません。ErrorCode[FFFFFFF0]\n"
+              "Err :[probe]のRegistChildのスクリプト[mute]に関数[script]がありません。ErrorCode[FFFFFFF0]\n"
+              "Err :[probe]のRegistObjectのスクリプト[broken]は読み込まれていません。ErrorCode[FFFFFFF0]\n"
+              "Err :[probe]のScriptChangeのスクリプト[elsewhere]はスクリプトリストにありません。ErrorCode[FFFFFFF0]\n");
+    // The spawns took their places, and the enemy that lost its script still lives.
+    int active = 0;
+    for (int i = 0; i < pool->GetCount(); ++i) {
+        active += pool->GetEnemy(i)->IsActive() ? 1 : 0;
+    }
+    EXPECT_EQ(active, 3);  // type 0 has three places
+    EXPECT_TRUE(parent->IsActive());
 }
 
 TEST_F(Enemies, AWavesRandomDrawsComeFromTheGeneratorInPoolOrder)

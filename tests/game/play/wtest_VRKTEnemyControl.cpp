@@ -4,6 +4,7 @@
 // test brings to life itself.
 #include "EnemyTestSupport.h"
 
+#include "MirqLog.h"
 #include "VRKTEnemy.h"
 
 #include <filesystem>
@@ -80,6 +81,48 @@ TEST_F(EnemyPool, LoadResults)
     // A missing file keeps the pool there was.
     EXPECT_EQ(pool->Load("missing.txt"), -1);
     EXPECT_EQ(pool->GetCount(), 3);
+}
+
+TEST_F(EnemyPool, WhatTheListCannotUseIsNamedInTheLogWithTheFile)
+{
+    const std::string file = "[enemies.txt]";
+    const std::string open = "Err :データファイル[missing.txt]が開けません。ErrorCode[00120001]\n";
+    const std::string noLine = "Err :データファイル" + file + "に使える行がありません。ErrorCode[00120002]\n";
+    const std::string skipped = "Warn:データファイル" + file + "に使えない行があり、飛ばしました。WarningCode[00120050]\n";
+    const std::string cut = "Warn:データファイル" + file + "は行の途中で終わっています。WarningCode[00120051]\n";
+    struct Case {
+        const char* name;
+        const char* text;  // of enemies.txt; null to load missing.txt
+        int result;
+        std::string logged;  // the data-file lines of the log
+    };
+    const Case cases[] = {
+        { "whole", "1,a.x,MODEL,a.png\n", 0, "" },
+        { "missing", nullptr, -1, open },
+        { "empty", "", -2, noLine },
+        { "no places", "0,a.x,MODEL,a.png\n", -2, noLine },
+        { "a line without its texture", "1,a.x,MODEL,a.png\n2,b.x\n", 0, skipped },
+        { "cut to a few bytes", "1,a.x,MO", 0, noLine + cut },
+        // A last line without its line end reads without its texture.
+        { "cut inside its last line", "1,a.x,MODEL,a.png\n1,b.x,MODEL,b.p", 0, skipped + cut },
+    };
+    std::string log = zvtest::FreshDir() + "/pool.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log);
+        MirqLogOpen(log.c_str(), 0);
+        EXPECT_EQ(c.text ? Load(c.text) : pool->Load("missing.txt"), c.result);
+        MirqLogOpen("", 0);
+        std::string text = zvtest::ReadFile(log, false);
+        std::string data;
+        for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            std::string line = text.substr(at, end + 1 - at);
+            if (line.find("データファイル") != std::string::npos) {
+                data += line;
+            }
+        }
+        EXPECT_EQ(data, c.logged) << text;
+    }
 }
 
 TEST_F(EnemyPool, HugeCountsAreCutToThePoolLimit)

@@ -230,6 +230,32 @@ TEST_F(Replay, WithoutAReplayFolderRecordingMakesNoFileAndTheGameGoesOn)
     EXPECT_EQ(app.GetButtons(), 0x20u);
 }
 
+TEST_F(Replay, ARecordingThatCannotBeMadeIsNamedInTheLogOnce)
+{
+    const char* const places[] = { "no replay folder", "a file in the folder's place" };
+    std::string log = dir + "/replay.log";
+    for (const char* place : places) {
+        SCOPED_TRACE(place);
+        std::filesystem::remove_all("replay");
+        if (place == places[1]) {
+            zvtest::WriteFile("replay", "not a folder");
+        }
+        MirqLogOpen(log.c_str(), 0);
+        Record({ 0x10, 0x20, 0x30 });
+        MirqLogOpen("", 0);
+        std::string text = zvtest::ReadFile(log, false);
+        // The file's name holds the time it was asked for.
+        const std::string head = "Err :リプレイファイル[.\\replay\\VRKT_";
+        const std::string tail = ".rep]を作成できません。このゲームは記録されません。ErrorCode[FFFFFFF0]\n";
+        EXPECT_EQ(text.compare(0, head.size(), head), 0) << text;
+        ASSERT_GE(text.size(), head.size() + tail.size()) << text;
+        EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
+        EXPECT_EQ(app.GetButtons(), 0x30u);
+    }
+    std::filesystem::remove_all("replay");
+}
+
 TEST_F(Replay, WithoutAReplayFolderPlaybackLeavesTheCurrentFolderAndGoesToTheTitle)
 {
     std::filesystem::path before = std::filesystem::current_path();
@@ -245,6 +271,36 @@ TEST_F(Replay, WithoutAReplayFolderPlaybackLeavesTheCurrentFolderAndGoesToTheTit
     stage.ReplayStep();
     EXPECT_EQ(std::filesystem::current_path(), before);
     EXPECT_EQ(app.GetNextSceneId(), VRKTSceneTitle);
+}
+
+TEST_F(Replay, PlaybackWithNoReplayToChooseSaysSoInTheLog)
+{
+    const char* const places[] = { "no replay folder", "an empty folder", "a file in the folder's place",
+        "only other files" };
+    std::string log = dir + "/replay.log";
+    for (const char* place : places) {
+        SCOPED_TRACE(place);
+        std::filesystem::remove_all("replay");
+        if (place == places[1]) {
+            std::filesystem::create_directories("replay");
+        } else if (place == places[2]) {
+            zvtest::WriteFile("replay", "not a folder");
+        } else if (place == places[3]) {
+            std::filesystem::create_directories("replay");
+            zvtest::WriteFile("replay/notes.txt", "x");
+        }
+        MirqLogOpen(log.c_str(), 0);
+        app.SetNextScene(VRKTSceneNone);
+        CVRKTStage stage(&app, 0);
+        stage.SetReplayMode(VRKTReplayPlayRequested);
+        stage.ReplayStep();
+        stage.Release();
+        MirqLogOpen("", 0);
+        EXPECT_EQ(app.GetNextSceneId(), VRKTSceneTitle);
+        EXPECT_EQ(zvtest::ReadFile(log, false),
+            "Err :リプレイファイル[.\\replay\\*.rep]がありません。ErrorCode[FFFFFFF0]\n");
+    }
+    std::filesystem::remove_all("replay");
 }
 
 TEST_F(Replay, OfSeveralFilesOneIsChosenAndNamedInTheLog)

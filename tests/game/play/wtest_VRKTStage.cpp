@@ -4,6 +4,7 @@
 
 #include "MirqEffect.h"
 #include "MirqList.h"
+#include "MirqLog.h"
 #include "VRKTScriptData.h"
 #include "game/ScriptAppSupport.h"
 
@@ -134,6 +135,80 @@ TEST_F(StageFrame, AtMostOneRecordSpawnsAFrame)
     stage->Update();
     EXPECT_EQ(table->GetGroupCounter(3), 1);
     EXPECT_EQ(table->GetGroupCounter(1), 255);
+}
+
+TEST_F(StageFrame, APlacedModuleThatCannotRunIsLoggedOnceWithTheLineThatNamesIt)
+{
+    // Line 2 cannot be read and spawns nothing; each module that cannot run is named at its
+    // first placement, and every record still spawns.
+    zvtest::WriteFile("data/script01.txt", "script_stage01\nenemy_ok\nenemy_mute\n", false);
+    zvtest::WriteFile("data/enemy_ok.xtal", "fun script(e){ }\n", false);
+    zvtest::WriteFile("data/enemy_mute.xtal", "fun Other(){ }\n", false);
+    zvtest::WriteFile("data/placement01.txt",
+                      "-1,1,0,enemy_nowhere,8.0,100,0,0,-110,1,1,1,0,0,0,-1\n"
+                      "not a placement\n"
+                      "-1,2,0,enemy_mute,8.0,100,0,0,-110,1,1,1,0,0,0,-1\n"
+                      "-1,3,0,enemy_nowhere,8.0,100,0,0,-110,1,1,1,0,0,0,-1\n"
+                      "-1,4,0,enemy_ok,8.0,100,0,0,-110,1,1,1,0,0,0,-1\n"
+                      "-1,5,0,enemy_mute,8.0,100,0,0,-110,1,1,1,0,0,0,-1\n",
+                      false);
+    StartStage(kCountingScript);
+    std::string log = dir + "/stage.log";
+    MirqLogOpen(log.c_str(), 0);
+    for (int f = 0; f < 6; ++f) {
+        stage->Update();
+    }
+    MirqLogOpen("", 0);
+    EXPECT_EQ(zvtest::ReadFile(log, false),
+              "Err :[.\\data\\placement01.txt]の1行目のスクリプト[enemy_nowhere]はスクリプトリストにありません。"
+              "ErrorCode[FFFFFFF0]\n"
+              "Err :[.\\data\\placement01.txt]の3行目のスクリプト[enemy_mute]に関数[script]がありません。"
+              "ErrorCode[FFFFFFF0]\n");
+    std::string spawns;
+    for (size_t at = 0; (at = journal.text.find("enemies.spawn", at)) != std::string::npos; ++at) {
+        spawns += 's';
+    }
+    EXPECT_EQ(spawns, "sssss");
+    EXPECT_EQ(ScriptInt("updates"), 6);
+}
+
+TEST_F(StageFrame, AStageModuleThatCannotRunIsNamedWithTheStageAndTheStageRuns)
+{
+    struct Case {
+        const char* name;
+        const char* list;    // data/script01.txt
+        const char* source;  // data/script_stage01.xtal, or null for none
+        const char* why;
+    };
+    const Case cases[] = {
+        { "not listed", "other\n", nullptr, "はスクリプトリストにありません。" },
+        { "its file missing", "script_stage01\n", nullptr, "は読み込まれていません。" },
+        { "without Update", "script_stage01\n", "fun Initialize(){ }\n", "に関数[Update]がありません。" },
+    };
+    std::string log = dir + "/stage.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zvtest::WriteFile("data/script01.txt", c.list, false);
+        std::filesystem::remove("data/script_stage01.xtal");
+        if (c.source) {
+            zvtest::WriteFile("data/script_stage01.xtal", c.source, false);
+        }
+        app.LoadScripts();
+        std::filesystem::remove(log);
+        MirqLogOpen(log.c_str(), 0);
+        zvstage::CTestStage one(&app, &journal);
+        one.Init();
+        app.SetLoading(false);
+        one.Adopt();
+        for (int f = 0; f < 2; ++f) {
+            one.Update();
+            one.UpdateAfter();
+        }
+        one.Release();
+        MirqLogOpen("", 0);
+        std::string expected = std::string("Err :ステージのスクリプト[script_stage01]") + c.why + "ErrorCode[FFFFFFF0]\n";
+        EXPECT_EQ(zvtest::ReadFile(log, false), expected);
+    }
 }
 
 TEST_F(StageFrame, ScoreOfAFrameCountsLaserKillsTimesTheMultiplier)
