@@ -313,13 +313,23 @@ TEST_F(MirqScriptModuleTest, RunningOutOfScriptMemoryIsALoggedErrorAndTheGameGoe
         "    return a.size;\n"
         "}\n"
         "fun Doubling(){ s: \"x\"; while(true){ s ~= s; } }\n"
-        "fun Ok(){ return [1, 2, 3].size; }\n");
+        "fun Ok(){ return [1, 2, 3].size; }\n"
+        "keep: [];\n"
+        "fun Grow(){ 2.times{ keep.push_back(Array(100000)); } }\n");
     ASSERT_TRUE(m);
     EXPECT_TRUE(m.Member("Huge").Call().IsNull());
     EXPECT_NE(Log().find("Err :mem.xtal(2): " + OutOfMemoryText()), std::string::npos) << Log();
     EXPECT_EQ(m.Member("Ok").Call().ToInt(), 3);
+    // A text doubled without end: each doubling's fresh pages are paid for, so the budget
+    // ends the call long before the text could fill the memory.
     EXPECT_TRUE(m.Member("Doubling").Call().IsNull());
-    EXPECT_NE(Log().find("Err :mem.xtal(5): " + OutOfMemoryText()), std::string::npos) << Log();
+    EXPECT_NE(Log().find("Err :mem.xtal(5): " + BudgetText()), std::string::npos) << Log();
+    EXPECT_EQ(m.Member("Ok").Call().ToInt(), 3);
+    // Memory gathered over frames, a few megabytes a call, meets the limit.
+    for (int frame = 0; frame < 120 && Log().find("Err :mem.xtal(8): ") == std::string::npos; ++frame) {
+        m.Member("Grow").Call();
+    }
+    EXPECT_NE(Log().find("Err :mem.xtal(8): " + OutOfMemoryText()), std::string::npos) << Log();
     EXPECT_EQ(m.Member("Ok").Call().ToInt(), 3);
 }
 
